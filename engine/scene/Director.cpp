@@ -1,0 +1,256 @@
+#include "engine/scene/Director.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/TransitionFade.h"
+
+namespace hd {
+
+Director& Director::instance() {
+    static Director d;
+    return d;
+}
+
+Director::Director() = default;
+// Scenes go first: their nodes unregister from the members below as they die.
+Director::~Director() { reset(); }
+
+void Director::reset() {
+    touches_.cancelAll();
+    next_.reset();
+    pending_ = Pending::None;
+    while (!stack_.empty()) {
+        RefPtr<Scene> s = stack_.back();
+        stack_.pop_back();
+        if (s->isRunning()) s->onExit();
+        s->cleanup();
+    }
+    running_ = nullptr;
+    ReleasePool::instance().drain();
+    ended_ = false;
+    animating_ = true;
+    frames_ = 0;
+    time_ = 0;
+    observers_.clear();
+}
+
+void Director::setBackend(Backend* b) {
+    backend_ = b;
+    renderer_ = b ? std::make_unique<Renderer>(*b) : nullptr;
+}
+
+void Director::setDesignResolution(Size design, int policy) {
+    (void)policy;  // exact fit is the only policy the game uses
+    design_ = design;
+}
+
+Vec2 Director::surfaceToDesign(Vec2 px) const {
+    float sx = frameSize_.width > 0 ? design_.width / frameSize_.width : 1;
+    float sy = frameSize_.height > 0 ? design_.height / frameSize_.height : 1;
+    return {px.x * sx, design_.height - px.y * sy};
+}
+
+// ---- scenes ----
+
+void Director::runWithScene(Scene* s) {
+    if (!s) {
+        logLine("Director::runWithScene: no scene given (its factory failed?)");
+        return;
+    }
+    if (running_) {
+        replaceScene(s);
+        return;
+    }
+    stack_.emplace_back(s);
+    setRunning(s);
+    s->onEnter();
+}
+
+void Director::replaceScene(Scene* s) {
+    if (!s) {
+        logLine("Director::replaceScene: no scene given (its factory failed?); the running scene stays");
+        return;
+    }
+    next_ = s;
+    pending_ = Pending::Replace;
+}
+
+void Director::replaceSceneWithFade(Scene* s, float duration) {
+    if (!s) {
+        logLine("Director::replaceSceneWithFade: no scene given (its factory failed?); the running scene stays");
+        return;
+    }
+    replaceScene(TransitionFade::create(duration, s, running_));
+}
+
+void Director::pushScene(Scene* s) {
+    if (!s) {
+        logLine("Director::pushScene: no scene given (its factory failed?)");
+        return;
+    }
+    next_ = s;
+    pending_ = Pending::Push;
+}
+
+void Director::popScene() {
+    next_.reset();
+    pending_ = Pending::Pop;
+}
+
+void Director::end() {
+    ended_ = true;
+}
+
+bool Director::inTransition() const {
+    return dynamic_cast<TransitionFade*>(running_) != nullptr;
+}
+
+void Director::finishTransition(TransitionFade* t) {
+    if (running_ != t) return;
+    next_ = t->inScene();
+    pending_ = Pending::FinishTransition;
+}
+
+void Director::setRunning(Scene* s) {
+    running_ = s;
+}
+
+void Director::applyPendingScene() {
+    Pending what = std::exchange(pending_, Pending::None);
+    RefPtr<Scene> next = std::move(next_);
+    next_.reset();
+    switch (what) {
+        case Pending::None:
+            return;
+        case Pending::Push:
+            touches_.cancelAll();
+            if (running_) running_->onExit();  // frozen, kept as it is
+            stack_.push_back(next);
+            setRunning(next);
+            next->onEnter();
+            return;
+        case Pending::Pop: {
+            if (stack_.empty()) return;
+            touches_.cancelAll();
+            RefPtr<Scene> top = stack_.back();
+            stack_.pop_back();
+            if (top->isRunning()) top->onExit();
+            top->cleanup();
+            if (stack_.empty()) {
+                running_ = nullptr;
+                end();
+                return;
+            }
+            setRunning(stack_.back());
+            running_->onEnter();
+            return;
+        }
+        case Pending::Replace: {
+            touches_.cancelAll();
+            // The fade keeps the old scene to draw it; everything else beneath goes.
+            std::vector<RefPtr<Scene>> old;
+            old.swap(stack_);
+            for (auto it = old.rbegin(); it != old.rend(); ++it) {
+                if ((*it)->isRunning()) (*it)->onExit();
+                (*it)->cleanup();
+            }
+            stack_.push_back(next);
+            setRunning(next);
+            next->onEnter();
+            return;
+        }
+        case Pending::FinishTransition: {
+            RefPtr<Scene> transition = stack_.empty() ? nullptr : stack_.back();
+            if (!stack_.empty()) stack_.pop_back();
+            if (transition) {
+                // The new scene is already running inside the fade; only the fade itself leaves.
+                transition->Node::onExit();
+                transition->cleanup();
+            }
+            stack_.push_back(next);
+            setRunning(next);
+            if (!next->isRunning()) next->onEnter();
+            return;
+        }
+    }
+}
+
+// ---- frame loop ----
+
+void Director::step(float dt) {
+    if (ended_ || !animating_) return;
+    applyPendingScene();
+    ++frames_;
+    time_ += dt;
+    actions_.update(dt);
+    scheduler_.update(dt);
+    ReleasePool::instance().drain();
+}
+
+void Director::render() {
+    if (!renderer_) return;
+    renderer_->beginFrame();
+    if (running_) running_->visit(*renderer_, Affine{}, 255);
+    renderer_->endFrame();
+}
+
+// ---- input ----
+
+void Director::touchBegan(Vec2 p) {
+    if (ended_ || inTransition() || pending_ != Pending::None) return;
+    touches_.began(p);
+}
+void Director::touchMoved(Vec2 p) {
+    if (ended_ || inTransition()) return;
+    touches_.moved(p);
+}
+void Director::touchEnded(Vec2 p) {
+    if (ended_) return;
+    if (inTransition()) {
+        touches_.cancelAll();
+        return;
+    }
+    touches_.ended(p);
+}
+
+void Director::backKey() {
+    if (ended_ || inTransition() || pending_ != Pending::None) return;
+    auto layers = backKeyLayers_;
+    for (Layer* l : layers) {
+        if (std::find(backKeyLayers_.begin(), backKeyLayers_.end(), l) == backKeyLayers_.end()) continue;
+        RefPtr<Layer> keep(l);
+        l->keyBackClicked();
+    }
+}
+
+void Director::registerBackKey(Layer* l) {
+    if (std::find(backKeyLayers_.begin(), backKeyLayers_.end(), l) == backKeyLayers_.end())
+        backKeyLayers_.push_back(l);
+}
+
+void Director::unregisterBackKey(Layer* l) {
+    backKeyLayers_.erase(std::remove(backKeyLayers_.begin(), backKeyLayers_.end(), l), backKeyLayers_.end());
+}
+
+// ---- notifications ----
+
+void Director::addObserver(const void* owner, const std::string& name, std::function<void()> fn) {
+    observers_.push_back({owner, name, std::move(fn)});
+}
+
+void Director::removeObserver(const void* owner) {
+    observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
+                                    [owner](const Observer& o) { return o.owner == owner; }),
+                     observers_.end());
+}
+
+void Director::postNotification(const std::string& name) {
+    auto copy = observers_;
+    for (auto& o : copy)
+        if (o.name == name) o.fn();
+}
+
+}  // namespace hd

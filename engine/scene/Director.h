@@ -1,0 +1,124 @@
+// The director runs one scene at a time and owns the frame: step() advances the game by dt,
+// render() draws it. Scene changes asked for during a step take effect before the next one.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/actions/ActionManager.h"
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
+#include "engine/input/TouchDispatcher.h"
+
+namespace hd {
+
+class Backend;
+class Layer;
+class Renderer;
+class Scene;
+
+class Director {
+public:
+    static Director& instance();
+    // Drops every scene and handler and resets the clock: a fresh engine, for tests and hosts.
+    void reset();
+
+    // ---- screen ----
+    void setBackend(Backend* b);
+    Backend* backend() const { return backend_; }
+    void setFrameSize(Size pixels) { frameSize_ = pixels; }
+    Size frameSize() const { return frameSize_; }
+    // Exact fit (policy 0): the design screen is stretched to the whole surface, x and y apart.
+    void setDesignResolution(Size design, int policy);
+    Size getWinSize() const { return design_; }
+    Vec2 surfaceToDesign(Vec2 pixelsFromTopLeft) const;
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double animationInterval() const { return interval_; }
+
+    // ---- scenes ----
+    void runWithScene(Scene* s);
+    // Replaces the running scene and every frozen scene beneath it: nothing piles up under a
+    // scene that was reached from a pushed one.
+    void replaceScene(Scene* s);
+    // The plain fade through black; input is ignored while it plays.
+    void replaceSceneWithFade(Scene* s, float duration = 0.5f);
+    // The pushed scene runs; the one beneath is frozen (no steps, actions or touches) until popped.
+    void pushScene(Scene* s);
+    void popScene();
+    void end();
+    Scene* runningScene() const { return running_; }
+    bool isEnded() const { return ended_; }
+    bool inTransition() const;
+    // Called by a fade when it has played: its new scene becomes the running one.
+    void finishTransition(class TransitionFade* t);
+    int sceneStackDepth() const { return static_cast<int>(stack_.size()); }
+
+    // ---- frame loop ----
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    // One fixed step of the game; does nothing while the loop is stopped or after end().
+    void step(float dt);
+    void render();
+    uint64_t frameCount() const { return frames_; }
+    double gameTime() const { return time_; }
+
+    // ---- input ----
+    TouchDispatcher& touches() { return touches_; }
+    void touchBegan(Vec2 design);
+    void touchMoved(Vec2 design);
+    void touchEnded(Vec2 design);
+    void backKey();
+    void registerBackKey(Layer* l);
+    void unregisterBackKey(Layer* l);
+
+    ActionManager& actions() { return actions_; }
+    Scheduler& scheduler() { return scheduler_; }
+    Renderer* renderer() const { return renderer_.get(); }
+
+    // Engine notifications: named events with observers (e.g. "event_come_to_foreground").
+    void addObserver(const void* owner, const std::string& name, std::function<void()> fn);
+    void removeObserver(const void* owner);
+    void postNotification(const std::string& name);
+
+    ~Director();
+
+private:
+    Director();
+    void applyPendingScene();
+    void setRunning(Scene* s);
+
+    Backend* backend_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    Size frameSize_{960, 640};
+    Size design_{960, 640};
+    bool displayStats_ = false;
+    double interval_ = 1.0 / 60;
+
+    Scene* running_ = nullptr;
+    std::vector<RefPtr<Scene>> stack_;
+    enum class Pending { None, Replace, Push, Pop, FinishTransition };
+    Pending pending_ = Pending::None;
+    RefPtr<Scene> next_;
+    bool ended_ = false;
+    bool animating_ = true;
+    uint64_t frames_ = 0;
+    double time_ = 0;
+
+    ActionManager actions_;
+    Scheduler scheduler_;
+    TouchDispatcher touches_;
+    std::vector<Layer*> backKeyLayers_;
+    struct Observer {
+        const void* owner;
+        std::string name;
+        std::function<void()> fn;
+    };
+    std::vector<Observer> observers_;
+};
+
+}  // namespace hd
