@@ -1,0 +1,71 @@
+// The narrow drawing interface between the engine and a platform: load images, draw textured
+// triangles, present, save a frame. Plain C++; the SDL implementations live in engine/backend/.
+// Input and audio are not here: the host and the audio engine deal with those.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/base/Math.h"
+
+namespace hd {
+
+// A texture as the backend knows it; 0 means "none" (untextured drawing, or a failed load).
+using TextureHandle = uint32_t;
+
+// One corner of a triangle: position (surface pixels at the backend, design units above the
+// Renderer), colour with alpha that multiplies the texture, texture coordinates in [0, 1].
+struct Vertex {
+    float x = 0, y = 0;
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    float u = 0, v = 0;
+};
+
+enum class BlendMode : uint8_t {
+    Alpha,     // straight alpha: src * a + dst * (1 - a)
+    Additive,  // src * a + dst
+    Multiply,  // src * dst
+    Opaque,    // src replaces dst
+};
+
+// Nearest blend mode for an OpenGL blend factor pair as particle definitions store them
+// (e.g. 770/1 = SRC_ALPHA/ONE is additive, 770/771 is plain alpha).
+BlendMode blendModeFromGl(int srcFactor, int dstFactor);
+
+struct ImageSize {
+    int width = 0, height = 0;
+};
+
+class Backend {
+public:
+    Backend() = default;
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+    // Tells the texture cache that this backend's handles are gone.
+    virtual ~Backend();
+
+    // Decodes the image at `path` (a real file path). Returns 0 when it is missing or undecodable;
+    // the caller logs. `size` receives the image size in pixels.
+    virtual TextureHandle loadTexture(const std::string& path, ImageSize& size) = 0;
+    // Decodes `path` again into the same handle (after the surface was re-created).
+    virtual bool reloadTexture(TextureHandle h, const std::string& path, ImageSize& size) = 0;
+    virtual void freeTexture(TextureHandle h) = 0;
+    virtual void setLinearFilter(TextureHandle h, bool linear) = 0;
+
+    // Starts a frame cleared to black.
+    virtual void beginFrame() = 0;
+    // Triangles in surface pixels (origin top-left, y down). texture 0 draws untextured colour.
+    virtual void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
+                               const int* indices, std::size_t indexCount, BlendMode blend) = 0;
+    virtual void endFrame() = 0;
+
+    virtual ImageSize surfaceSize() const = 0;
+    // Writes the frame drawn since the last beginFrame to a PNG file. False when it cannot.
+    virtual bool saveFramePng(const std::string& path) = 0;
+    // True once when the backend learnt that its device and textures were lost; the host then
+    // reloads every texture (TextureCache::reloadAll).
+    virtual bool consumeDeviceLost() { return false; }
+};
+
+}  // namespace hd

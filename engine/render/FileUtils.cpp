@@ -1,0 +1,65 @@
+#include "engine/render/FileUtils.h"
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "engine/base/Log.h"
+
+namespace hd {
+namespace {
+std::string g_root = ".";
+}
+
+void FileUtils::setResourceRoot(const std::string& dir) { g_root = dir.empty() ? "." : dir; }
+const std::string& FileUtils::resourceRoot() { return g_root; }
+
+bool FileUtils::isSafeName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+    if (name.find(':') != std::string::npos) return false;  // "C:..." on a desktop host
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string FileUtils::fullPath(const std::string& name) {
+    if (!isSafeName(name)) {
+        logAssetProblem(name, "refused asset name (empty, absolute or with \"..\"); use a name under the resource folder");
+        return {};
+    }
+    return g_root + "/" + name;
+}
+
+bool FileUtils::exists(const std::string& name) {
+    if (!isSafeName(name)) return false;
+    struct stat st {};
+    return ::stat((g_root + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::string> FileUtils::readFile(const std::string& name) {
+    std::string path = fullPath(name);
+    if (path.empty() || !exists(name)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string FileUtils::directoryOf(const std::string& name) {
+    std::size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+std::string FileUtils::resolveSibling(const std::string& base, const std::string& name) {
+    std::string dir = directoryOf(base);
+    if (!dir.empty() && exists(dir + name)) return dir + name;
+    return name;
+}
+
+}  // namespace hd

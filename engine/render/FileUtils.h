@@ -1,0 +1,30 @@
+// Where asset files are found. Names are plain relative paths under one resource root.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace hd {
+
+class FileUtils {
+public:
+    static void setResourceRoot(const std::string& dir);
+    static const std::string& resourceRoot();
+
+    // Names may one day come from data files, so they stay inside the root: no "..", no
+    // absolute paths, no empty names.
+    static bool isSafeName(const std::string& name);
+    // Full path of an asset; empty (and one line logged naming it) when the name is refused.
+    static std::string fullPath(const std::string& name);
+    static bool exists(const std::string& name);
+    // The whole file, or nothing when it is missing or the name is refused (the caller logs).
+    static std::optional<std::string> readFile(const std::string& name);
+
+    // The folder part of a name ("fx/fire.plist" -> "fx/"), empty for a plain name.
+    static std::string directoryOf(const std::string& name);
+    // A file named next to `base` (a texture named in a plist): the sibling when it exists,
+    // otherwise the name as given.
+    static std::string resolveSibling(const std::string& base, const std::string& name);
+};
+
+}  // namespace hd

@@ -1,0 +1,58 @@
+// Draws in design units on a Backend. The design screen (960 x 640 unless set otherwise) is
+// stretched to the whole surface, x and y scaled apart (exact fit), and y flipped because the
+// backend's origin is top-left. Consecutive triangles with the same texture and blend mode are
+// batched into one backend call.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/render/Backend.h"
+
+namespace hd {
+
+class Texture;
+
+class Renderer {
+public:
+    explicit Renderer(Backend& backend);
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    Backend& backend() { return backend_; }
+
+    // Reads the surface size and the Director's design size, clears the frame.
+    void beginFrame();
+    void endFrame();
+    // Sends what is batched to the backend now.
+    void flush();
+
+    // Triangles in design units. A null texture draws plain colour; an invalid (0 x 0) texture
+    // draws nothing.
+    void drawTriangles(const Texture* texture, const Vertex* vertices, std::size_t vertexCount,
+                       const int* indices, std::size_t indexCount, BlendMode blend = BlendMode::Alpha);
+    // One quad, corners in order bottom-left, bottom-right, top-right, top-left.
+    void drawQuad(const Texture* texture, const Vertex corners[4], BlendMode blend = BlendMode::Alpha);
+    void fillRect(const Rect& r, Color3B color, uint8_t alpha);
+
+    Vec2 designToSurface(Vec2 p) const { return {p.x * sx_, (designHeight_ - p.y) * sy_}; }
+
+    struct Stats {
+        int batches = 0;    // backend draw calls
+        int triangles = 0;  // triangles sent
+    };
+    // Counts of the frame in progress, or of the last one after endFrame.
+    const Stats& stats() const { return stats_; }
+
+private:
+    Backend& backend_;
+    float sx_ = 1, sy_ = 1, designHeight_ = 640;
+    TextureHandle batchTexture_ = 0;
+    BlendMode batchBlend_ = BlendMode::Alpha;
+    std::vector<Vertex> vertices_;
+    std::vector<int> indices_;
+    Stats stats_;
+};
+
+}  // namespace hd

@@ -1,0 +1,135 @@
+#include "engine/render/Sprite.h"
+
+#include <cmath>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+
+namespace hd {
+namespace {
+
+// A piece of the rectangle along one axis: [from, to) as offsets into the rectangle, and the
+// same piece in texture pixels within one tile [texFrom, texTo).
+struct Span {
+    float from, to, texFrom, texTo;
+};
+
+// Cuts [start, start + length) of texture space into pieces that each lie in one tile of
+// `period` pixels. Without repeat only the part inside the image [0, period) is kept.
+void cutSpans(float start, float length, float period, bool repeat, std::vector<Span>& out) {
+    out.clear();
+    if (length <= 0 || period <= 0) return;
+    float end = start + length;
+    if (!repeat) {
+        float a = std::max(start, 0.f), b = std::min(end, period);
+        if (b > a) out.push_back({a - start, b - start, a, b});
+        return;
+    }
+    // Integer tile indices, so a tiny period can never stall the loop on rounding.
+    long first = static_cast<long>(std::floor(start / period));
+    long last = static_cast<long>(std::ceil(end / period));
+    for (long k = first; k < last; ++k) {
+        float tileStart = static_cast<float>(k) * period;
+        float a = std::max(start, tileStart), b = std::min(end, tileStart + period);
+        if (b > a) out.push_back({a - start, b - start, a - tileStart, b - tileStart});
+    }
+}
+
+}  // namespace
+
+Sprite* Sprite::newSprite() {
+    auto* s = new Sprite();
+    s->autorelease();
+    return s;
+}
+
+Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
+
+Sprite* Sprite::create(const std::string& file) {
+    auto* s = newSprite();
+    Texture* t = TextureCache::instance().addImage(file);
+    s->initWith(t, t ? Rect(0, 0, t->contentSize().width, t->contentSize().height) : Rect(), file);
+    return s;
+}
+
+Sprite* Sprite::create(const std::string& file, const Rect& rectInPixels) {
+    auto* s = newSprite();
+    Texture* t = TextureCache::instance().addImage(file);
+    s->initWith(t, t ? rectInPixels : Rect(), file);
+    return s;
+}
+
+Sprite* Sprite::createWithTexture(Texture* texture) {
+    auto* s = newSprite();
+    s->initWith(texture, texture ? Rect(0, 0, texture->contentSize().width, texture->contentSize().height) : Rect(),
+                texture ? texture->fileName() : std::string());
+    return s;
+}
+
+Sprite* Sprite::createWithTexture(Texture* texture, const Rect& rectInPixels, const std::string& frameName) {
+    auto* s = newSprite();
+    s->initWith(texture, texture ? rectInPixels : Rect(),
+                !frameName.empty() ? frameName : texture ? texture->fileName() : std::string());
+    return s;
+}
+
+void Sprite::initWith(Texture* texture, const Rect& rectInPixels, const std::string& name) {
+    texture_ = texture;
+    name_ = name;
+    setTextureRect(rectInPixels);
+}
+
+void Sprite::setTextureRect(const Rect& rectInPixels) {
+    rect_ = rectInPixels;
+    setContentSize(rect_.size);
+}
+
+void Sprite::setDisplayFrame(Texture* texture, const Rect& rectInPixels, const std::string& frameName) {
+    texture_ = texture;
+    name_ = frameName;
+    setTextureRect(texture ? rectInPixels : Rect());
+}
+
+void Sprite::setRepeatWrap(bool on) {
+    repeat_ = on;
+    if (on && texture_) texture_->setLinearFilter(true);
+}
+
+void Sprite::draw(Renderer& r, const Affine& toWorld, uint8_t opacity) {
+    if (!texture_ || !texture_->isValid() || rect_.size.width <= 0 || rect_.size.height <= 0) return;
+    const float texW = static_cast<float>(texture_->pixelWidth());
+    const float texH = static_cast<float>(texture_->pixelHeight());
+    const float w = rect_.size.width, h = rect_.size.height;
+
+    // SDL cannot wrap texture coordinates, so a repeated rectangle becomes one quad per tile,
+    // each with coordinates inside one copy of the image.
+    thread_local std::vector<Span> xs, ys;
+    cutSpans(rect_.origin.x, w, texW, repeat_, xs);
+    cutSpans(rect_.origin.y, h, texH, repeat_, ys);
+    if (xs.empty() || ys.empty()) return;
+
+    scratch_.clear();
+    scratchIndices_.clear();
+    const Color3B c = color_;
+    auto corner = [&](float offX, float offY, float tx, float ty) {
+        // Offsets run right and down the image; the node's local y runs up.
+        float lx = flipX_ ? w - offX : offX;
+        float ly = flipY_ ? offY : h - offY;
+        Vec2 p = toWorld.apply({lx, ly});
+        scratch_.push_back(Vertex{p.x, p.y, c.r, c.g, c.b, opacity, tx / texW, ty / texH});
+    };
+    for (const Span& sy : ys) {
+        for (const Span& sx : xs) {
+            int base = static_cast<int>(scratch_.size());
+            corner(sx.from, sy.to, sx.texFrom, sy.texTo);    // bottom-left
+            corner(sx.to, sy.to, sx.texTo, sy.texTo);        // bottom-right
+            corner(sx.to, sy.from, sx.texTo, sy.texFrom);    // top-right
+            corner(sx.from, sy.from, sx.texFrom, sy.texFrom);  // top-left
+            for (int i : {0, 1, 2, 0, 2, 3}) scratchIndices_.push_back(base + i);
+        }
+    }
+    r.drawTriangles(texture_.get(), scratch_.data(), scratch_.size(), scratchIndices_.data(), scratchIndices_.size(),
+                    blend_);
+}
+
+}  // namespace hd

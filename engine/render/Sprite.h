@@ -1,0 +1,66 @@
+// A textured rectangle: a whole image, a pixel rectangle of one, or a frame of a sprite sheet.
+// Content size is the rectangle's size (one pixel per design unit); the anchor is the centre.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/render/Backend.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Node.h"
+
+namespace hd {
+
+class Sprite : public Node {
+public:
+    // A missing or undecodable file logs one line and gives an empty sprite of size 0.
+    static Sprite* create(const std::string& file);
+    // A rectangle of the image in pixels, origin at the image's top-left corner.
+    static Sprite* create(const std::string& file, const Rect& rectInPixels);
+    static Sprite* createWithTexture(Texture* texture);
+    static Sprite* createWithTexture(Texture* texture, const Rect& rectInPixels, const std::string& frameName = {});
+
+    Texture* getTexture() const { return texture_.get(); }
+    // Shows another rectangle of the same texture; the content size follows it.
+    void setTextureRect(const Rect& rectInPixels);
+    const Rect& getTextureRect() const { return rect_; }
+    // Shows a frame of an atlas: texture, its rectangle and the frame's name.
+    void setDisplayFrame(Texture* texture, const Rect& rectInPixels, const std::string& frameName);
+    // The image file or the sprite-sheet frame shown.
+    const std::string& displayName() const { return name_; }
+
+    void setFlipX(bool f) { flipX_ = f; }
+    bool isFlipX() const { return flipX_; }
+    void setFlipY(bool f) { flipY_ = f; }
+    bool isFlipY() const { return flipY_; }
+
+    // With repeat wrap a rectangle larger than the image tiles it (and the texture is filtered
+    // linearly); without, only the part of the rectangle inside the image is drawn.
+    void setRepeatWrap(bool on);
+    bool isRepeatWrap() const { return repeat_; }
+
+    void setBlendMode(BlendMode b) { blend_ = b; }
+    BlendMode getBlendMode() const { return blend_; }
+
+    void draw(Renderer& r, const Affine& toWorld, uint8_t opacity) override;
+    const char* kindName() const override { return "Sprite"; }
+    std::string describeImage() const override { return name_; }
+
+protected:
+    Sprite();
+    static Sprite* newSprite();
+    void initWith(Texture* texture, const Rect& rectInPixels, const std::string& name);
+
+private:
+    RefPtr<Texture> texture_;
+    Rect rect_;
+    std::string name_;
+    bool flipX_ = false, flipY_ = false;
+    bool repeat_ = false;
+    BlendMode blend_ = BlendMode::Alpha;
+    std::vector<Vertex> scratch_;
+    std::vector<int> scratchIndices_;
+};
+
+}  // namespace hd

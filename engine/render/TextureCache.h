@@ -1,0 +1,48 @@
+// Loads each image file once and hands out the same Texture while anything holds it. The cache
+// does not keep textures alive by itself: the last holder frees the image (and the engine's
+// reference counts stay honest for leak checks).
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/Texture.h"
+
+namespace hd {
+
+class Backend;
+
+class TextureCache {
+public:
+    static TextureCache& instance();
+
+    // The texture of an asset name (autoreleased when new), or null when the name is refused or
+    // the file is missing or undecodable; those log one line naming the file.
+    Texture* addImage(const std::string& name);
+    // The texture already loaded for a name, or null.
+    Texture* find(const std::string& name) const;
+
+    // Decodes every live texture again from its file, keeping the Texture objects (the surface
+    // and its textures were re-created).
+    void reloadAll();
+
+    // Textures are decoded by this backend from now on; the live ones move to it. Without a
+    // backend only the PNG header is read, so sizes are still known.
+    void attachBackend(Backend* b);
+    // The backend is going away: forget its handles without touching it.
+    void forgetBackend(Backend* b);
+    Backend* backend() const { return backend_; }
+
+    std::size_t size() const { return byName_.size(); }
+
+private:
+    friend class Texture;
+    TextureCache() = default;
+    void load(Texture& t);
+    void removed(Texture* t);
+
+    std::unordered_map<std::string, Texture*> byName_;
+    Backend* backend_ = nullptr;
+};
+
+}  // namespace hd
