@@ -1,0 +1,52 @@
+#include "Classes/app/Global.h"
+
+#include "Classes/app/GameSound.h"
+#include "engine/platform/SettingsStore.h"
+
+namespace {
+Global* g_global = nullptr;
+constexpr const char* kPlayTotalKey = "keyGamePlayTotal";
+constexpr const char* kStarTotalKey = "keyGameStarTotal";
+
+hd::SettingsStore& store() { return hd::SettingsStore::instance(); }
+
+void storeInt(const std::string& key, int value) {
+    store().setIntegerForKey(key, value);
+    store().flush();
+}
+}  // namespace
+
+Global* Global::sharedGlobal() {
+    if (!g_global) g_global = new Global();
+    return g_global;
+}
+
+void Global::purge() {
+    if (g_global) g_global->release();
+    g_global = nullptr;
+}
+
+std::string Global::starKey(int level) { return "star" + std::to_string(level); }
+std::string Global::lockKey(int level) { return "lock" + std::to_string(level); }
+
+void Global::setup() {
+    int total = gameGetPlayTotal();
+    if (total == 0) GameSound::sharedGameSound()->enable();
+    gameSetPlayTotal(total + 1);
+}
+
+int Global::gameGetPlayTotal() const { return store().getIntegerForKey(kPlayTotalKey, 0); }
+void Global::gameSetPlayTotal(int total) { storeInt(kPlayTotalKey, total); }
+
+int Global::userGetTotalStar() const { return store().getIntegerForKey(kStarTotalKey, 0); }
+void Global::userSetTotalStar(int total) { storeInt(kStarTotalKey, total); }
+
+int Global::userGetStarForLevel(int level) const { return store().getIntegerForKey(starKey(level), 0); }
+void Global::userSetStarForLevel(int level, int stars) { storeInt(starKey(level), stars); }
+
+int Global::userGetUnlockForLevel(int level) const {
+    return store().getIntegerForKey(lockKey(level), 0);
+}
+void Global::userSetUnlockForLevel(int level, int unlocked) {
+    storeInt(lockKey(level), unlocked != 0 ? 1 : 0);
+}

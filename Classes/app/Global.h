@@ -1,0 +1,41 @@
+// The game's progress: play count, stars and unlocks of each level, the star total. Nothing is
+// kept here; every call goes to the settings store and every write is flushed at once, so
+// progress survives the app being killed at any moment.
+#pragma once
+
+#include <string>
+
+#include "engine/base/Ref.h"
+
+class Global : public hd::Ref {
+public:
+    // The progress store, created on first use.
+    static Global* sharedGlobal();
+    // Drops the singleton (tests and the simulator restart the game in one process). Global
+    // holds no state, so this only keeps its lifetime in step with GameSound::purge.
+    static void purge();
+
+    // Each time the home menu is built: counts the start, and on the very first one switches
+    // music and effects on at full volume.
+    void setup();
+
+    int gameGetPlayTotal() const;
+    void gameSetPlayTotal(int total);
+
+    int userGetTotalStar() const;
+    void userSetTotalStar(int total);
+
+    // Stars of a level, stored as given; keeping the best is the caller's job.
+    int userGetStarForLevel(int level) const;
+    void userSetStarForLevel(int level, int stars);
+
+    // 1 once the level is unlocked, else 0; any non-zero unlocked stores 1.
+    int userGetUnlockForLevel(int level) const;
+    void userSetUnlockForLevel(int level, int unlocked);
+
+    static std::string starKey(int level);  // "star12"
+    static std::string lockKey(int level);  // "lock12"
+
+private:
+    Global() = default;
+};

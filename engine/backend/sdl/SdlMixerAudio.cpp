@@ -1,0 +1,118 @@
+#include "engine/backend/sdl/SdlMixerAudio.h"
+
+#include <cmath>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "engine/base/Log.h"
+
+namespace hd {
+
+struct SdlMixerAudio::Impl {
+    Mix_Music* music = nullptr;
+    // A file that failed to load stays here as nullptr, so it is reported once, not every play.
+    std::map<std::string, Mix_Chunk*> chunks;
+};
+
+namespace {
+int mixVolume(float v) { return static_cast<int>(std::lround(AudioEngine::clampVolume(v) * MIX_MAX_VOLUME)); }
+}  // namespace
+
+SdlMixerAudio::SdlMixerAudio(std::string resourceRoot)
+    : root_(std::move(resourceRoot)), impl_(std::make_unique<Impl>()) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        logLine(std::string("audio: no audio device (") + SDL_GetError() + "); the game runs silent");
+        return;
+    }
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        logLine(std::string("audio: no audio device (") + Mix_GetError() + "); the game runs silent");
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Mix_AllocateChannels(16);
+    open_ = true;
+}
+
+SdlMixerAudio::~SdlMixerAudio() {
+    if (!open_) return;
+    Mix_HaltMusic();
+    Mix_HaltChannel(-1);
+    if (impl_->music) Mix_FreeMusic(impl_->music);
+    for (auto& [name, chunk] : impl_->chunks)
+        if (chunk) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::string SdlMixerAudio::resolve(const std::string& file) const {
+    if (root_.empty() || (!file.empty() && file.front() == '/')) return file;
+    return root_ + "/" + file;
+}
+
+void SdlMixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
+    if (!open_) return;
+    // Load first: a track that cannot be played must not stop the one that is playing.
+    Mix_Music* next = Mix_LoadMUS(resolve(file).c_str());
+    if (!next) {
+        logAssetProblem(file, std::string("cannot play music: ") + Mix_GetError());
+        return;
+    }
+    if (Mix_PlayMusic(next, loop ? -1 : 1) != 0) {
+        logAssetProblem(file, std::string("cannot play music: ") + Mix_GetError());
+        Mix_FreeMusic(next);
+        return;
+    }
+    // Mix_PlayMusic has already halted the old track, so it can go.
+    if (impl_->music) Mix_FreeMusic(impl_->music);
+    impl_->music = next;
+}
+
+void SdlMixerAudio::stopBackgroundMusic() {
+    if (!open_) return;
+    Mix_HaltMusic();
+    if (impl_->music) Mix_FreeMusic(impl_->music);
+    impl_->music = nullptr;
+}
+
+void SdlMixerAudio::pauseBackgroundMusic() {
+    if (open_) Mix_PauseMusic();
+}
+
+void SdlMixerAudio::resumeBackgroundMusic() {
+    if (open_) Mix_ResumeMusic();
+}
+
+void SdlMixerAudio::setBackgroundMusicVolume(float volume) {
+    if (open_) Mix_VolumeMusic(mixVolume(volume));
+}
+
+bool SdlMixerAudio::isBackgroundMusicPlaying() const {
+    return open_ && Mix_PlayingMusic() && !Mix_PausedMusic();
+}
+
+int SdlMixerAudio::playEffect(const std::string& file) {
+    if (!open_) return -1;
+    auto it = impl_->chunks.find(file);
+    if (it == impl_->chunks.end()) {
+        Mix_Chunk* chunk = Mix_LoadWAV(resolve(file).c_str());
+        if (!chunk) logAssetProblem(file, std::string("cannot play effect: ") + Mix_GetError());
+        it = impl_->chunks.emplace(file, chunk).first;
+    }
+    if (!it->second) return -1;
+    // -1 here only means every channel is busy: the effect is dropped, the asset is fine.
+    return Mix_PlayChannel(-1, it->second, 0);
+}
+
+void SdlMixerAudio::stopAllEffects() {
+    if (open_) Mix_HaltChannel(-1);
+}
+
+void SdlMixerAudio::setEffectsVolume(float volume) {
+    if (open_) Mix_Volume(-1, mixVolume(volume));
+}
+
+}  // namespace hd

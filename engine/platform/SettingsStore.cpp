@@ -1,0 +1,248 @@
+#include "engine/platform/SettingsStore.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/Log.h"
+
+namespace hd {
+namespace {
+
+std::string errnoText() { return std::strerror(errno); }
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// double -> float without leaving the float range: the shortest form of the largest float,
+// 3.4028235e38, is a little above it as a double and must still read back as that float.
+std::optional<float> toFloat(double d) {
+    if (!std::isfinite(d)) return std::nullopt;
+    constexpr double kRoundsToMax = 0x1.ffffffp127;  // halfway to 2^128: past it would round to inf
+    if (std::fabs(d) >= kRoundsToMax) return std::nullopt;
+    if (std::fabs(d) > std::numeric_limits<float>::max())
+        return d > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+    return static_cast<float>(d);
+}
+
+// The double whose shortest form is the float's shortest form, so the file shows 37.8 rather
+// than 37.799999237060547, while reading it back still gives the very same float.
+double floatForJson(float f) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, f);
+    *res.ptr = '\0';
+    double d = std::strtod(buf, nullptr);
+    if (toFloat(d) != f) d = static_cast<double>(f);  // exact fallback, never lossy
+    return d;
+}
+
+// One JSON value as a store value, or nothing when the file holds a type the store never writes.
+std::optional<SettingsStore::Value> valueFromJson(const nlohmann::json& j) {
+    if (j.is_boolean()) return SettingsStore::Value{j.get<bool>()};
+    if (j.is_number_unsigned()) {
+        auto u = j.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
+        return SettingsStore::Value{static_cast<int>(u)};
+    }
+    if (j.is_number_integer()) {
+        auto i = j.get<std::int64_t>();
+        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return SettingsStore::Value{static_cast<int>(i)};
+    }
+    if (j.is_number_float()) {
+        auto f = toFloat(j.get<double>());
+        if (!f) return std::nullopt;
+        return SettingsStore::Value{*f};
+    }
+    return std::nullopt;
+}
+
+bool writeAll(int fd, const std::string& data) {
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+SettingsStore& SettingsStore::instance() {
+    static SettingsStore store;
+    return store;
+}
+
+void SettingsStore::open(const std::string& path) { instance().openFile(path); }
+
+void SettingsStore::resetInMemory() {
+    values_.clear();
+    path_.clear();
+}
+
+void SettingsStore::openFile(const std::string& path) {
+    values_.clear();
+    path_.clear();
+
+    std::string problem;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            if (!exists(path)) {
+                path_ = path;  // a fresh start
+                return;
+            }
+            problem = "cannot be read (" + errnoText() + ")";
+        } else {
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            if (in.bad()) problem = "cannot be read";
+            else {
+                auto doc = nlohmann::json::parse(bytes.str(), nullptr, /*allow_exceptions=*/false);
+                if (doc.is_discarded()) problem = "is not valid JSON";
+                else if (!doc.is_object()) problem = "is not a JSON object";
+                else {
+                    Values loaded;
+                    for (auto it = doc.begin(); it != doc.end() && problem.empty(); ++it) {
+                        auto v = valueFromJson(it.value());
+                        if (!v) problem = "has a value of the wrong type under \"" + it.key() + "\"";
+                        else loaded.emplace(it.key(), *v);
+                    }
+                    if (problem.empty()) {
+                        values_ = std::move(loaded);
+                        path_ = path;
+                        return;
+                    }
+                }
+            }
+        }
+    }
+
+    // Keep the bad file for whoever wants to look at it; the game starts from defaults.
+    std::string aside = path + ".corrupt";
+    for (int n = 1; exists(aside); ++n) aside = path + ".corrupt." + std::to_string(n);
+    if (::rename(path.c_str(), aside.c_str()) == 0) {
+        logLine("settings: " + path + " " + problem + "; moved it to " + aside +
+                " and starting from defaults");
+        path_ = path;
+    } else {
+        logLine("settings: " + path + " " + problem + " and could not be moved to " + aside + " (" +
+                errnoText() + "); starting from defaults without saving, so it is not overwritten");
+    }
+}
+
+int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    if (auto* i = std::get_if<int>(&it->second)) return *i;
+    if (auto* b = std::get_if<bool>(&it->second)) return *b ? 1 : 0;
+    float f = std::get<float>(it->second);
+    // 2147483648.f is the first float past INT_MAX; -2147483648.f is exactly INT_MIN.
+    if (!(f > -2147483649.f && f < 2147483648.f)) return defaultValue;
+    return static_cast<int>(f);
+}
+
+float SettingsStore::getFloatForKey(const std::string& key, float defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    if (auto* f = std::get_if<float>(&it->second)) return *f;
+    if (auto* b = std::get_if<bool>(&it->second)) return *b ? 1.f : 0.f;
+    return static_cast<float>(std::get<int>(it->second));
+}
+
+bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    if (auto* b = std::get_if<bool>(&it->second)) return *b;
+    if (auto* i = std::get_if<int>(&it->second)) return *i != 0;
+    return std::get<float>(it->second) != 0.f;
+}
+
+void SettingsStore::setIntegerForKey(const std::string& key, int value) { values_[key] = value; }
+
+void SettingsStore::setFloatForKey(const std::string& key, float value) {
+    if (!std::isfinite(value)) {
+        logLine("settings: refused to store a non-finite number under \"" + key + "\"");
+        return;
+    }
+    values_[key] = value;
+}
+
+void SettingsStore::setBoolForKey(const std::string& key, bool value) { values_[key] = value; }
+
+nlohmann::json SettingsStore::toJson() const {
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [key, value] : values_) {
+        if (auto* i = std::get_if<int>(&value)) doc[key] = *i;
+        else if (auto* b = std::get_if<bool>(&value)) doc[key] = *b;
+        else doc[key] = floatForJson(std::get<float>(value));
+    }
+    return doc;
+}
+
+bool SettingsStore::flush() {
+    if (path_.empty()) return true;
+    const std::string data = toJson().dump(1) + "\n";
+    const std::string tmp = path_ + ".tmp";
+
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        logLine("settings: cannot write " + tmp + " (" + errnoText() + "); progress not saved");
+        return false;
+    }
+    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    std::string why = ok ? "" : errnoText();
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = errnoText();
+    }
+    if (!ok) {
+        logLine("settings: cannot write " + tmp + " (" + why + "); progress not saved");
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+        logLine("settings: cannot replace " + path_ + " with " + tmp + " (" + errnoText() +
+                "); progress not saved");
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The rename itself is only durable once the folder's entry is on disk.
+    int dir = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+}  // namespace hd
