@@ -31,8 +31,9 @@ bool readPngHeader(const std::string& path, ImageSize& size) {
 }  // namespace
 
 TextureCache& TextureCache::instance() {
-    static TextureCache cache;
-    return cache;
+    // Never destroyed: textures held by singletons may be released during static destruction.
+    static TextureCache* cache = new TextureCache();
+    return *cache;
 }
 
 Texture* TextureCache::find(const std::string& name) const {
