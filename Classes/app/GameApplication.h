@@ -1,0 +1,24 @@
+// The game's application object: sets up the design screen and the frame rate, runs the first
+// scene, and stops and restarts the frame loop and the music with the host.
+#pragma once
+
+#include <functional>
+
+#include "engine/platform/Application.h"
+
+namespace hd {
+class Scene;
+}
+
+class GameApplication : public hd::Application {
+public:
+    GameApplication() = default;
+
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    // What the first scene is; the hosts' "start on level N" shortcut sets another.
+    static void setFirstScene(std::function<hd::Scene*()> make);
+    static hd::Scene* makeFirstScene();
+};

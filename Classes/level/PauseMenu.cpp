@@ -1,0 +1,74 @@
+#include "level/PauseMenu.h"
+
+#include "app/GameSound.h"
+#include "engine/actions/Actions.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Menu.h"
+#include "level/GameScene.h"
+#include "menus/Background.h"
+#include "menus/HomeScene.h"
+#include "menus/SelectLevelScene.h"
+
+using namespace hd;
+
+namespace {
+void click() { GameSound::sharedGameSound()->playEffectSound("button.mp3"); }
+}  // namespace
+
+Scene* PauseMenu::sceneWithLevel(int level) {
+    Scene* scene = Scene::create();
+    auto* layer = new PauseMenu();
+    if (layer->initWithLevel(level)) {
+        layer->autorelease();
+        scene->addChild(layer);
+    } else {
+        layer->release();
+    }
+    return scene;
+}
+
+bool PauseMenu::initWithLevel(int level) {
+    if (!Layer::init()) return false;
+    levelNumber_ = level;
+    setKeypadEnabled(true);
+
+    addChild(Background::create());
+    Sprite* title = Sprite::create("pauset.png");
+    title->setPosition(226, 520);
+    addChild(title);
+
+    Sprite* companion = Sprite::create("pause_lupa.png");
+    Size cs = companion->getContentSize();
+    companion->setPosition(960 - cs.width / 2, 320 - cs.height / 2);
+    addChild(companion);
+    companion->runAction(RepeatForever::create(
+        Sequence::create({MoveBy::create(0.5f, Vec2(0, 10)), MoveBy::create(0.5f, Vec2(0, -10))})));
+
+    Menu* menu = Menu::create({
+        MenuItemImage::create("button-resume.png", "button-resume-sel.png", [this](Node*) { resumeButtonPressed(); }),
+        MenuItemImage::create("button-tryagain.png", "button-tryagain-sel.png", [this](Node*) { restart(); }),
+        MenuItemImage::create("button-mainmenu.png", "button-mainmenu-sel.png", [this](Node*) { quitButtonPressed(); }),
+    });
+    menu->alignItemsVerticallyWithPadding(32);
+    addChild(menu);
+    return true;
+}
+
+void PauseMenu::resumeButtonPressed() {
+    click();
+    Director::instance().popScene();
+}
+
+void PauseMenu::restart() {
+    // The survival run comes with its own issue; until then its retry goes home.
+    Scene* next = levelNumber_ < kSurvival ? GameScene::sceneWithLevel(levelNumber_) : HomeScene::scene();
+    Director::instance().replaceSceneWithFade(next, 0.5f);
+    click();
+}
+
+void PauseMenu::quitButtonPressed() {
+    Scene* next = levelNumber_ < kSurvival ? SelectLevelScene::scene() : HomeScene::scene();
+    Director::instance().replaceSceneWithFade(next, 0.5f);
+    click();
+}

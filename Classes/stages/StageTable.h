@@ -1,0 +1,8 @@
+// Level number to level class.
+#pragma once
+
+class CoreLevel;
+
+// A new level of the class for level n, or null if its construction failed. Numbers outside
+// the catalogue play the course of the last level.
+CoreLevel* createStage(int n);

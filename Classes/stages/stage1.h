@@ -1,0 +1,9 @@
+#pragma once
+
+#include "level/CoreLevel.h"
+
+class stage1 : public CoreLevel {
+public:
+    static stage1* create() { return hd::createLayer<stage1>(); }
+    bool init() override;
+};

@@ -1,0 +1,75 @@
+// The headless game: the real game stepped at a fixed 1/60 s with a recording audio engine, a
+// seed for every random number and its own settings file. Commands come as text, one result
+// line each; tests and tools may call the typed methods directly.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/Math.h"
+
+namespace hd {
+class Backend;
+class Node;
+class RecordingAudioEngine;
+}  // namespace hd
+class GameApplication;
+
+struct SimOptions {
+    uint64_t seed = 1;
+    std::string store;      // settings file; empty: a fresh temporary one
+    std::string resources;  // asset folder; empty: the build's Resources/
+    int surfaceWidth = 960;
+    int surfaceHeight = 640;
+    int startLevel = 0;     // >0: start on this level instead of the first scene
+};
+
+class Simulator {
+public:
+    static constexpr float kStep = 1.0f / 60.0f;
+    // The point that the desktop's Space key taps: no button covers it.
+    static constexpr hd::Vec2 kJumpPoint{480, 200};
+
+    explicit Simulator(const SimOptions& options = {});
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Runs one command line; returns its result line (without newline).
+    std::string execute(const std::string& line);
+    // Runs every command of a stream, printing one result line each; false if one failed.
+    bool runScript(std::istream& in, std::ostream& out);
+
+    void frames(int n);
+    void tap(hd::Vec2 p);
+    void press(hd::Vec2 p);
+    void move(hd::Vec2 p);
+    void release(hd::Vec2 p);
+    void jump() { tap(kJumpPoint); }
+    void back();
+    void startLevel(int n);
+    nlohmann::json state();
+    nlohmann::json tree() const;
+    nlohmann::json store() const;
+    bool shot(const std::string& pngFile);
+
+    hd::RecordingAudioEngine& audio() { return *audio_; }
+    uint64_t frame() const;
+    const std::string& storePath() const { return storePath_; }
+
+private:
+    SimOptions options_;
+    std::string storePath_;
+    bool ownsStore_ = false;
+    std::unique_ptr<hd::RecordingAudioEngine> audio_;
+    std::unique_ptr<hd::Backend> backend_;
+    std::unique_ptr<GameApplication> app_;
+};
+
+// The tree of a node as JSON: kind, class, tag, z, position, box on screen, visibility, image or
+// text, children.
+nlohmann::json nodeToJson(const hd::Node* node);
