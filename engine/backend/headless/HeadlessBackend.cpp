@@ -1,0 +1,212 @@
+#include "engine/backend/headless/HeadlessBackend.h"
+
+#include <unordered_map>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/base/Log.h"
+
+namespace hd {
+namespace {
+
+SDL_BlendMode toSdl(BlendMode b) {
+    switch (b) {
+        case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
+        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+        case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
+        case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+// The image as RGBA bytes, whatever format the file had.
+SDL_Surface* decodeRgba(const std::string& path) {
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (!raw) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    return rgba;
+}
+
+}  // namespace
+
+struct HeadlessBackend::Impl {
+    struct Image {
+        SDL_Surface* surface = nullptr;
+        SDL_Texture* texture = nullptr;  // made in the frame renderer on first use
+        bool linear = true;
+    };
+    int width, height;
+    SDL_Surface* target = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unordered_map<TextureHandle, Image> images;
+    TextureHandle nextHandle = 1;
+    int frames = 0;
+    std::vector<SDL_Vertex> sdlVertices;
+
+    Impl(int w, int h) : width(w), height(h) {}
+    ~Impl() {
+        dropFrame();
+        for (auto& [h, img] : images) SDL_FreeSurface(img.surface);
+    }
+
+    // Textures belong to the renderer, so they go with it.
+    void dropFrame() {
+        for (auto& [h, img] : images) {
+            if (img.texture) SDL_DestroyTexture(img.texture);
+            img.texture = nullptr;
+        }
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (target) SDL_FreeSurface(target);
+        renderer = nullptr;
+        target = nullptr;
+    }
+
+    bool ensureFrame() {
+        if (renderer) return true;
+        target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        if (target) renderer = SDL_CreateSoftwareRenderer(target);
+        if (!renderer) {
+            logLine(std::string("HeadlessBackend: cannot make a software renderer: ") + SDL_GetError());
+            dropFrame();
+            return false;
+        }
+        return true;
+    }
+
+    SDL_Texture* textureOf(TextureHandle h) {
+        auto it = images.find(h);
+        if (it == images.end() || !renderer) return nullptr;
+        Image& img = it->second;
+        if (!img.texture) {
+            img.texture = SDL_CreateTextureFromSurface(renderer, img.surface);
+            if (img.texture)
+                SDL_SetTextureScaleMode(img.texture, img.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        }
+        return img.texture;
+    }
+};
+
+HeadlessBackend::HeadlessBackend(int width, int height) : impl_(std::make_unique<Impl>(width, height)) {}
+HeadlessBackend::~HeadlessBackend() = default;
+
+void HeadlessBackend::setSurfaceSize(int width, int height) {
+    if (width == impl_->width && height == impl_->height) return;
+    impl_->dropFrame();
+    impl_->width = width;
+    impl_->height = height;
+}
+
+TextureHandle HeadlessBackend::loadTexture(const std::string& path, ImageSize& size) {
+    SDL_Surface* s = decodeRgba(path);
+    if (!s) return 0;
+    size = {s->w, s->h};
+    TextureHandle h = impl_->nextHandle++;
+    impl_->images[h].surface = s;
+    return h;
+}
+
+bool HeadlessBackend::reloadTexture(TextureHandle h, const std::string& path, ImageSize& size) {
+    auto it = impl_->images.find(h);
+    if (it == impl_->images.end()) return false;
+    SDL_Surface* s = decodeRgba(path);
+    if (!s) return false;
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    it->second.texture = nullptr;
+    SDL_FreeSurface(it->second.surface);
+    it->second.surface = s;
+    size = {s->w, s->h};
+    return true;
+}
+
+void HeadlessBackend::freeTexture(TextureHandle h) {
+    auto it = impl_->images.find(h);
+    if (it == impl_->images.end()) return;
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    SDL_FreeSurface(it->second.surface);
+    impl_->images.erase(it);
+}
+
+void HeadlessBackend::setLinearFilter(TextureHandle h, bool linear) {
+    auto it = impl_->images.find(h);
+    if (it == impl_->images.end()) return;
+    it->second.linear = linear;
+    if (it->second.texture)
+        SDL_SetTextureScaleMode(it->second.texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+}
+
+void HeadlessBackend::beginFrame() {
+    if (!impl_->ensureFrame()) return;
+    SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(impl_->renderer);
+}
+
+void HeadlessBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
+                                    const int* indices, std::size_t indexCount, BlendMode blend) {
+    if (!impl_->renderer || vertexCount == 0 || indexCount == 0) return;
+    SDL_Texture* tex = nullptr;
+    if (texture) {
+        tex = impl_->textureOf(texture);
+        if (!tex) return;
+        SDL_SetTextureBlendMode(tex, toSdl(blend));
+    } else {
+        SDL_SetRenderDrawBlendMode(impl_->renderer, toSdl(blend));
+    }
+    auto& out = impl_->sdlVertices;
+    out.resize(vertexCount);
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+        const Vertex& v = vertices[i];
+        out[i] = SDL_Vertex{{v.x, v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
+    }
+    SDL_RenderGeometry(impl_->renderer, tex, out.data(), static_cast<int>(vertexCount), indices,
+                       static_cast<int>(indexCount));
+}
+
+void HeadlessBackend::endFrame() {
+    if (!impl_->renderer) return;
+    SDL_RenderFlush(impl_->renderer);
+    ++impl_->frames;
+}
+
+ImageSize HeadlessBackend::surfaceSize() const { return {impl_->width, impl_->height}; }
+
+bool HeadlessBackend::saveFramePng(const std::string& path) {
+    if (!impl_->renderer) {
+        beginFrame();
+        if (!impl_->renderer) return false;
+    }
+    SDL_RenderFlush(impl_->renderer);
+    if (IMG_SavePNG(impl_->target, path.c_str()) != 0) {
+        logLine("HeadlessBackend: cannot write " + path + ": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool HeadlessBackend::readPixel(int x, int y, uint8_t rgba[4]) {
+    if (!impl_->renderer || x < 0 || y < 0 || x >= impl_->width || y >= impl_->height) return false;
+    SDL_RenderFlush(impl_->renderer);
+    SDL_Surface* t = impl_->target;
+    if (SDL_MUSTLOCK(t)) SDL_LockSurface(t);
+    const auto* row = static_cast<const uint8_t*>(t->pixels) + static_cast<std::size_t>(y) * t->pitch;
+    for (int i = 0; i < 4; ++i) rgba[i] = row[x * 4 + i];
+    if (SDL_MUSTLOCK(t)) SDL_UnlockSurface(t);
+    return true;
+}
+
+int HeadlessBackend::framesDrawn() const { return impl_->frames; }
+std::size_t HeadlessBackend::textureCount() const { return impl_->images.size(); }
+
+bool HeadlessBackend::writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
+                                                        width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace hd

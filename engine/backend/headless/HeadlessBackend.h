@@ -1,0 +1,49 @@
+// A backend with no window, for the simulator and tests. Images are decoded into memory when
+// loaded, so their sizes are known without drawing; a frame is drawn with SDL's software
+// renderer onto an RGBA surface (960 x 640 unless set) only when the Director renders, which the
+// simulator does for a screenshot. Works with SDL_VIDEODRIVER=dummy and no display.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Backend.h"
+
+namespace hd {
+
+class HeadlessBackend : public Backend {
+public:
+    explicit HeadlessBackend(int width = 960, int height = 640);
+    ~HeadlessBackend() override;
+
+    // Changes the surface size; the next frame is drawn at the new size.
+    void setSurfaceSize(int width, int height);
+
+    TextureHandle loadTexture(const std::string& path, ImageSize& size) override;
+    bool reloadTexture(TextureHandle h, const std::string& path, ImageSize& size) override;
+    void freeTexture(TextureHandle h) override;
+    void setLinearFilter(TextureHandle h, bool linear) override;
+    void beginFrame() override;
+    void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
+                       std::size_t indexCount, BlendMode blend) override;
+    void endFrame() override;
+    ImageSize surfaceSize() const override;
+    // Writes the last frame drawn (a black one if none was); also works after endFrame.
+    bool saveFramePng(const std::string& path) override;
+
+    // A pixel of the last frame drawn as RGBA; false outside the surface or before any frame.
+    bool readPixel(int x, int y, uint8_t rgba[4]);
+    int framesDrawn() const;
+    std::size_t textureCount() const;
+
+    // Writes an RGBA image (rows top-down, 4 bytes a pixel) as a PNG file: fixtures and tools.
+    static bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace hd

@@ -1,0 +1,164 @@
+#include "engine/backend/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/base/Log.h"
+
+namespace hd {
+namespace {
+
+SDL_BlendMode toSdl(BlendMode b) {
+    switch (b) {
+        case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
+        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+        case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
+        case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+SDL_Texture* decode(SDL_Renderer* r, const std::string& path, ImageSize& size) {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    if (t) size = {s->w, s->h};
+    SDL_FreeSurface(s);
+    return t;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::create(SDL_Window* window, bool software) {
+    if (!window) {
+        logLine("SdlBackend: no window given; the host must create the window first");
+        return nullptr;
+    }
+    SDL_Renderer* r = software ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        logLine(std::string("SdlBackend: cannot create a renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    return std::unique_ptr<SdlBackend>(new SdlBackend(window, r));
+}
+
+std::unique_ptr<Backend> createSdlBackend(SDL_Window* window, bool software) {
+    return SdlBackend::create(window, software);
+}
+
+SdlBackend::SdlBackend(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
+    SDL_AddEventWatch(&SdlBackend::watchEvents, this);
+}
+
+SdlBackend::~SdlBackend() {
+    SDL_DelEventWatch(&SdlBackend::watchEvents, this);
+    for (auto& [h, img] : images_) SDL_DestroyTexture(img.texture);
+    SDL_DestroyRenderer(renderer_);
+}
+
+int SdlBackend::watchEvents(void* self, SDL_Event* event) {
+    // A reset device has lost every texture; the host reloads them all.
+    if (event->type == SDL_RENDER_DEVICE_RESET) static_cast<SdlBackend*>(self)->deviceLost_ = true;
+    return 0;
+}
+
+bool SdlBackend::consumeDeviceLost() {
+    bool lost = deviceLost_;
+    deviceLost_ = false;
+    return lost;
+}
+
+TextureHandle SdlBackend::loadTexture(const std::string& path, ImageSize& size) {
+    SDL_Texture* t = decode(renderer_, path, size);
+    if (!t) return 0;
+    TextureHandle h = nextHandle_++;
+    images_[h].texture = t;
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return h;
+}
+
+bool SdlBackend::reloadTexture(TextureHandle h, const std::string& path, ImageSize& size) {
+    auto it = images_.find(h);
+    if (it == images_.end()) return false;
+    SDL_Texture* t = decode(renderer_, path, size);
+    if (!t) return false;
+    SDL_DestroyTexture(it->second.texture);
+    it->second.texture = t;
+    SDL_SetTextureScaleMode(t, it->second.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return true;
+}
+
+void SdlBackend::freeTexture(TextureHandle h) {
+    auto it = images_.find(h);
+    if (it == images_.end()) return;
+    SDL_DestroyTexture(it->second.texture);
+    images_.erase(it);
+}
+
+void SdlBackend::setLinearFilter(TextureHandle h, bool linear) {
+    auto it = images_.find(h);
+    if (it == images_.end()) return;
+    it->second.linear = linear;
+    SDL_SetTextureScaleMode(it->second.texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+}
+
+void SdlBackend::beginFrame() {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    inFrame_ = true;
+}
+
+void SdlBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
+                               const int* indices, std::size_t indexCount, BlendMode blend) {
+    if (vertexCount == 0 || indexCount == 0) return;
+    SDL_Texture* tex = nullptr;
+    if (texture) {
+        auto it = images_.find(texture);
+        if (it == images_.end()) return;
+        tex = it->second.texture;
+        SDL_SetTextureBlendMode(tex, toSdl(blend));
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, toSdl(blend));
+    }
+    vertexBuffer_.resize(vertexCount * sizeof(SDL_Vertex));
+    auto* out = reinterpret_cast<SDL_Vertex*>(vertexBuffer_.data());
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+        const Vertex& v = vertices[i];
+        new (&out[i]) SDL_Vertex{{v.x, v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
+    }
+    SDL_RenderGeometry(renderer_, tex, out, static_cast<int>(vertexCount), indices, static_cast<int>(indexCount));
+}
+
+void SdlBackend::endFrame() {
+    if (!pendingShot_.empty()) {
+        saveFramePng(pendingShot_);
+        pendingShot_.clear();
+    }
+    SDL_RenderPresent(renderer_);
+    inFrame_ = false;
+}
+
+ImageSize SdlBackend::surfaceSize() const {
+    ImageSize s;
+    if (SDL_GetRendererOutputSize(renderer_, &s.width, &s.height) != 0) SDL_GetWindowSize(window_, &s.width, &s.height);
+    return s;
+}
+
+bool SdlBackend::saveFramePng(const std::string& path) {
+    if (!inFrame_) {
+        logLine("SdlBackend: saveFramePng outside a frame; use saveNextFrame(\"" + path + "\")");
+        return false;
+    }
+    ImageSize size = surfaceSize();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
+              IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok) logLine("SdlBackend: cannot write " + path + ": " + SDL_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace hd

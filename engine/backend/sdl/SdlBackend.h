@@ -1,0 +1,64 @@
+// The desktop backend: SDL_Renderer (accelerated, or software when asked or when no accelerated
+// one exists) on a window that the host created. Only host and backend code include SDL; this
+// header names the SDL types without including SDL.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Backend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace hd {
+
+class SdlBackend : public Backend {
+public:
+    // Null when SDL cannot make a renderer for the window (the reason is logged).
+    static std::unique_ptr<SdlBackend> create(SDL_Window* window, bool software = false);
+    ~SdlBackend() override;
+
+    TextureHandle loadTexture(const std::string& path, ImageSize& size) override;
+    bool reloadTexture(TextureHandle h, const std::string& path, ImageSize& size) override;
+    void freeTexture(TextureHandle h) override;
+    void setLinearFilter(TextureHandle h, bool linear) override;
+    void beginFrame() override;
+    void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
+                       std::size_t indexCount, BlendMode blend) override;
+    // Writes a frame asked for with saveNextFrame, then presents.
+    void endFrame() override;
+    ImageSize surfaceSize() const override;
+    // Reads back what was drawn since beginFrame; only works between beginFrame and endFrame
+    // (after presenting, the back buffer is undefined). Use saveNextFrame from outside a frame.
+    bool saveFramePng(const std::string& path) override;
+    // The next frame is written to `path` just before it is presented.
+    void saveNextFrame(const std::string& path) { pendingShot_ = path; }
+    bool consumeDeviceLost() override;
+
+private:
+    SdlBackend(SDL_Window* window, SDL_Renderer* renderer);
+    static int watchEvents(void* self, SDL_Event* event);
+
+    struct Image {
+        SDL_Texture* texture = nullptr;
+        bool linear = true;
+    };
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    std::unordered_map<TextureHandle, Image> images_;
+    TextureHandle nextHandle_ = 1;
+    bool inFrame_ = false;
+    bool deviceLost_ = false;
+    std::string pendingShot_;
+    std::vector<char> vertexBuffer_;  // SDL_Vertex storage, kept between frames
+};
+
+// The factory the desktop host calls with its window.
+std::unique_ptr<Backend> createSdlBackend(SDL_Window* window, bool software = false);
+
+}  // namespace hd
