@@ -1,0 +1,159 @@
+// The entry calls of the game library: the VM loads it, the host's renderer reports each surface
+// creation, and forwards frames, touches, the Back key and background/foreground. Every call
+// arrives on the host's rendering thread, the engine's only game thread; nothing is locked.
+//
+// This Linux build of the library has no GLES, so the view is the headless backend.
+#include <jni.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/GameApplication.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/backend/sdl/SdlMixerAudio.h"
+#include "engine/base/Log.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/FileUtils.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "host/android/HostBridge.h"
+
+namespace {
+
+constexpr float kFrameStep = 1.0f / 60.0f;
+
+// What the process keeps from the first surface creation until it ends. Deliberately never
+// destroyed: the VM may unload nothing and exit at any moment, and tearing the engine down from
+// static destructors would race the engine's own singletons.
+struct HostState {
+    std::unique_ptr<hd::HeadlessBackend> backend;
+    std::unique_ptr<hd::AudioEngine> audio;
+    std::unique_ptr<GameApplication> app;
+};
+
+HostState& host() {
+    static HostState* state = new HostState();
+    return *state;
+}
+
+std::string envOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : fallback;
+}
+
+// HOPDASH_SETTINGS names the file for tests; otherwise the platform's per-user folder.
+std::string settingsPath() {
+    if (const char* v = std::getenv("HOPDASH_SETTINGS"); v && *v) return v;
+    char* dir = SDL_GetPrefPath("hopdash", "hopdash");
+    if (!dir) {
+        hd::logLine(std::string("host: no folder for the settings (") + SDL_GetError() +
+                    "); progress is kept in memory only");
+        return {};
+    }
+    std::string path = std::string(dir) + "settings.json";
+    SDL_free(dir);
+    return path;
+}
+
+void firstStart(int width, int height) {
+    HostState& h = host();
+    hd::Director& director = hd::Director::instance();
+    hd::FileUtils::setResourceRoot(envOr("HOPDASH_RESOURCES", HOPDASH_RESOURCES));
+
+    h.backend = std::make_unique<hd::HeadlessBackend>(width, height);
+    hd::TextureCache::instance().attachBackend(h.backend.get());
+    director.setBackend(h.backend.get());
+    director.setFrameSize(hd::Size(static_cast<float>(width), static_cast<float>(height)));
+
+    h.audio = std::make_unique<hd::SdlMixerAudio>(hd::FileUtils::resourceRoot());
+    hd::AudioEngine::setCurrent(h.audio.get());
+    if (std::string path = settingsPath(); !path.empty()) hd::SettingsStore::open(path);
+
+    h.app = std::make_unique<GameApplication>();
+    if (!h.app->run()) hd::logLine("host: the game could not start");
+}
+
+// The surface and its drawing context were re-created after the app was away: bring the
+// textures back, tell the game, and start drawing from clean defaults. The scene goes on.
+void surfaceRecreated() {
+    hd::Director& director = hd::Director::instance();
+    hd::TextureCache::instance().reloadAll();
+    director.postNotification("event_come_to_foreground");
+    // A fresh renderer holds no batch or state from before the loss.
+    director.setBackend(director.backend());
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
+    hd::host::setJavaVM(vm);
+    return JNI_VERSION_1_4;
+}
+
+JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeSurfaceCreated(JNIEnv*, jclass, jint width,
+                                                                           jint height) {
+    if (!hd::Director::instance().backend())
+        firstStart(width, height);
+    else
+        surfaceRecreated();
+}
+
+JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeStep(JNIEnv*, jclass, jint frames) {
+    hd::Director& director = hd::Director::instance();
+    for (jint i = 0; i < frames; ++i) {
+        director.step(kFrameStep);
+        // Like the real view, nothing is drawn while the loop is stopped.
+        if (director.isAnimating() && !director.isEnded()) director.render();
+    }
+}
+
+JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeTouch(JNIEnv*, jclass, jint action, jfloat x,
+                                                                  jfloat y) {
+    // The MotionEvent action codes: down, up, move, cancel.
+    enum { kDown = 0, kUp = 1, kMove = 2, kCancel = 3 };
+    hd::Director& director = hd::Director::instance();
+    hd::Vec2 p = director.surfaceToDesign(hd::Vec2(x, y));
+    switch (action) {
+        case kDown: director.touchBegan(p); break;
+        case kMove: director.touchMoved(p); break;
+        case kUp:
+        case kCancel: director.touchEnded(p); break;
+        default: break;
+    }
+}
+
+JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeBack(JNIEnv*, jclass) {
+    hd::Director::instance().backKey();
+}
+
+JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativePause(JNIEnv*, jclass) {
+    if (auto* app = hd::Application::shared()) app->applicationDidEnterBackground();
+}
+
+JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeResume(JNIEnv*, jclass) {
+    if (auto* app = hd::Application::shared()) app->applicationWillEnterForeground();
+}
+
+JNIEXPORT jstring JNICALL Java_org_hopdash_HopdashNative_nativeRunningScene(JNIEnv* env, jclass) {
+    hd::Scene* scene = hd::Director::instance().runningScene();
+    std::string name = scene ? scene->sceneClassName() : std::string();
+    return env->NewStringUTF(name.c_str());
+}
+
+JNIEXPORT jlong JNICALL Java_org_hopdash_HopdashNative_nativeRunningSceneId(JNIEnv*, jclass) {
+    return static_cast<jlong>(reinterpret_cast<std::uintptr_t>(hd::Director::instance().runningScene()));
+}
+
+JNIEXPORT jlong JNICALL Java_org_hopdash_HopdashNative_nativeFrameCount(JNIEnv*, jclass) {
+    return static_cast<jlong>(hd::Director::instance().frameCount());
+}
+
+}  // extern "C"

@@ -1,0 +1,45 @@
+package org.hopdash;
+
+/**
+ * The native side of the game. Every call must come from the one rendering thread that
+ * created the surface: the game is not thread-safe and does no locking.
+ */
+public final class HopdashNative {
+    static {
+        // Runs JNI_OnLoad, which keeps the VM handle for later calls into the host.
+        System.loadLibrary("hopdash");
+    }
+
+    private HopdashNative() {}
+
+    /** The drawing surface was created (first start) or re-created (after being away). */
+    public static native void nativeSurfaceCreated(int width, int height);
+
+    /** Advances the game by this many fixed 1/60 s frames, drawing each. */
+    public static native void nativeStep(int frames);
+
+    public static final int TOUCH_DOWN = 0;
+    public static final int TOUCH_UP = 1;
+    public static final int TOUCH_MOVE = 2;
+
+    /** One-touch input in surface pixels, origin at the top-left corner. */
+    public static native void nativeTouch(int action, float x, float y);
+
+    /** The device's Back key. */
+    public static native void nativeBack();
+
+    /** The app went to the background. */
+    public static native void nativePause();
+
+    /** The app comes back to the foreground. */
+    public static native void nativeResume();
+
+    /** Class name of the running scene's first layer, or "" when no scene runs. */
+    public static native String nativeRunningScene();
+
+    /** Identity of the running scene object (0 when none): tells "same scene" from "a new one of the same class". */
+    public static native long nativeRunningSceneId();
+
+    /** Frames stepped since the game started. */
+    public static native long nativeFrameCount();
+}
