@@ -81,6 +81,8 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
 
 void Scheduler::update(float dt) {
     updating_ = true;
+    // Timers scheduled by this frame's callbacks start counting on the next frame.
+    const std::size_t timerCount = timers_.size();
     // Per-frame updates, in the order they were scheduled; newcomers wait for the next frame.
     const std::size_t updaterCount = updaters_.size();
     for (std::size_t i = 0; i < updaterCount; ++i) {
@@ -89,7 +91,6 @@ void Scheduler::update(float dt) {
     }
 
     // Timers: everything that falls due within this frame, earliest first.
-    const std::size_t timerCount = timers_.size();
     for (std::size_t i = 0; i < timerCount; ++i) {
         Timer& t = *timers_[i];
         if (!t.paused && !t.removed) t.left -= dt;
