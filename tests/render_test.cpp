@@ -1,0 +1,433 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "engine/render/Label.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Layer.h"
+#include "render_fixtures.h"
+
+using namespace hd;
+using hdtest::AssetTest;
+using hdtest::RecordingBackend;
+
+namespace {
+
+using RGBA = std::array<uint8_t, 4>;
+constexpr RGBA kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+
+RGBA pixel(HeadlessBackend& b, int x, int y) {
+    RGBA c{};
+    EXPECT_TRUE(b.readPixel(x, y, c.data())) << x << "," << y;
+    return c;
+}
+
+// Draws one node on its own in a frame.
+void drawAlone(Renderer& r, Node* n) {
+    r.beginFrame();
+    n->visit(r, Affine{}, 255);
+    r.endFrame();
+}
+
+// A two-glyph font: 'A' advances 10, 'B' 12, the pair "AB" is kerned by -2; lines are 16 high.
+const char* kTinyFont =
+    "info face=\"Tiny\" size=16 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=1,1\n"
+    "common lineHeight=16 base=13 scaleW=32 scaleH=16 pages=1 packed=0\n"
+    "page id=0 file=\"tiny.png\"\n"
+    "chars count=3\n"
+    "char id=65 x=0 y=0 width=8 height=12 xoffset=1 yoffset=2 xadvance=10 page=0 chnl=15\n"
+    "char id=66 x=8 y=0 width=10 height=12 xoffset=1 yoffset=2 xadvance=12 page=0 chnl=15\n"
+    "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=5 page=0 chnl=15\n"
+    "kernings count=1\n"
+    "kerning first=65 second=66 amount=-2\n";
+
+std::string particlePlist(float duration, float lifespan, int maxParticles, const std::string& texture = "dot.png") {
+    auto real = [](const char* k, float v) { return std::string("<key>") + k + "</key><real>" + std::to_string(v) + "</real>\n"; };
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n") +
+           real("maxParticles", static_cast<float>(maxParticles)) + real("duration", duration) +
+           real("particleLifespan", lifespan) + real("angle", 90) + real("speed", 50) + real("speedVariance", 10) +
+           real("startParticleSize", 8) + real("finishParticleSize", -1) + real("startColorRed", 1) +
+           real("startColorGreen", 1) + real("startColorBlue", 1) + real("startColorAlpha", 1) +
+           real("finishColorAlpha", 0) + real("gravityy", -100) + real("emitterType", 0) +
+           real("blendFuncSource", 770) + real("blendFuncDestination", 1) +
+           "<key>textureFileName</key><string>" + texture + "</string>\n</dict></plist>\n";
+}
+
+}  // namespace
+
+// ---- bad asset files ----
+
+class RenderBadAssets : public AssetTest {};
+
+TEST_F(RenderBadAssets, EachLogsOneLineNamingTheFileAndGivesAnEmptyNode) {
+    writeFile("garbage.png", "this is not an image at all");
+    writeSolidPng("whole.png", 32, 32);
+    {
+        std::ifstream in(path("whole.png"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        writeFile("truncated.png", bytes.substr(0, bytes.size() / 2));  // header intact, data cut
+    }
+    writeFile("bad.fnt", "common lineHeight=sixteen base=13\n");
+    writeFile("nopage.fnt", "common lineHeight=16 base=13\nchar id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n");
+    writeFile("bad.plist", "<plist><dict><key>maxParticles</key>");
+    writeFile("notdict.plist", "<plist><array/></plist>");
+
+    struct Case {
+        std::string file;
+        std::function<Node*()> make;
+    };
+    const std::vector<Case> cases = {
+        {"missing.png", [] { return Sprite::create("missing.png"); }},
+        {"garbage.png", [] { return Sprite::create("garbage.png"); }},
+        {"truncated.png", [] { return Sprite::create("truncated.png", Rect(0, 0, 8, 8)); }},
+        {"../outside.png", [] { return Sprite::create("../outside.png"); }},
+        {"/etc/passwd", [] { return Sprite::create("/etc/passwd"); }},
+        {"bad.fnt", [] { return Label::create("AB", "bad.fnt"); }},
+        {"nopage.fnt", [] { return Label::create("AB", "nopage.fnt"); }},
+        {"missing.fnt", [] { return Label::create("AB", "missing.fnt"); }},
+        {"bad.plist", [] { return ParticleSystem::create("bad.plist"); }},
+        {"notdict.plist", [] { return ParticleSystem::create("notdict.plist"); }},
+        {"missing.plist", [] { return ParticleSystem::create("missing.plist"); }},
+    };
+    RecordingBackend backend;
+    Renderer renderer(backend);  // images are decoded for real, as in the game
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        clearProblemAssets();
+        Node* n = c.make();
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->getContentSize(), Size(0, 0));
+        EXPECT_EQ(problems(), std::vector<std::string>{c.file});
+        drawAlone(renderer, n);
+        EXPECT_TRUE(backend.calls.empty());
+    }
+}
+
+TEST_F(RenderBadAssets, LabelWithoutFontKeepsItsString) {
+    Label* l = Label::create("SCORE 12", "missing.fnt");
+    EXPECT_EQ(l->getString(), "SCORE 12");
+    l->setString("SCORE 13");
+    EXPECT_EQ(l->describeText(), "SCORE 13");
+    EXPECT_EQ(l->getContentSize(), Size(0, 0));
+}
+
+TEST_F(RenderBadAssets, BrokenParticleSystemFinishesAndRemovesItself) {
+    Node* parent = Node::create();
+    ParticleSystem* ps = ParticleSystem::create("missing.plist");
+    ps->setAutoRemoveOnFinish(true);
+    parent->addChild(ps);
+    EXPECT_FALSE(ps->isActive());
+    ps->update(1.f / 60);
+    EXPECT_TRUE(parent->getChildren().empty());
+}
+
+// ---- textures ----
+
+class RenderTextures : public AssetTest {};
+
+TEST_F(RenderTextures, EachFileIsLoadedOnceWhileInUse) {
+    writeSolidPng("hero.png", 20, 10);
+    RecordingBackend backend;
+    Renderer renderer(backend);
+    RefPtr<Sprite> a = Sprite::create("hero.png");
+    RefPtr<Sprite> b = Sprite::create("hero.png", Rect(0, 0, 5, 5));
+    EXPECT_EQ(a->getTexture(), b->getTexture());
+    EXPECT_EQ(backend.textureCount(), 1u);
+    EXPECT_EQ(a->getContentSize(), Size(20, 10));
+    EXPECT_EQ(b->getContentSize(), Size(5, 5));
+    a.reset();
+    b.reset();
+    ReleasePool::instance().drain();
+    // The last holder gone, the image is freed.
+    EXPECT_EQ(TextureCache::instance().find("hero.png"), nullptr);
+    EXPECT_EQ(backend.textureCount(), 0u);
+}
+
+TEST_F(RenderTextures, ReloadAllKeepsTextureObjectsAndReadsTheFilesAgain) {
+    writeSolidPng("bg.png", 8, 8);
+    RecordingBackend backend;
+    Renderer renderer(backend);
+    RefPtr<Sprite> s = Sprite::create("bg.png");
+    Texture* before = s->getTexture();
+    writeSolidPng("bg.png", 16, 4);
+    TextureCache::instance().reloadAll();
+    EXPECT_EQ(s->getTexture(), before);
+    EXPECT_EQ(before->pixelWidth(), 16);
+    EXPECT_EQ(before->pixelHeight(), 4);
+    EXPECT_EQ(backend.textureCount(), 1u);
+    drawAlone(renderer, s);
+    EXPECT_EQ(backend.calls.size(), 1u);
+}
+
+TEST_F(RenderTextures, SizesAreKnownWithoutABackend) {
+    writeSolidPng("ground.png", 64, 24);
+    Sprite* s = Sprite::create("ground.png");
+    EXPECT_EQ(s->getContentSize(), Size(64, 24));
+    EXPECT_EQ(s->describeImage(), "ground.png");
+}
+
+TEST_F(RenderTextures, ParticleBlendFactorsMapToTheNearestMode) {
+    struct Case {
+        int src, dst;
+        BlendMode expected;
+    };
+    for (Case c : {Case{770, 771, BlendMode::Alpha}, Case{1, 771, BlendMode::Alpha}, Case{770, 1, BlendMode::Additive},
+                   Case{1, 1, BlendMode::Additive}, Case{774, 0, BlendMode::Multiply}, Case{774, 771, BlendMode::Multiply},
+                   Case{1, 0, BlendMode::Opaque}}) {
+        EXPECT_EQ(blendModeFromGl(c.src, c.dst), c.expected) << c.src << "/" << c.dst;
+    }
+}
+
+// ---- drawing: exact fit, sprites ----
+
+class RenderDrawing : public AssetTest {
+protected:
+    // 16 x 8: left half red, right half blue.
+    void writeHalves(const std::string& name) {
+        writePng(name, 16, 8, [](int x, int) { return x < 8 ? kRed : kBlue; });
+    }
+};
+
+TEST_F(RenderDrawing, DesignScreenIsStretchedToTheWholeSurface) {
+    HeadlessBackend backend(1920, 1080);  // 16:9: stretched wider, no bars
+    Renderer renderer(backend);
+    renderer.beginFrame();
+    renderer.fillRect(Rect(0, 0, 960, 640), Color3B{255, 0, 0}, 255);
+    renderer.fillRect(Rect(0, 0, 10, 10), Color3B{0, 0, 255}, 255);  // bottom-left of the design screen
+    renderer.endFrame();
+    EXPECT_EQ(pixel(backend, 1919, 0), kRed);
+    EXPECT_EQ(pixel(backend, 1900, 1079), kRed);
+    EXPECT_EQ(pixel(backend, 5, 1075), kBlue);  // y is flipped: design bottom is surface bottom
+    EXPECT_EQ(pixel(backend, 5, 5), kRed);
+    EXPECT_EQ(renderer.designToSurface({480, 320}), Vec2(960, 540));
+}
+
+TEST_F(RenderDrawing, RepeatedSpriteLargerThanItsImageTilesIt) {
+    writeHalves("tile.png");
+    HeadlessBackend backend;
+    Renderer renderer(backend);
+    Sprite* s = Sprite::create("tile.png", Rect(0, 0, 48, 8));
+    s->setRepeatWrap(true);
+    s->setAnchorPoint({0, 0});
+    s->setPosition(100, 100);  // surface rows 532..539, columns 100..147
+    drawAlone(renderer, s);
+    for (int tile = 0; tile < 3; ++tile) {
+        SCOPED_TRACE(tile);
+        EXPECT_EQ(pixel(backend, 100 + 16 * tile + 2, 536), kRed);
+        EXPECT_EQ(pixel(backend, 100 + 16 * tile + 13, 536), kBlue);
+    }
+    EXPECT_EQ(pixel(backend, 150, 536), kBlack);
+
+    // Without repeat only the image itself is drawn.
+    s->setRepeatWrap(false);
+    drawAlone(renderer, s);
+    EXPECT_EQ(pixel(backend, 102, 536), kRed);
+    EXPECT_EQ(pixel(backend, 118, 536), kBlack);
+}
+
+TEST_F(RenderDrawing, TilesFollowTheNodeTransformWhenRotatedAndScaled) {
+    writeHalves("tile.png");
+    RecordingBackend backend;
+    Renderer renderer(backend);
+    Sprite* s = Sprite::create("tile.png", Rect(4, 0, 40, 20));  // starts mid-tile
+    s->setRepeatWrap(true);
+    s->setPosition(480, 320);
+    s->setRotation(90);
+    s->setScale(2);
+    drawAlone(renderer, s);
+    // Columns: 4..16, 16..32, 32..44 -> 3; rows: 0..8, 8..16, 16..20 -> 3.
+    EXPECT_EQ(backend.quadCount(), 9u);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const auto& c : backend.calls)
+        for (const Vertex& v : c.vertices) {
+            minX = std::min(minX, v.x); maxX = std::max(maxX, v.x);
+            minY = std::min(minY, v.y); maxY = std::max(maxY, v.y);
+            EXPECT_GE(v.u, 0.f); EXPECT_LE(v.u, 1.f);
+            EXPECT_GE(v.v, 0.f); EXPECT_LE(v.v, 1.f);
+        }
+    // Turned a quarter and doubled: 40 x 20 becomes 40 wide, 80 high around the centre.
+    EXPECT_NEAR(minX, 460, 0.01); EXPECT_NEAR(maxX, 500, 0.01);
+    EXPECT_NEAR(minY, 280, 0.01); EXPECT_NEAR(maxY, 360, 0.01);
+}
+
+TEST_F(RenderDrawing, FlipXMirrorsTheImageAndTintMultiplies) {
+    writeHalves("tile.png");
+    HeadlessBackend backend;
+    Renderer renderer(backend);
+    Sprite* s = Sprite::create("tile.png");
+    s->setAnchorPoint({0, 0});
+    s->setPosition(0, 632);  // top rows 0..7
+    s->setFlipX(true);
+    drawAlone(renderer, s);
+    EXPECT_EQ(pixel(backend, 2, 4), kBlue);
+    EXPECT_EQ(pixel(backend, 13, 4), kRed);
+    s->setFlipX(false);
+    s->setColor(Color3B{0, 0, 0});
+    drawAlone(renderer, s);
+    EXPECT_EQ(pixel(backend, 2, 4), kBlack);
+}
+
+TEST_F(RenderDrawing, ShotIsWrittenAsPng) {
+    HeadlessBackend backend;
+    Renderer renderer(backend);
+    renderer.beginFrame();
+    renderer.fillRect(Rect(0, 0, 960, 640), Color3B{0, 255, 0}, 255);
+    renderer.endFrame();
+    ASSERT_TRUE(backend.saveFramePng(path("shot.png")));
+    Texture* t = TextureCache::instance().addImage("shot.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->pixelWidth(), 960);
+    EXPECT_EQ(t->pixelHeight(), 640);
+}
+
+// ---- labels ----
+
+class RenderLabel : public AssetTest {
+protected:
+    void SetUp() override {
+        AssetTest::SetUp();
+        writeFile("tiny.fnt", kTinyFont);
+        writeSolidPng("tiny.png", 32, 16);
+    }
+};
+
+TEST_F(RenderLabel, SizeComesFromAdvancesKerningAndLineHeight) {
+    struct Case {
+        std::string text;
+        Size size;
+    };
+    for (const Case& c : {Case{"AB", {20, 16}}, Case{"BA", {22, 16}}, Case{"A B", {27, 16}},
+                          Case{"AB\nA", {20, 32}}, Case{"A\n\nA", {10, 48}}, Case{"", {0, 0}},
+                          Case{"A?", {10, 16}} /* a glyph the font lacks takes no room */}) {
+        Label* l = Label::create(c.text, "tiny.fnt");
+        EXPECT_EQ(l->getContentSize(), c.size) << '"' << c.text << '"';
+        EXPECT_EQ(l->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    }
+    EXPECT_TRUE(problems().empty());
+}
+
+TEST_F(RenderLabel, SetStringResizesAndGlyphsCarryColourAndOpacity) {
+    RecordingBackend backend;
+    Renderer renderer(backend);
+    Label* l = Label::create("A", "tiny.fnt");
+    l->setString("AB");
+    EXPECT_EQ(l->getContentSize(), Size(20, 16));
+    l->setColor(Color3B{255, 200, 0});
+    l->setOpacity(128);
+    l->setAnchorPoint({0, 0});
+    drawAlone(renderer, l);
+    ASSERT_EQ(backend.calls.size(), 1u);  // both glyphs in one batch
+    ASSERT_EQ(backend.quadCount(), 2u);
+    for (const Vertex& v : backend.calls[0].vertices) {
+        EXPECT_EQ(v.r, 255); EXPECT_EQ(v.g, 200); EXPECT_EQ(v.b, 0); EXPECT_EQ(v.a, 128);
+    }
+    // 'B' starts at the kerned pen (10 - 2) plus its x offset: x = 9 .. 19; its top is 2 below
+    // the line's top: surface rows from 640 - 14 to 640 - 2.
+    const auto& b = backend.calls[0].vertices;
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (std::size_t i = 4; i < 8; ++i) {
+        minX = std::min(minX, b[i].x); maxX = std::max(maxX, b[i].x);
+        minY = std::min(minY, b[i].y); maxY = std::max(maxY, b[i].y);
+    }
+    EXPECT_FLOAT_EQ(minX, 9); EXPECT_FLOAT_EQ(maxX, 19);
+    EXPECT_FLOAT_EQ(minY, 626); EXPECT_FLOAT_EQ(maxY, 638);
+    EXPECT_FLOAT_EQ(b[4].u, 8.f / 32); EXPECT_FLOAT_EQ(b[5].u, 18.f / 32);
+}
+
+// ---- particles ----
+
+class RenderParticles : public AssetTest {
+protected:
+    void SetUp() override {
+        AssetTest::SetUp();
+        writeSolidPng("dot.png", 4, 4);
+    }
+};
+
+TEST_F(RenderParticles, ShortSystemRemovesItselfAfterItsParticlesDie) {
+    writeFile("puff.plist", particlePlist(0.1f, 0.2f, 20));
+    Scene* scene = Scene::create();
+    Director::instance().runWithScene(scene);
+    RefPtr<ParticleSystem> ps = ParticleSystem::create("puff.plist");
+    ps->setAutoRemoveOnFinish(true);
+    scene->addChild(ps);
+    EXPECT_EQ(ps->getBlendMode(), BlendMode::Additive);
+    int mostAlive = 0;
+    int removedAtFrame = -1;
+    for (int frame = 1; frame <= 60 && removedAtFrame < 0; ++frame) {
+        Director::instance().step(1.f / 60);
+        mostAlive = std::max(mostAlive, ps->getParticleCount());
+        if (frame == 12) {
+            EXPECT_FALSE(ps->isActive());  // 0.2 s: past its 0.1 s of emission
+        }
+        if (!ps->getParent()) removedAtFrame = frame;
+    }
+    EXPECT_GT(mostAlive, 5);
+    // Emission ends after 0.1 s and the last particle lives 0.2 s more.
+    EXPECT_GE(removedAtFrame, 17);
+    EXPECT_LE(removedAtFrame, 20);
+    EXPECT_TRUE(problems().empty());
+}
+
+TEST_F(RenderParticles, EndlessSystemKeepsEmittingAndFreezesWithItsScene) {
+    writeFile("smoke.plist", particlePlist(-1, 0.5f, 30));
+    Scene* scene = Scene::create();
+    Director::instance().runWithScene(scene);
+    ParticleSystem* ps = ParticleSystem::create("smoke.plist");
+    scene->addChild(ps);
+    for (int i = 0; i < 120; ++i) Director::instance().step(1.f / 60);
+    EXPECT_TRUE(ps->isActive());
+    int alive = ps->getParticleCount();
+    EXPECT_GT(alive, 20);
+    EXPECT_LE(alive, 30);
+    scene->onExit();  // what a pushed scene does to the one beneath
+    Vec2 p0 = ps->particleWorldPosition(0);
+    for (int i = 0; i < 30; ++i) Director::instance().step(1.f / 60);
+    EXPECT_EQ(ps->particleWorldPosition(0), p0);
+    scene->onEnter();
+}
+
+TEST_F(RenderParticles, FreeParticlesStayPutWhenTheEmitterMovesGroupedOnesFollow) {
+    writeFile("trail.plist", particlePlist(-1, 2.f, 10));
+    struct Case {
+        ParticleSystem::PositionType type;
+        bool followsParent, followsEmitter;
+    };
+    for (Case c : {Case{ParticleSystem::PositionType::Free, false, false},
+                   Case{ParticleSystem::PositionType::Relative, true, false},
+                   Case{ParticleSystem::PositionType::Grouped, true, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        RefPtr<Node> parent = Node::create();
+        parent->setPosition(100, 100);
+        ParticleSystem* ps = ParticleSystem::create("trail.plist");
+        ps->setPositionType(c.type);
+        ps->setPosition(50, 0);
+        parent->addChild(ps);
+        for (int i = 0; i < 30; ++i) ps->update(1.f / 60);
+        ASSERT_GT(ps->getParticleCount(), 0);
+        Vec2 before = ps->particleWorldPosition(0);
+        ps->setPosition(80, 0);
+        Vec2 afterEmitter = ps->particleWorldPosition(0);
+        EXPECT_FLOAT_EQ(afterEmitter.x, before.x + (c.followsEmitter ? 30.f : 0.f));
+        parent->setPosition(100, 300);
+        Vec2 afterParent = ps->particleWorldPosition(0);
+        EXPECT_FLOAT_EQ(afterParent.y, afterEmitter.y + (c.followsParent ? 200.f : 0.f));
+    }
+}
+
+TEST_F(RenderParticles, DrawsOneQuadPerLiveParticleWithItsBlendMode) {
+    writeFile("spark.plist", particlePlist(-1, 1.f, 16));
+    RecordingBackend backend;
+    Renderer renderer(backend);
+    ParticleSystem* ps = ParticleSystem::create("spark.plist");
+    for (int i = 0; i < 120; ++i) ps->update(1.f / 60);
+    drawAlone(renderer, ps);
+    EXPECT_EQ(backend.quadCount(), static_cast<std::size_t>(ps->getParticleCount()));
+    EXPECT_EQ(backend.calls.at(0).blend, BlendMode::Additive);
+    EXPECT_LE(ps->getParticleCount(), ps->getTotalParticles());
+}
