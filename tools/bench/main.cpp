@@ -1,0 +1,162 @@
+// Frame-cost benchmarks: one fixed step of a busy scene, one software-drawn frame of it at the
+// design size, and the allocations a scene at rest makes per step (it should make none).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/actions/Actions.h"
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/base/Random.h"
+#include "engine/render/FileUtils.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+
+// ---- allocation counting: every operator new in this binary goes through here ----
+
+namespace {
+std::uint64_t g_allocations = 0;
+}
+
+// GCC cannot see that these news and deletes pair up through malloc and free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    ++g_allocations;
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr int kSprites = 300;
+
+// A small opaque-and-translucent image of our own, so the benchmark needs no game assets.
+std::string makeBenchAssets() {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "hopdash-bench";
+    std::filesystem::create_directories(dir);
+    constexpr int kSide = 48;
+    std::vector<uint8_t> rgba(kSide * kSide * 4);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            uint8_t* p = &rgba[(y * kSide + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 5);
+            p[1] = static_cast<uint8_t>(y * 5);
+            p[2] = 180;
+            p[3] = (x < 4 || y < 4 || x >= kSide - 4 || y >= kSide - 4) ? 128 : 255;
+        }
+    hd::HeadlessBackend::writePng((dir / "bench-box.png").string(), kSide, kSide, rgba);
+    return dir.string();
+}
+
+enum class Motion { Still, Move, MoveAndTurn };
+
+// A fresh engine on a 960 x 640 headless surface with one scene of kSprites sprites, each
+// moving (and turning) forever, or standing still.
+class BenchWorld {
+public:
+    explicit BenchWorld(Motion motion) : backend_(960, 640) {
+        hd::Director& d = hd::Director::instance();
+        d.reset();
+        hd::Random::seed(1);
+        hd::FileUtils::setResourceRoot(makeBenchAssets());
+        hd::TextureCache::instance().attachBackend(&backend_);
+        d.setBackend(&backend_);
+        d.setFrameSize(hd::Size(960, 640));
+        d.setDesignResolution(hd::Size(960, 640), 0);
+
+        hd::Scene* scene = hd::Scene::create();
+        hd::Layer* layer = hd::Layer::create();
+        scene->addChild(layer);
+        for (int i = 0; i < kSprites; ++i) {
+            hd::Sprite* s = hd::Sprite::create("bench-box.png");
+            s->setPosition(static_cast<float>(40 + (i * 37) % 880), static_cast<float>(40 + (i * 53) % 560));
+            float dx = static_cast<float>(20 + i % 60);
+            if (motion == Motion::MoveAndTurn) {
+                s->runAction(hd::RepeatForever::create(hd::Sequence::create(
+                    {hd::MoveBy::create(1.0f, hd::Vec2(dx, 0)), hd::RotateBy::create(0.5f, 90),
+                     hd::MoveBy::create(1.0f, hd::Vec2(-dx, 0)), hd::RotateBy::create(0.5f, -90)})));
+            } else if (motion == Motion::Move) {
+                s->runAction(hd::RepeatForever::create(hd::Sequence::create(
+                    {hd::MoveBy::create(1.0f, hd::Vec2(dx, 0)), hd::MoveBy::create(1.0f, hd::Vec2(-dx, 0))})));
+            }
+            layer->addChild(s, i % 5);
+        }
+        d.runWithScene(scene);
+        // Let the first frames settle (pending scene, release pool) before measuring.
+        for (int i = 0; i < 3; ++i) d.step(kStep);
+    }
+    ~BenchWorld() {
+        hd::Director& d = hd::Director::instance();
+        d.reset();
+        d.setBackend(nullptr);
+        hd::TextureCache::instance().forgetBackend(&backend_);
+    }
+    BenchWorld(const BenchWorld&) = delete;
+    BenchWorld& operator=(const BenchWorld&) = delete;
+
+private:
+    hd::HeadlessBackend backend_;
+};
+
+void BM_StepBusyScene(benchmark::State& state) {
+    BenchWorld world(Motion::MoveAndTurn);
+    hd::Director& d = hd::Director::instance();
+    for (auto _ : state) d.step(kStep);
+    state.counters["sprites"] = kSprites;
+}
+BENCHMARK(BM_StepBusyScene)->Unit(benchmark::kMicrosecond);
+
+// Argument 1: the sprites turn too (the software rasteriser's slow path for rotated quads);
+// 0: they only move, so every quad stays an upright rectangle.
+void BM_RenderSoftware960x640(benchmark::State& state) {
+    BenchWorld world(state.range(0) ? Motion::MoveAndTurn : Motion::Move);
+    hd::Director& d = hd::Director::instance();
+    for (auto _ : state) {
+        d.step(kStep);  // so each frame draws a different picture, as in play
+        d.render();
+    }
+    state.counters["sprites"] = kSprites;
+}
+BENCHMARK(BM_RenderSoftware960x640)->ArgName("turning")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A scene at rest must not allocate per step: the count over 1000 steps is reported, and the
+// benchmark is marked as failed when it is not zero.
+void BM_AllocationsAtRest(benchmark::State& state) {
+    BenchWorld world(Motion::Still);
+    hd::Director& d = hd::Director::instance();
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        std::uint64_t before = g_allocations;
+        for (int i = 0; i < 1000; ++i) d.step(kStep);
+        allocations = g_allocations - before;
+    }
+    state.counters["allocs_per_1000_steps"] = static_cast<double>(allocations);
+    if (allocations != 0) state.SkipWithError("a scene at rest allocates during its steps");
+}
+BENCHMARK(BM_AllocationsAtRest)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
