@@ -12,16 +12,18 @@
 
 using namespace hd;
 
-Scene* GameScene::sceneWithLevel(int n) {
+Scene* GameScene::sceneWithLevel(int n) { return sceneWithCourse(n, createStage(n)); }
+
+Scene* GameScene::sceneWithCourse(int n, CoreLevel* level) {
     Scene* scene = Scene::create();
     auto* layer = new GameScene();
-    layer->initWithLevel(n);  // a failed layer stays empty, as the scene still has to show
+    layer->initWithLevel(n, level);  // a failed layer stays empty, as the scene still has to show
     layer->autorelease();
     scene->addChild(layer);
     return scene;
 }
 
-bool GameScene::initWithLevel(int n) {
+bool GameScene::initWithLevel(int n, CoreLevel* level) {
     if (!Layer::init()) return false;
     Sprite* bg = Sprite::create("bg4.png");
     bg->setPosition(480, 320);
@@ -37,7 +39,7 @@ bool GameScene::initWithLevel(int n) {
         SettingsStore::instance().setIntegerForKey("userDefaultCurentLevel", n);
         SettingsStore::instance().flush();
     }
-    level_ = createStage(n);
+    level_ = level;
     if (!level_) return false;
     level_->setTheGame(this);
     level_->setPosition(0, 0);

@@ -16,7 +16,9 @@ public:
 
     // A new scene holding a new level scene for n (1 to 50; any other n plays level 50's course).
     static hd::Scene* sceneWithLevel(int n);
-    bool initWithLevel(int n);
+    // The same with a level object built by the caller (a course made for a test or a tool).
+    static hd::Scene* sceneWithCourse(int n, CoreLevel* level);
+    bool initWithLevel(int n, CoreLevel* level);
 
     void start();
     void die();
