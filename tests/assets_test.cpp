@@ -1,0 +1,144 @@
+// Every asset the game loads by name exists and loads through the engine's own loaders, and the
+// sizes that decide play are what the courses were laid out for.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/backend/sdl/SdlMixerAudio.h"
+#include "engine/base/Log.h"
+#include "engine/render/FileUtils.h"
+#include "engine/render/Label.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/spritesheet/SpriteSheetKit.h"
+
+using namespace hd;
+
+namespace {
+
+const char* const kImages[] = {
+    "PowerStar.png", "ball-star.png", "bg-rua.png", "bg2.png", "bg4-bottom.png", "bg4-bottom2.png", "bg4.png",
+    "bg6.png", "bglamp.png", "brick1.png", "brick2.png", "brick3.png", "brickback.png", "button-home-sel.png",
+    "button-home.png", "button-mainmenu-sel.png", "button-mainmenu.png", "button-music-sel.png", "button-music.png",
+    "button-resume-sel.png", "button-resume.png", "button-sound-sel.png", "button-sound.png", "button-sur-sel.png",
+    "button-sur.png", "button-tryagain-sel.png", "button-tryagain.png", "crash1.png", "dragon.png",
+    "gameover-bg.png", "gameover-text.png", "grape1.png", "hero.png", "home-ball.png",
+    "home-button-play-sel.png", "home-button-play.png", "home-kelvar.png", "home-text.png", "home-thanrua.png",
+    "home-vemo.png", "icon-vemo.png", "img-icon-pause-sel.png", "img-icon-pause.png", "img-list-sel.png",
+    "img-list.png", "img-map-block-dis.png", "img-map-block-sel.png", "img-map-block.png",
+    "img-nextLevel-sel.png", "img-nextLevel.png", "img-star0.png", "img-star1.png", "img-tryagain-sel.png",
+    "img-tryagain.png", "level_btnnext.png", "level_btnnext_hv.png", "level_btnpre.png", "level_btnpre_hv.png",
+    "lose_lupalose.png", "lose_lupawin.png", "lose_t.png", "lose_win.png", "mariostar.png", "ongrua1.png",
+    "ongrua2.png", "pause_lupa.png", "pauset.png", "smallCube.png", "suv-bg1.png", "suv-bg2.png",
+    "trex-icon.png", "ufo.png",
+};
+
+const char* const kSounds[] = {
+    "home.mp3", "button.mp3", "jump.wav", "fall.wav", "break.mp3", "fail.mp3", "ok.mp3", "clearwave.mp3",
+    "star.mp3", "comeon.mp3", "jump.mp3", "stand.mp3", "trexrun.mp3", "trex1.mp3", "trex2.mp3", "trex3.mp3",
+};
+
+struct SheetUse {
+    const char* document;
+    const char* sheet;
+    std::vector<const char*> sprites;
+    std::vector<const char*> animations;
+};
+
+const SheetUse kSheets[] = {
+    {"vemo.pshs", "action", {"vemo-run3"}, {"run", "jump", "stand"}},
+    {"animals.pshs", "mouse", {"muc1", "alien1", "thanlanbay1"}, {"run", "run_alien", "thanlanbay"}},
+    {"trex.pshs", "run", {"trex1"}, {"run", "attack"}},
+    {"nap-star.pshs", "star", {"star0", "star1", "star2", "star3", "star4", "star5"}, {}},
+    {"FoxSheet.pshs", "khoi", {"ef4920"}, {"khoi"}},
+};
+
+class Assets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::instance().reset();
+        FileUtils::setResourceRoot(HOPDASH_RESOURCES);
+        clearProblemAssets();
+    }
+    void TearDown() override {
+        ReleasePool::instance().drain();
+        Director::instance().reset();
+    }
+    static void expectNoProblems(const std::string& what) {
+        EXPECT_TRUE(problemAssets().empty()) << what << ": " << (problemAssets().empty() ? "" : problemAssets()[0]);
+        clearProblemAssets();
+    }
+};
+
+}  // namespace
+
+TEST_F(Assets, EveryImageDecodes) {
+    for (const char* name : kImages) {
+        Sprite* s = Sprite::create(name);
+        EXPECT_GT(s->getContentSize().width, 0) << name;
+        expectNoProblems(name);
+    }
+}
+
+TEST_F(Assets, EveryFontParticleFileAndSpriteSheetLoads) {
+    for (const char* font : {"hobo-24.fnt", "hobo-32.fnt", "hobo-64.fnt"}) {
+        Label* l = Label::create("Tap to Jump !!! LEVEL: 12 ~{}", font);
+        EXPECT_GT(l->getContentSize().width, 100) << font;
+        expectNoProblems(font);
+    }
+    for (const char* plist : {"val_ef.plist", "square.plist", "starCrash.plist"}) {
+        ParticleSystem::create(plist);
+        expectNoProblems(plist);
+    }
+    for (const SheetUse& use : kSheets) {
+        for (const char* sprite : use.sprites) {
+            Sprite* s = SpriteSheetKit::createSprite(sprite, use.sheet, use.document);
+            EXPECT_GT(s->getContentSize().width, 0) << use.document << " " << sprite;
+            for (const char* animation : use.animations) {
+                SpriteSheetKit::prepareAnimation(s, animation, use.document);
+                SpriteSheetKit::playAnimation(s);
+            }
+        }
+        expectNoProblems(use.document);
+    }
+}
+
+TEST_F(Assets, EverySoundPlays) {
+    SdlMixerAudio audio(HOPDASH_RESOURCES);
+    if (!audio.hasDevice()) GTEST_SKIP() << "no audio device, not even SDL's dummy one";
+    for (const char* name : kSounds) {
+        if (std::string(name) == "home.mp3") continue;
+        EXPECT_GE(audio.playEffect(name), 0) << name;
+    }
+    audio.playBackgroundMusic("home.mp3", true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    audio.stopBackgroundMusic();
+}
+
+TEST_F(Assets, SizesThatDecidePlay) {
+    struct Case {
+        const char* name;
+        float width, height;  // 0: any
+    };
+    const Case cases[] = {
+        {"hero.png", 24, 32},     {"brickback.png", 32, 32},  {"PowerStar.png", 64, 64},
+        {"bg4.png", 960, 640},    {"bg6.png", 960, 640},      {"bg2.png", 960, 640},
+        {"bg4-bottom.png", 960, 0}, {"suv-bg1.png", 960, 0},  {"suv-bg2.png", 960, 0},
+        {"bg4-bottom2.png", 960, 0},
+    };
+    for (const Case& c : cases) {
+        Size s = Sprite::create(c.name)->getContentSize();
+        EXPECT_EQ(s.width, c.width) << c.name;
+        if (c.height > 0) {
+            EXPECT_EQ(s.height, c.height) << c.name;
+        }
+    }
+    // The ground strip placed at (480, 55) has its walking surface at the floor line, 106.
+    Sprite* ground = Sprite::create("bg4-bottom.png");
+    ground->setPosition(480, 55);
+    EXPECT_NEAR(ground->boundingBox().maxY(), 106, 4);
+}
