@@ -1,0 +1,362 @@
+#include "host/desktop/DesktopHost.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <iostream>
+
+#include "app/GameApplication.h"
+#include "app/GameSound.h"
+#include "app/Global.h"
+#include "engine/backend/sdl/SdlBackend.h"
+#include "engine/backend/sdl/SdlMixerAudio.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/FileUtils.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "level/GameScene.h"
+
+using hd::Director;
+using hd::Vec2;
+
+Vec2 tapPointForKeys() { return {480, 200}; }
+
+namespace {
+
+std::string defaultSettingsPath() {
+    char* dir = SDL_GetPrefPath("hopdash", "hopdash");
+    if (!dir) {
+        hd::logLine(std::string("desktop: no folder for the settings (") + SDL_GetError() +
+                    "); progress is kept in memory only");
+        return {};
+    }
+    std::string path = std::string(dir) + "settings.json";
+    SDL_free(dir);
+    return path;
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) {}
+
+DesktopHost::~DesktopHost() {
+    Director& d = Director::instance();
+    d.reset();
+    d.setBackend(nullptr);
+    backend_.reset();  // its textures go with it; the cache forgets their handles
+    app_.reset();
+    GameSound::purge();
+    Global::purge();
+    hd::AudioEngine::setCurrent(nullptr);
+    audio_.reset();
+    hd::ReleasePool::instance().drain();
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlStarted_) SDL_Quit();
+}
+
+bool DesktopHost::start() {
+    if (!options_.replayFile.empty()) {
+        std::string error;
+        replay_ = Replay::load(options_.replayFile, error);
+        if (!replay_) {
+            hd::logLine("desktop: cannot play " + options_.replayFile + ": " + error);
+            return false;
+        }
+    }
+
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        hd::logLine(std::string("desktop: cannot start SDL: ") + SDL_GetError());
+        return false;
+    }
+    sdlStarted_ = true;
+    // Touches arrive as finger events; the mouse copies SDL makes of them would tap twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+
+    window_ = SDL_CreateWindow("Hopdash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 640,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        hd::logLine(std::string("desktop: cannot open the window: ") + SDL_GetError());
+        return false;
+    }
+    backend_ = hd::SdlBackend::create(window_, options_.software);
+    if (!backend_) return false;
+
+    Director& d = Director::instance();
+    hd::FileUtils::setResourceRoot(options_.resources.empty() ? HOPDASH_RESOURCES : options_.resources);
+    hd::TextureCache::instance().attachBackend(backend_.get());
+    d.setBackend(backend_.get());
+    updateFrameSize();
+
+    audio_ = std::make_unique<hd::SdlMixerAudio>(hd::FileUtils::resourceRoot());
+    hd::AudioEngine::setCurrent(audio_.get());
+    std::string settings = options_.settings.empty() ? defaultSettingsPath() : options_.settings;
+    if (!settings.empty()) hd::SettingsStore::open(settings);
+
+    if (replay_) {
+        hd::Random::seed(replay_->seed);
+    } else if (options_.seed) {
+        hd::Random::seed(*options_.seed);
+    }
+    if (options_.level > 0) {
+        int n = options_.level;
+        GameApplication::setFirstScene([n] { return GameScene::sceneWithLevel(n); });
+    }
+
+    app_ = std::make_unique<GameApplication>();
+    if (!app_->run()) {
+        hd::logLine("desktop: the game could not start");
+        return false;
+    }
+    if (replay_) {
+        // As the simulator plays it: the level replaces the first screen at once, and the
+        // replay's frames count from the level's first step.
+        d.replaceScene(GameScene::sceneWithLevel(replay_->level));
+        d.applyPendingSceneChange();
+        replayStartFrame_ = d.frameCount();
+    }
+    return true;
+}
+
+bool DesktopHost::replayPlaying() const {
+    return replay_ && Director::instance().frameCount() - replayStartFrame_ < static_cast<uint64_t>(replay_->frames);
+}
+
+// ---- the loop ----
+
+void DesktopHost::stepOnce() {
+    Director& d = Director::instance();
+    if (replayPlaying()) {
+        int frame = static_cast<int>(d.frameCount() - replayStartFrame_);
+        while (replayNextTap_ < replay_->taps.size() && replay_->taps[replayNextTap_] == frame) {
+            d.touchBegan(tapPointForKeys());
+            d.touchEnded(tapPointForKeys());
+            ++replayNextTap_;
+        }
+    }
+    d.step(static_cast<float>(kStep));
+    if (replay_ && !replayPlaying() && replayNextTap_ != std::size_t(-1)) {
+        replayNextTap_ = std::size_t(-1);
+        std::cout << "replay finished after " << replay_->frames << " frames; the game goes on live\n";
+    }
+    if (options_.quitAfterFrames > 0 && d.frameCount() >= static_cast<uint64_t>(options_.quitAfterFrames)) {
+        if (!options_.shotFile.empty()) backend_->saveNextFrame(options_.shotFile);
+        quit_ = true;
+    }
+}
+
+int DesktopHost::run() {
+    Director& d = Director::instance();
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    uint64_t last = SDL_GetPerformanceCounter();
+    double owed = 0;  // real time not yet turned into steps, in seconds
+
+    while (!quit_) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handleEvent(e);
+
+        uint64_t now = SDL_GetPerformanceCounter();
+        double elapsed = static_cast<double>(now - last) / ticksPerSecond;
+        last = now;
+
+        if (!d.isAnimating()) {
+            // In the background: nothing steps or draws, and the time away is not owed.
+            owed = 0;
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
+
+        owed += elapsed;
+        int steps = 0;
+        while (owed >= kStep && steps < kMaxStepsPerFrame && !quit_) {
+            stepOnce();
+            owed -= kStep;
+            ++steps;
+        }
+        // After a stall (a dragged window, a debugger) the time still owed is dropped rather than
+        // caught up: the game only ever moves in whole fixed steps, so it stays deterministic,
+        // and a slow frame cannot make the next one slower still (no spiral of death).
+        if (owed >= kStep) owed = std::fmod(owed, kStep);
+
+        if (backend_->consumeDeviceLost()) surfaceRecreated();
+        d.render();
+        if (quit_ && !options_.shotFile.empty()) break;  // the frame just drawn held the shot
+        if (d.isEnded()) break;
+
+        // No vsync promised: sleep until the next step is due instead of spinning.
+        double wait = kStep - owed - static_cast<double>(SDL_GetPerformanceCounter() - last) / ticksPerSecond;
+        if (wait > 0.002) SDL_Delay(static_cast<Uint32>(wait * 1000) - 1);
+    }
+    return 0;
+}
+
+// ---- events ----
+
+void DesktopHost::handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.windowID == SDL_GetWindowID(window_)) handleWindowEvent(e);
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+        case SDL_RENDER_TARGETS_RESET:
+            backend_->consumeDeviceLost();
+            surfaceRecreated();
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            switch (e.key.keysym.sym) {
+                case SDLK_ESCAPE:
+                case SDLK_BACKSPACE:
+                case SDLK_AC_BACK:
+                    if (!replayPlaying()) Director::instance().backKey();
+                    break;
+                case SDLK_SPACE:
+                case SDLK_UP:
+                    tapForKeys();
+                    break;
+                case SDLK_F11:
+                    toggleFullscreen();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
+                pointer_ == Pointer::None) {
+                pointer_ = Pointer::Mouse;
+                press(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (pointer_ == Pointer::Mouse && e.motion.which != SDL_TOUCH_MOUSEID)
+                move(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && pointer_ == Pointer::Mouse) {
+                pointer_ = Pointer::None;
+                release(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Finger positions come as 0..1 of the window.
+            hd::Size size = Director::instance().frameSize();
+            Vec2 p(e.tfinger.x * size.width, e.tfinger.y * size.height);
+            if (e.type == SDL_FINGERDOWN && pointer_ == Pointer::None) {
+                pointer_ = Pointer::Finger;
+                fingerId_ = e.tfinger.fingerId;
+                press(p);
+            } else if (pointer_ == Pointer::Finger && e.tfinger.fingerId == fingerId_) {
+                if (e.type == SDL_FINGERMOTION) {
+                    move(p);
+                } else if (e.type == SDL_FINGERUP) {
+                    pointer_ = Pointer::None;
+                    release(p);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void DesktopHost::handleWindowEvent(const SDL_Event& e) {
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            updateFrameSize();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            setBackground(true, focused_);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            setBackground(false, focused_);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            setBackground(minimized_, false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            setBackground(minimized_, true);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            quit_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+// Minimising and losing the focus both send the app away; it comes back only when it is both
+// shown and focused, and each crossing calls the lifecycle hook once.
+void DesktopHost::setBackground(bool minimized, bool focused) {
+    minimized_ = minimized;
+    focused_ = focused;
+    bool away = minimized_ || !focused_;
+    if (away == inBackground_ || !app_) return;
+    inBackground_ = away;
+    if (away) {
+        // A touch held while leaving would never see its release.
+        if (pointer_ != Pointer::None) {
+            pointer_ = Pointer::None;
+            Director::instance().touches().cancelAll();
+        }
+        app_->applicationDidEnterBackground();
+    } else {
+        app_->applicationWillEnterForeground();
+    }
+}
+
+void DesktopHost::updateFrameSize() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w > 0 && h > 0) Director::instance().setFrameSize(hd::Size(static_cast<float>(w), static_cast<float>(h)));
+}
+
+void DesktopHost::toggleFullscreen() {
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        hd::logLine(std::string("desktop: cannot switch full screen: ") + SDL_GetError());
+    updateFrameSize();
+}
+
+// The renderer lost its device (and with it every texture): the same steps as a phone's
+// re-created surface. The scene goes on as it was.
+void DesktopHost::surfaceRecreated() {
+    Director& d = Director::instance();
+    hd::TextureCache::instance().reloadAll();
+    d.postNotification("event_come_to_foreground");
+    d.setBackend(d.backend());  // a fresh renderer: drawing defaults as at start
+}
+
+// ---- input: window pixels from the top-left, turned into design units ----
+
+void DesktopHost::press(Vec2 px) {
+    if (replayPlaying()) return;  // the replay's taps alone drive the run
+    Director::instance().touchBegan(Director::instance().surfaceToDesign(px));
+}
+
+void DesktopHost::move(Vec2 px) {
+    if (replayPlaying()) return;
+    Director::instance().touchMoved(Director::instance().surfaceToDesign(px));
+}
+
+void DesktopHost::release(Vec2 px) {
+    if (replayPlaying()) return;
+    Director::instance().touchEnded(Director::instance().surfaceToDesign(px));
+}
+
+void DesktopHost::tapForKeys() {
+    if (replayPlaying() || pointer_ != Pointer::None) return;
+    Director::instance().touchBegan(tapPointForKeys());
+    Director::instance().touchEnded(tapPointForKeys());
+}

@@ -1,0 +1,77 @@
+// The desktop host: an SDL2 window standing in for the phone. It plays the host app's part
+// (surface, touches, the Back key, background and foreground) and runs the frame loop.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/base/Math.h"
+#include "host/desktop/DesktopOptions.h"
+#include "tools/sim/Replay.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace hd {
+class AudioEngine;
+class SdlBackend;
+}  // namespace hd
+class GameApplication;
+
+// Where Space and Up tap, in design units: a point that no button covers on any screen (the
+// HUD's pause button is at the top right, the menus keep to their own places).
+hd::Vec2 tapPointForKeys();
+
+class DesktopHost {
+public:
+    explicit DesktopHost(DesktopOptions options);
+    ~DesktopHost();
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    // Opens the window and starts the game. False (and the reason logged) when it cannot.
+    bool start();
+    // The frame loop, until the window is closed or the game ends. Returns the exit status.
+    int run();
+
+private:
+    static constexpr double kStep = 1.0 / 60.0;
+    // More steps than this in one frame are dropped, see run().
+    static constexpr int kMaxStepsPerFrame = 4;
+
+    void handleEvent(const SDL_Event& e);
+    void handleWindowEvent(const SDL_Event& e);
+    void updateFrameSize();
+    void toggleFullscreen();
+    void press(hd::Vec2 windowPixels);
+    void move(hd::Vec2 windowPixels);
+    void release(hd::Vec2 windowPixels);
+    void tapForKeys();
+    void setBackground(bool minimized, bool focused);
+    void surfaceRecreated();
+    void stepOnce();
+    bool replayPlaying() const;
+
+    DesktopOptions options_;
+    std::optional<Replay> replay_;
+    uint64_t replayStartFrame_ = 0;
+    std::size_t replayNextTap_ = 0;
+
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<hd::SdlBackend> backend_;
+    std::unique_ptr<hd::AudioEngine> audio_;
+    std::unique_ptr<GameApplication> app_;
+    bool sdlStarted_ = false;
+    bool quit_ = false;
+
+    bool minimized_ = false;
+    bool focused_ = true;
+    bool inBackground_ = false;
+
+    // One touch at a time, as on the phone: the mouse or the first finger down owns it.
+    enum class Pointer { None, Mouse, Finger };
+    Pointer pointer_ = Pointer::None;
+    int64_t fingerId_ = 0;
+};

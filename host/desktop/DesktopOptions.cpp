@@ -1,0 +1,93 @@
+#include "host/desktop/DesktopOptions.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+template <class T>
+bool parseNumber(const char* text, T& out) {
+    const char* end = text + std::strlen(text);
+    auto [ptr, ec] = std::from_chars(text, end, out);
+    return ec == std::errc() && ptr == end && ptr != text;
+}
+
+}  // namespace
+
+const char* desktopUsage() {
+    return "usage: hopdash_desktop [--level N] [--replay FILE] [--seed N] [--resources DIR]\n"
+           "                       [--settings FILE] [--software] [--frames N [--shot FILE.png]]\n"
+           "  --level N        start on level N (1 to 50)\n"
+           "  --replay FILE    play a recorded run in the window, in real time\n"
+           "  --seed N         seed of the game's random numbers\n"
+           "  --resources DIR  the asset folder\n"
+           "  --settings FILE  the settings file (default: the per-user preference folder)\n"
+           "  --software       draw with the software renderer\n"
+           "  --frames N       quit after N game steps; --shot saves the last frame as PNG\n"
+           "keys: Space/Up jump, Escape/Backspace back, F11 full screen\n";
+}
+
+std::optional<DesktopOptions> parseDesktopOptions(int argc, char** argv, std::string& error) {
+    DesktopOptions o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char*& out) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--software") {
+            o.software = true;
+        } else if (arg == "--level") {
+            if (!value(v)) return std::nullopt;
+            if (!parseNumber(v, o.level) || o.level < 1 || o.level > 50) {
+                error = std::string("--level takes a level from 1 to 50, not \"") + v + "\"";
+                return std::nullopt;
+            }
+        } else if (arg == "--seed") {
+            uint64_t s = 0;
+            if (!value(v)) return std::nullopt;
+            if (!parseNumber(v, s)) {
+                error = std::string("--seed takes a whole number, not \"") + v + "\"";
+                return std::nullopt;
+            }
+            o.seed = s;
+        } else if (arg == "--frames") {
+            if (!value(v)) return std::nullopt;
+            if (!parseNumber(v, o.quitAfterFrames) || o.quitAfterFrames < 1) {
+                error = std::string("--frames takes a positive number, not \"") + v + "\"";
+                return std::nullopt;
+            }
+        } else if (arg == "--replay") {
+            if (!value(v)) return std::nullopt;
+            o.replayFile = v;
+        } else if (arg == "--resources") {
+            if (!value(v)) return std::nullopt;
+            o.resources = v;
+        } else if (arg == "--settings") {
+            if (!value(v)) return std::nullopt;
+            o.settings = v;
+        } else if (arg == "--shot") {
+            if (!value(v)) return std::nullopt;
+            o.shotFile = v;
+        } else {
+            error = "unknown option \"" + arg + "\"";
+            return std::nullopt;
+        }
+    }
+    if (o.level > 0 && !o.replayFile.empty()) {
+        error = "--level and --replay do not go together: the replay names its level";
+        return std::nullopt;
+    }
+    if (!o.shotFile.empty() && o.quitAfterFrames == 0) {
+        error = "--shot needs --frames N: it saves the last frame before quitting";
+        return std::nullopt;
+    }
+    return o;
+}

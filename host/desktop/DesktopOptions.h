@@ -1,0 +1,22 @@
+// The desktop host's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct DesktopOptions {
+    int level = 0;              // >0: start on this level instead of the home menu
+    std::string replayFile;     // play this replay in the window, in real time
+    std::optional<uint64_t> seed;
+    std::string resources;      // asset folder; empty: the build's Resources/
+    std::string settings;       // settings file; empty: the per-user preference folder
+    bool software = false;      // draw with SDL's software renderer
+    int quitAfterFrames = 0;    // >0: stop after this many game steps (checks by hand, scripts)
+    std::string shotFile;       // with quitAfterFrames: the last frame drawn is saved here
+    bool help = false;
+};
+
+// Reads argv. On a bad command line returns nothing and puts the reason in `error`.
+std::optional<DesktopOptions> parseDesktopOptions(int argc, char** argv, std::string& error);
+const char* desktopUsage();
