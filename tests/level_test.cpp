@@ -104,6 +104,7 @@ TEST_F(LevelPlay, StarsComeFromTheLivesLeft) {
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " after " + std::to_string(c.deaths) + " deaths");
         if (!haveReplay(c.level)) GTEST_SKIP() << "no replay for level " << c.level;
+        sim.reset();  // one game per process at a time
         sim = std::make_unique<Simulator>();
         sim->startLevel(c.level);
         for (int i = 0; i < c.deaths; ++i) dieOnce();
