@@ -314,3 +314,21 @@ TEST_F(LevelPlay, TheBackKeyLeavesForTheLevelList) {
     sim->frames(40);
     EXPECT_EQ(st()["scene"], "SelectLevelScene");
 }
+
+TEST_F(LevelPlay, AHeroStoppedInTheAirLandsOnceAndStandsUpright) {
+    startCourse([](FixtureCourse& c) { c.addBlock(Size(40, 20), Vec2(150, c.floorY + 70), 1); });
+    sim->jump();
+    sim->frames(20);
+    sim->jump();
+    st();
+    ASSERT_TRUE(until([&] { return lives() == 4; }, 60)) << "the jump runs into the block in the air";
+    json after = st();
+    int falls = 0;
+    for (auto& e : after["effects"]) falls += e == "fall.wav";
+    EXPECT_EQ(falls, 1);
+    EXPECT_EQ(after["hero"]["jumpState"], 0);
+    EXPECT_EQ(after["hero"]["rotation"], 0);
+    EXPECT_EQ(after["hero"]["bodyRotation"], 0);
+    EXPECT_FALSE(after["hero"]["visible"].get<bool>()) << "hidden while the level is busy";
+    EXPECT_NEAR(after["hero"]["x"].get<double>(), 24, 0.01) << "back at the start";
+}
