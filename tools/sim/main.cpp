@@ -1,7 +1,8 @@
 // hopdash_sim: the headless game driven by text commands.
 //   hopdash_sim [--seed N] [--store FILE] [--resources DIR] [-e "cmd; cmd"] [SCRIPT]
 //   hopdash_sim --replay FILE       plays a replay and prints the final state
-//   hopdash_sim --demo DIR          plays a short demo of level 1 and writes pictures to DIR
+//   hopdash_sim --demo DIR [--replay FILE]   plays a short demo (a replay) and writes pictures to DIR
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,20 +23,37 @@ int usage() {
     return 2;
 }
 
-int demo(SimOptions options, const std::string& dir) {
+int demo(SimOptions options, const std::string& dir, const std::string& replayFile) {
     std::filesystem::create_directories(dir);
-    options.startLevel = 1;
+    Replay replay;
+    replay.level = 1;
+    replay.taps = {30};
+    replay.frames = 8 * 60;
+    if (!replayFile.empty()) {
+        std::string error;
+        auto loaded = Replay::load(replayFile, error);
+        if (!loaded) {
+            std::cerr << "hopdash_sim: " << error << '\n';
+            return 1;
+        }
+        replay = *loaded;
+    }
+    options.seed = replay.seed;
     Simulator sim(options);
-    // Taps that clear the first level: start, then jump each brick.
-    const int taps[] = {30, 60, 160};
-    int next = 0, shotNo = 0;
-    for (int f = 0; f < 8 * 60; ++f) {
-        if (next < 3 && taps[next] == f) {
+    sim.startLevel(replay.level);
+    std::size_t next = 0;
+    int shotNo = 0;
+    for (int f = 0; f < replay.frames; ++f) {
+        while (next < replay.taps.size() && replay.taps[next] == f) {
             sim.jump();
             ++next;
         }
         sim.frames(1);
-        if (f % 30 == 0) sim.shot(dir + "/demo-" + std::to_string(100 + shotNo++).substr(1) + ".png");
+        if (f % 30 == 0) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/demo-%03d.png", shotNo++);
+            sim.shot(dir + name);
+        }
     }
     std::cout << sim.state().dump() << '\n';
     return 0;
@@ -70,7 +88,7 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (!demoDir.empty()) return demo(options, demoDir);
+    if (!demoDir.empty()) return demo(options, demoDir, replayFile);
     if (!replayFile.empty()) {
         std::string error;
         auto replay = Replay::load(replayFile, error);
