@@ -53,11 +53,17 @@ int framesForResult(int passFrame, int stars) {
     return passFrame + 1 + 2 * kFramesPerSecond + kFramesPerSecond + stars * kFramesPerSecond / 2 + kFramesPerSecond;
 }
 
-Outcome playCandidate(Simulator& sim, int level, uint64_t seed, const std::vector<int>& taps, int frameCap) {
+Outcome playCandidate(Simulator& sim, int level, uint64_t seed, const std::vector<int>& taps, int frameCap,
+                      const std::function<hd::Scene*()>& makeCourse) {
     Outcome o;
     // startLevel does not reseed: seed first, so that the run is the one a new simulator gives.
     hd::Random::seed(seed);
-    sim.startLevel(level);
+    if (makeCourse) {
+        hd::Director::instance().replaceScene(makeCourse());
+        hd::Director::instance().applyPendingSceneChange();
+    } else {
+        sim.startLevel(level);
+    }
     GameScene* game = runningGameScene();
     CoreLevel* lvl = game ? game->level() : nullptr;
     if (!lvl || !lvl->hero) return o;  // TimedOut: nothing to play
@@ -245,7 +251,7 @@ SolveResult solveLevel(const SolveOptions& options) {
         auto sim = std::make_unique<Simulator>(simOptions);
         auto play = [&](const Taps& taps) {
             ++result.trials;
-            return playCandidate(*sim, options.level, options.seed, taps, kFrameCap);
+            return playCandidate(*sim, options.level, options.seed, taps, kFrameCap, options.makeCourse);
         };
         Outcome root = play({});
         if (root.lifeCount <= 0) {
@@ -331,6 +337,11 @@ SolveResult solveLevel(const SolveOptions& options) {
     result.replay.taps = found->taps;
     result.replay.frames = framesForResult(found->frame, result.stars);
 
+    if (options.makeCourse) {
+        result.passed = true;
+        result.seconds = elapsed();
+        return result;
+    }
     // The search reused one simulator; check that a new one plays the replay the same way.
     SimOptions freshOptions;
     freshOptions.seed = options.seed;

@@ -11,12 +11,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/sim/Replay.h"
+
+namespace hd {
+class Scene;
+}
 
 struct SolveOptions {
     int level = 1;
@@ -26,6 +31,9 @@ struct SolveOptions {
     int beamWidth = 8;
     std::string resources;        // asset folder; empty: the build's Resources/
     std::ostream* progress = nullptr;  // one line per round when set
+    // A course built by the caller, played instead of level `level` (for trying the search on
+    // courses of its own). Such a replay cannot be checked on a new simulator, so it is not.
+    std::function<hd::Scene*()> makeCourse;
 };
 
 // How one candidate played out.
@@ -62,7 +70,9 @@ class Simulator;
 
 // Plays taps on level `level` from a fresh start with `seed` on the one simulator of the process.
 // The same as a replay played on a new simulator built with that seed.
-Outcome playCandidate(Simulator& sim, int level, uint64_t seed, const std::vector<int>& taps, int frameCap);
+// makeCourse, when set, builds the scene to play instead.
+Outcome playCandidate(Simulator& sim, int level, uint64_t seed, const std::vector<int>& taps, int frameCap,
+                      const std::function<hd::Scene*()>& makeCourse = {});
 
 // How many frames a replay that passes at `passFrame` needs for the result screen to have shown
 // all its stars: 2 s to the result, 1 s to the first star, 0.5 s for each, 1 s to spare.
