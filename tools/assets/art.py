@@ -1,0 +1,532 @@
+"""Every picture of the game as SVG, keyed by its file name in Resources.
+
+images() gives {file name: svg text}; sheets() gives the sprite sheets, each
+{image file: svg text} plus the .pshs document that points into it.
+"""
+
+import math
+
+from style import (OL, SKY_TOP, SKY_BOTTOM, GRASS, GRASS_DARK, DIRT, DIRT_DARK, ORANGE, YELLOW, GOLD, RED, PINK,
+                   BLUE, PURPLE, GREEN, TEAL, WHITE, CREAM, svg, st, line, ellipse, circle, blob, path, group,
+                   shade, star, vgrad, text, wordart, pill, button, round_button)
+import characters as ch
+
+W, H = 960, 640
+
+
+# ---------------------------------------------------------------- scenery
+def wave(x, terms):
+    """Sum of sines whose periods divide 960, so every band tiles side by side."""
+    return sum(a * math.sin(2 * math.pi * k * x / 960 + p) for a, k, p in terms)
+
+
+def hills(height, base, terms, fill, sw=4, step=8):
+    """A closed hill band from y=base+wave down to the bottom, reaching past both edges."""
+    pts = [f"{x},{base - wave(x, terms):.1f}" for x in range(-32, 960 + 33, step)]
+    return f'<path d="M-32,{height + 10} L{" L".join(pts)} L992,{height + 10} Z" {st(fill, sw)}/>'
+
+
+def cloud(cx, cy, s, alpha=1.0):
+    parts = [(-30, 6, 22), (0, -6, 30), (30, 4, 22), (12, 12, 20), (-14, 12, 20)]
+    out = "".join(circle(cx + dx * s, cy + dy * s, r * s, WHITE, 4, f'fill-opacity="{alpha}"') for dx, dy, r in parts)
+    cover = f'<rect x="{cx - 40 * s:.1f}" y="{cy:.1f}" width="{80 * s:.1f}" height="{14 * s:.1f}" fill="#ffffff"/>'
+    return f'<g opacity="{alpha}">{out}{cover}</g>'
+
+
+def wrapped(fn, x, *args):
+    """Draw a decoration three times, a screen apart, so it crosses the seams of a tiling band."""
+    return fn(x, *args) + fn(x - 960, *args) + fn(x + 960, *args)
+
+
+def tree(x, base, s=1.0):
+    return (f'<rect x="{x - 6 * s:.1f}" y="{base - 34 * s:.1f}" width="{12 * s:.1f}" height="{36 * s:.1f}" '
+            f'rx="3" {st("#a86b3c", 3)}/>' + circle(x, base - 48 * s, 24 * s, "#4cb84a", 4)
+            + blob(x - 8 * s, base - 56 * s, 8 * s, 5 * s, WHITE, 0.35))
+
+
+def flower(x, y, color):
+    petals = "".join(circle(x + 5 * math.cos(a), y + 5 * math.sin(a), 4, color, 2)
+                     for a in (i * 2 * math.pi / 5 for i in range(5)))
+    return line(x, y, x, y + 14, 3, GRASS_DARK) + petals + circle(x, y, 3, YELLOW, 2)
+
+
+def ground_band(h, seamless):
+    """Grass on a band of earth; the top edge of the picture is the walking line."""
+    body = [f'<rect x="0" y="0" width="960" height="{h}" fill="{DIRT}"/>']
+    for row, y in enumerate(range(30, h, 22)):
+        for i in range(12):
+            x = (i * 80 + row * 37) % 960
+            body.append(wrapped(lambda xx, yy: ellipse(xx, yy, 9, 5, DIRT_DARK, 0, 'fill-opacity="0.55"'), x, y)
+                        if seamless else ellipse(x, y, 9, 5, DIRT_DARK, 0, 'fill-opacity="0.55"'))
+    body.append(f'<rect x="0" y="0" width="960" height="16" fill="{GRASS}"/>')
+    scallop = " ".join(f"Q{x + 10},{26} {x + 20},16" for x in range(-20, 980, 20))
+    body.append(f'<path d="M-20,0 L-20,16 {scallop} L980,0 Z" fill="{GRASS}"/>')
+    body.append(f'<path d="M-20,16 {scallop}" fill="none" stroke="{GRASS_DARK}" stroke-width="4"/>')
+    body.append(f'<rect x="0" y="0" width="960" height="3" fill="{shade(GRASS, 1.35)}"/>')
+    return svg(960, h, "".join(body))
+
+
+def sky(h, gid="sky", top=SKY_TOP, bottom=SKY_BOTTOM):
+    return vgrad(gid, top, bottom), f'<rect width="960" height="{h}" fill="url(#{gid})"/>'
+
+
+def bg_home():
+    defs, body = sky(H)
+    b = [body]
+    b.append(circle(860, 90, 54, "#fff27a", 5) + blob(840, 70, 20, 12, WHITE, 0.5))
+    for x, y, s in ((120, 120, 1.1), (560, 70, 0.8), (700, 200, 0.9), (330, 230, 0.6)):
+        b.append(cloud(x, y, s))
+    b.append(hills(H, 470, [(40, 2, 0.3), (22, 5, 1.2)], "#a7e58a"))
+    b.append(hills(H, 540, [(26, 3, 2.0), (14, 7, 0.4)], "#7fd35a"))
+    for x in (60, 250, 430, 910):
+        b.append(tree(x, 545 - wave(x, [(26, 3, 2.0), (14, 7, 0.4)]), 1.0))
+    b.append(f'<path d="M-10,580 Q480,548 970,580 L970,650 L-10,650 Z" {st(GRASS, 5)}/>')
+    for i, x in enumerate(range(30, 960, 70)):
+        b.append(flower(x, 598 + (i % 3) * 12, (PINK, WHITE, YELLOW, "#ff7a59")[i % 4]))
+    return svg(W, H, "".join(b), defs)
+
+
+def bg_select():
+    defs, body = sky(H, "sky", "#7a7cff", "#ffc6e8")
+    b = [body]
+    for i in range(40):
+        x = (i * 197) % 960
+        y = (i * 131) % 420 + 20
+        b.append(star(x, y, 5 + (i % 3) * 2, "#fff6b0", 0, 0.45).replace('fill="#fff6b0"',
+                                                                           'fill="#fff6b0" fill-opacity="0.7"'))
+    for x, y, s in ((160, 90, 0.9), (820, 150, 0.7), (480, 40, 0.6)):
+        b.append(cloud(x, y, s, 0.8))
+    b.append(hills(H, 520, [(30, 2, 1.0), (16, 6, 0.2)], "#b79cff"))
+    b.append(hills(H, 580, [(18, 3, 0.5), (10, 8, 1.4)], "#8fd46a"))
+    return svg(W, H, "".join(b), defs)
+
+
+def bg_level():
+    defs, body = sky(H)
+    b = [body]
+    for x, y, s in ((140, 100, 1.0), (460, 60, 0.7), (780, 130, 1.1), (620, 260, 0.6), (260, 300, 0.5)):
+        b.append(cloud(x, y, s))
+    b.append(hills(H, 420, [(36, 2, 0.8), (20, 5, 0.1)], "#b6e8ff", 4))
+    b.append(hills(H, 480, [(30, 3, 1.7), (14, 7, 0.9)], "#9ee07e", 4))
+    for x in (90, 330, 700, 880):
+        b.append(tree(x, 486 - wave(x, [(30, 3, 1.7), (14, 7, 0.9)]), 0.8))
+    b.append(f'<rect x="0" y="520" width="960" height="120" fill="#7fd35a"/>')
+    return svg(W, H, "".join(b), defs)
+
+
+def survival_sky():
+    h = 480
+    defs, body = sky(h)
+    b = [body]
+    for x, y, s in ((100, 90, 1.0), (400, 50, 0.7), (640, 140, 0.9), (860, 70, 0.6), (260, 220, 0.6)):
+        b.append(wrapped(lambda xx, yy, ss: cloud(xx, yy, ss), x, y, s))
+    return svg(960, h, "".join(b), defs)
+
+
+def survival_hills():
+    h = 320
+    terms_far = [(40, 2, 0.2), (20, 5, 1.0)]
+    terms_near = [(24, 3, 1.3), (12, 8, 0.5)]
+    b = [hills(h, 110, terms_far, "#a7e58a"), hills(h, 190, terms_near, "#7fd35a")]
+    for x in (70, 310, 520, 800):
+        b.append(wrapped(lambda xx, base: tree(xx, base, 0.9), x, 196 - wave(x, terms_near)))
+    return svg(960, h, "".join(b))
+
+
+# ---------------------------------------------------------------- tiles
+def brick_tile(face, mortar, light):
+    """32 x 32 brick pattern whose mortar lines sit on the top and left edges only, so it repeats seamlessly."""
+    b = [f'<rect width="32" height="32" fill="{mortar}"/>']
+    for row, y in enumerate((0, 16)):
+        offs = (0,) if row == 0 else (-16, 16)
+        for x in offs:
+            b.append(f'<rect x="{x + 2}" y="{y + 2}" width="30" height="14" fill="{face}"/>')
+            b.append(f'<rect x="{x + 2}" y="{y + 2}" width="30" height="3" fill="{light}"/>')
+            b.append(f'<rect x="{x + 2}" y="{y + 13}" width="30" height="3" fill="{shade(face, 0.8)}"/>')
+    return svg(32, 32, f'<g shape-rendering="crispEdges">{"".join(b)}</g>')
+
+
+def cube_tile():
+    """A bevelled stone square; repeated it makes a wall of stones."""
+    c = "#5fb6ff"
+    b = [f'<rect width="32" height="32" fill="{OL}"/>',
+         f'<rect x="2" y="2" width="30" height="30" fill="{shade(c, 0.7)}"/>',
+         f'<polygon points="2,2 32,2 26,8 8,8 8,26 2,32" fill="{shade(c, 1.4)}"/>',
+         f'<rect x="8" y="8" width="18" height="18" fill="{c}"/>']
+    return svg(32, 32, f'<g shape-rendering="crispEdges">{"".join(b)}</g>')
+
+
+def trap_block():
+    """The trap block looks like a crate with a grin: it jumps at you."""
+    c = "#c9772e"
+    b = [f'<rect x="1.5" y="1.5" width="29" height="29" rx="4" {st(c, 3)}/>',
+         f'<path d="M3,3 L29,29 M29,3 L3,29" stroke="{shade(c, 0.7)}" stroke-width="3"/>',
+         f'<rect x="1.5" y="1.5" width="29" height="29" rx="4" fill="none" stroke="{OL}" stroke-width="3"/>',
+         blob(11, 12, 2.5, 3, OL), blob(21, 12, 2.5, 3, OL),
+         path("M9,20 L12,23 L16,20 L20,23 L23,20", "none", 2, f'stroke="{WHITE}"')]
+    return svg(32, 32, "".join(b))
+
+
+# ---------------------------------------------------------------- icons for buttons
+def ic_play(cx, cy, r):
+    return path(f"M{cx - r * 0.3},{cy - r * 0.45} L{cx + r * 0.5},{cy} L{cx - r * 0.3},{cy + r * 0.45} Z", WHITE, 4)
+
+
+def ic_retry(cx, cy, r):
+    rr = r * 0.45
+    return (f'<path d="M{cx + rr},{cy} A{rr},{rr} 0 1 1 {cx},{cy - rr}" fill="none" stroke="{OL}" '
+            f'stroke-width="{r * 0.3:.1f}" stroke-linecap="round"/>'
+            f'<path d="M{cx + rr},{cy} A{rr},{rr} 0 1 1 {cx},{cy - rr}" fill="none" stroke="{WHITE}" '
+            f'stroke-width="{r * 0.16:.1f}" stroke-linecap="round"/>'
+            + path(f"M{cx - r * 0.08},{cy - rr - r * 0.25} L{cx + r * 0.3},{cy - rr} L{cx - r * 0.08},{cy - rr + r * 0.25} Z",
+                   WHITE, 3))
+
+
+def ic_list(cx, cy, r):
+    out = ""
+    for i in (-1, 0, 1):
+        y = cy + i * r * 0.32
+        out += circle(cx - r * 0.35, y, r * 0.09, WHITE, 2.5)
+        out += pill(cx - r * 0.18, y - r * 0.09, r * 0.6, r * 0.18, r * 0.09, WHITE, 2.5)
+    return out
+
+
+def ic_pause(cx, cy, r):
+    return (pill(cx - r * 0.38, cy - r * 0.45, r * 0.26, r * 0.9, 4, WHITE, 3)
+            + pill(cx + r * 0.12, cy - r * 0.45, r * 0.26, r * 0.9, 4, WHITE, 3))
+
+
+def ic_home(cx, cy, r):
+    return (path(f"M{cx - r * 0.5},{cy - r * 0.02} L{cx},{cy - r * 0.5} L{cx + r * 0.5},{cy - r * 0.02} Z", RED, 3)
+            + f'<rect x="{cx - r * 0.34:.1f}" y="{cy - r * 0.04:.1f}" width="{r * 0.68:.1f}" height="{r * 0.5:.1f}" '
+              f'{st(WHITE, 3)}/>' + f'<rect x="{cx - r * 0.1:.1f}" y="{cy + r * 0.16:.1f}" width="{r * 0.2:.1f}" '
+                                    f'height="{r * 0.3:.1f}" {st("#a86b3c", 2)}/>')
+
+
+def ic_arrow(direction):
+    def draw(cx, cy, r):
+        k = 1 if direction > 0 else -1
+        return path(f"M{cx - k * r * 0.45},{cy - r * 0.18} L{cx},{cy - r * 0.18} L{cx},{cy - r * 0.45} "
+                    f"L{cx + k * r * 0.5},{cy} L{cx},{cy + r * 0.45} L{cx},{cy + r * 0.18} L{cx - k * r * 0.45},{cy + r * 0.18} Z",
+                    WHITE, 4)
+    return draw
+
+
+def ic_speaker(cx, cy, r):
+    return (path(f"M{cx - r * 0.5},{cy - r * 0.2} L{cx - r * 0.25},{cy - r * 0.2} L{cx + r * 0.05},{cy - r * 0.5} "
+                 f"L{cx + r * 0.05},{cy + r * 0.5} L{cx - r * 0.25},{cy + r * 0.2} L{cx - r * 0.5},{cy + r * 0.2} Z",
+                 WHITE, 2.5)
+            + f'<path d="M{cx + r * 0.25},{cy - r * 0.25} Q{cx + r * 0.45},{cy} {cx + r * 0.25},{cy + r * 0.25}" '
+              f'fill="none" stroke="{WHITE}" stroke-width="{r * 0.12:.1f}" stroke-linecap="round"/>')
+
+
+def ic_note(cx, cy, r):
+    return (ellipse(cx - r * 0.22, cy + r * 0.3, r * 0.2, r * 0.15, WHITE, 2.5)
+            + f'<path d="M{cx - r * 0.04},{cy + r * 0.3} L{cx - r * 0.04},{cy - r * 0.45} Q{cx + r * 0.3},{cy - r * 0.3} '
+              f'{cx + r * 0.4},{cy - r * 0.1}" fill="none" stroke="{OL}" stroke-width="{r * 0.2:.1f}" stroke-linecap="round"/>'
+            + f'<path d="M{cx - r * 0.04},{cy + r * 0.3} L{cx - r * 0.04},{cy - r * 0.45} Q{cx + r * 0.3},{cy - r * 0.3} '
+              f'{cx + r * 0.4},{cy - r * 0.1}" fill="none" stroke="{WHITE}" stroke-width="{r * 0.09:.1f}" stroke-linecap="round"/>')
+
+
+def crossed(icon):
+    def draw(cx, cy, r):
+        return (icon(cx, cy, r) + line(cx - r * 0.55, cy - r * 0.55, cx + r * 0.55, cy + r * 0.55, r * 0.28)
+                + line(cx - r * 0.55, cy - r * 0.55, cx + r * 0.55, cy + r * 0.55, r * 0.14, RED))
+    return draw
+
+
+def padlock(cx, cy, s):
+    return (f'<path d="M{cx - 9 * s},{cy} L{cx - 9 * s},{cy - 8 * s} A{9 * s},{9 * s} 0 0 1 {cx + 9 * s},{cy - 8 * s} '
+            f'L{cx + 9 * s},{cy}" fill="none" stroke="{OL}" stroke-width="{7 * s}"/>'
+            f'<path d="M{cx - 9 * s},{cy} L{cx - 9 * s},{cy - 8 * s} A{9 * s},{9 * s} 0 0 1 {cx + 9 * s},{cy - 8 * s} '
+            f'L{cx + 9 * s},{cy}" fill="none" stroke="#c7c7d6" stroke-width="{3 * s}"/>'
+            + pill(cx - 14 * s, cy - 2 * s, 28 * s, 22 * s, 5 * s, GOLD, 3) + circle(cx, cy + 7 * s, 3 * s, OL, 0)
+            + line(cx, cy + 8 * s, cx, cy + 14 * s, 3 * s))
+
+
+# ---------------------------------------------------------------- single pictures
+def map_block(kind):
+    """Level select block, 144 x 148; the number goes in the middle, the star row hangs at the bottom edge."""
+    c = {"": "#ffb640", "sel": "#f08a1c", "dis": "#b9b3c9"}[kind]
+    drop = 4 if kind == "sel" else 0
+    b = [pill(6, 14, 132, 122, 28, shade(c, 0.6), 4),
+         pill(6, 8 + drop, 132, 122, 28, c, 4),
+         pill(22, 24 + drop, 100, 86, 20, shade(c, 1.25), 3),
+         blob(48, 22 + drop, 22, 6, WHITE, 0.45)]
+    if kind == "dis":
+        b.append(padlock(116, 112, 0.9))
+    return svg(144, 148, "".join(b))
+
+
+def power_star():
+    return svg(64, 64, blob(32, 34, 30, 30, "#fff3a0", 0.5) + ch.star_face(32, 34, 28, YELLOW, 4))
+
+
+def crash():
+    pts = []
+    for i in range(24):
+        r = 30 if i % 2 == 0 else 18 + (i % 5)
+        a = math.radians(i * 15 - 90)
+        pts.append(f"{32 + r * math.cos(a):.1f},{32 + r * math.sin(a):.1f}")
+    inner = [f"{32 + (r * 0.55) * math.cos(math.radians(i * 15 - 90)):.1f},"
+             f"{32 + (r * 0.55) * math.sin(math.radians(i * 15 - 90)):.1f}"
+             for i, r in enumerate([30 if i % 2 == 0 else 20 for i in range(24)])]
+    body = (f'<polygon points="{" ".join(pts)}" {st(ORANGE, 3)}/><polygon points="{" ".join(inner)}" fill="{YELLOW}"/>'
+            + group(text(32, 38, "POW", 17, WHITE, 3.5), "rotate(-12 32 32)"))
+    return svg(64, 64, body)
+
+
+def lamp():
+    defs = ('<radialGradient id="g"><stop offset="0" stop-color="#fffbe0" stop-opacity="0.85"/>'
+            '<stop offset="0.45" stop-color="#ffe98a" stop-opacity="0.45"/>'
+            '<stop offset="1" stop-color="#ffd23f" stop-opacity="0"/></radialGradient>')
+    return svg(128, 128, '<circle cx="64" cy="64" r="64" fill="url(#g)"/>', defs)
+
+
+def ufo():
+    b = [ellipse(60, 22, 22, 18, "#a8ecff", 4, 'fill-opacity="0.9"'), blob(52, 14, 7, 4, WHITE, 0.7),
+         ellipse(60, 36, 56, 14, "#c6c8dc", 4), ellipse(60, 32, 40, 6, shade("#c6c8dc", 1.3), 0),
+         ellipse(60, 46, 26, 7, "#8f92b0", 4)]
+    for i, x in enumerate((22, 41, 60, 79, 98)):
+        b.append(circle(x, 38, 4, (YELLOW, PINK, "#7dff8a")[i % 3], 2))
+    b.insert(0, ch.alien(0.0).join(['<g transform="translate(48 3) scale(0.6)">', '</g>']))
+    return svg(120, 60, "".join(b))
+
+
+def grape():
+    b = [path("M20,10 Q22,2 28,1", "none", 3), path("M22,8 C30,-2 40,6 34,10 C30,12 24,12 22,8 Z", GREEN, 2.5)]
+    for x, y in ((12, 16), (22, 15), (32, 16), (8, 25), (18, 25), (28, 25), (14, 34), (24, 34), (19, 42)):
+        b.append(circle(x + 1, y, 6.5, PURPLE, 2.5) + blob(x - 1, y - 2, 2, 1.5, WHITE, 0.6))
+    return svg(40, 48, "".join(b))
+
+
+def panel_rua():
+    """The message panel, 300 x 160: a board with a light spot at the left where the figure stands."""
+    b = [pill(4, 10, 292, 146, 30, shade(CREAM, 0.7), 4), pill(4, 4, 292, 146, 30, CREAM, 4),
+         blob(120, 96, 70, 50, "#ffe39a", 0.9)]
+    for i, (x, y) in enumerate(((220, 46), (256, 76), (228, 110), (262, 122))):
+        b.append(star(x, y, 12 - i * 1.5, (YELLOW, PINK, "#7fd3ff", ORANGE)[i], 3))
+    return svg(300, 160, "".join(b))
+
+
+def figure(mood):
+    body = ch.vemo(0.0, "stand" if mood == "sad" else "jump", "sad" if mood == "sad" else "joy")
+    return svg(110, 120, group(body, "translate(1 -2) scale(1.68)"))
+
+
+def lupa_result(mood):
+    b = []
+    if mood == "win":
+        for i, (x, y) in enumerate(((30, 40), (210, 34), (44, 110), (200, 104), (120, 14))):
+            b.append(star(x, y, 13 - (i % 2) * 3, (YELLOW, PINK, "#7fd3ff", ORANGE, GOLD)[i], 3))
+    else:
+        b.append(cloud(182, 30, 0.55))
+        for x in (168, 182, 196):
+            b.append(path(f"M{x},52 q-3,8 0,10 q3,-2 0,-10 Z", "#7fd3ff", 2))
+    b.append(group(ch.lupa(mood), "translate(70 8) scale(1.3)"))
+    return svg(240, 140, "".join(b))
+
+
+def pause_lupa():
+    b = [ellipse(160, 270, 130, 22, "#000000", 0, 'fill-opacity="0.15"'),
+         pill(40, 200, 240, 70, 30, "#ff9fc4", 4), blob(110, 216, 60, 10, WHITE, 0.4),
+         group(ch.lupa("sleep"), "translate(30 10) scale(2.6)")]
+    for i, (x, y, s) in enumerate(((232, 70, 34), (262, 40, 26), (284, 16, 20))):
+        b.append(text(x, y, "z", s, "#bfe6ff", 4))
+    return svg(300, 300, "".join(b))
+
+
+def home_ball():
+    b = [circle(100, 100, 80, "#ff8fc8", 5), blob(100, 100, 78, 78, "#ff8fc8"),
+         ellipse(70, 80, 16, 12, shade("#ff8fc8", 0.8), 3), ellipse(126, 130, 22, 14, shade("#ff8fc8", 0.8), 3),
+         ellipse(128, 64, 9, 7, shade("#ff8fc8", 0.8), 3), blob(70, 48, 26, 12, WHITE, 0.45),
+         f'<path d="M14,118 C40,150 170,120 188,78" fill="none" stroke="{OL}" stroke-width="14" stroke-linecap="round"/>',
+         f'<path d="M14,118 C40,150 170,120 188,78" fill="none" stroke="{YELLOW}" stroke-width="7" stroke-linecap="round"/>']
+    return svg(200, 200, "".join(b))
+
+
+def gameover_panel():
+    b = [pill(6, 16, 888, 578, 48, shade("#7a5cff", 0.6), 6), pill(6, 6, 888, 578, 48, "#7a5cff", 6),
+         pill(40, 140, 820, 410, 34, CREAM, 5)]
+    # Three writing lines at the left for the scores.
+    for y in (244, 326, 408):
+        b.append(pill(100, 640 - y - 6, 470, 12, 6, shade(CREAM, 0.88), 0))
+    for i, x in enumerate(range(40, 900, 120)):
+        b.append(star(x + 20, 28, 9, (YELLOW, PINK, "#7fd3ff")[i % 3], 3))
+    return svg(900, 600, "".join(b))
+
+
+def trex_icon():
+    clip = '<clipPath id="c"><circle cx="100" cy="104" r="90"/></clipPath>'
+    head = group(ch.trex(0.0, 1.0), "translate(-190 12) scale(1.4)")
+    return svg(200, 200, circle(100, 104, 90, "#ffe39a", 0) + f'<g clip-path="url(#c)">{head}</g>'
+               + circle(100, 104, 90, "none", 6), clip)
+
+
+def icon_vemo():
+    return svg(80, 64, circle(40, 32, 29, "#bfe6ff", 4) + group(ch.vemo(0.0, "stand", "happy"),
+                                                               "translate(10 -4) scale(0.95)"))
+
+
+def particle(kind):
+    if kind == "sparkle":
+        defs = ('<radialGradient id="g"><stop offset="0" stop-color="#fff" stop-opacity="1"/>'
+                '<stop offset="1" stop-color="#fff" stop-opacity="0"/></radialGradient>')
+        body = ('<circle cx="16" cy="16" r="16" fill="url(#g)"/>'
+                '<path d="M16,1 L18,14 L31,16 L18,18 L16,31 L14,18 L1,16 L14,14 Z" fill="#fff"/>')
+        return svg(32, 32, body, defs)
+    if kind == "square":
+        return svg(16, 16, '<rect x="2" y="2" width="12" height="12" rx="2" fill="#fff"/>')
+    return svg(32, 32, star(16, 17, 15, WHITE, 0, 0.5))
+
+
+def empty_star():
+    return svg(64, 64, star(32, 34, 28, "#6d5d86", 4, 0.52).replace('fill="#6d5d86"',
+                                                                      'fill="#6d5d86" fill-opacity="0.55"'))
+
+
+def hero_box():
+    return svg(24, 32, '<rect width="24" height="32" fill="#ff00ff"/>')
+
+
+def images():
+    img = {}
+    img["bg2.png"] = bg_select()
+    img["bg4.png"] = bg_level()
+    img["bg6.png"] = bg_home()
+    img["bg4-bottom.png"] = ground_band(102, seamless=False)
+    img["bg4-bottom2.png"] = ground_band(102, seamless=True)
+    img["suv-bg1.png"] = survival_sky()
+    img["suv-bg2.png"] = survival_hills()
+    img["brick1.png"] = brick_tile("#d9503c", OL, "#ff8a6e")
+    img["brick2.png"] = brick_tile("#ff9d3a", shade(OL, 1.2), "#ffd07a")
+    img["brick3.png"] = brick_tile("#6a5c8c", OL, "#9a8cc0")
+    img["smallCube.png"] = cube_tile()
+    img["brickback.png"] = trap_block()
+    img["hero.png"] = hero_box()
+    img["PowerStar.png"] = power_star()
+    img["crash1.png"] = crash()
+    img["bglamp.png"] = lamp()
+    img["ufo.png"] = ufo()
+    img["grape1.png"] = grape()
+    img["icon-vemo.png"] = icon_vemo()
+    img["bg-rua.png"] = panel_rua()
+    img["ongrua1.png"] = figure("sad")
+    img["ongrua2.png"] = figure("happy")
+    for kind, suffix in (("", ""), ("sel", "-sel"), ("dis", "-dis")):
+        img[f"img-map-block{suffix}.png"] = map_block(kind)
+    img["lose_lupawin.png"] = lupa_result("win")
+    img["lose_lupalose.png"] = lupa_result("lose")
+    img["lose_win.png"] = wordart(420, 120, "YOU WIN", 84, "#fff27a", "#ff9b1a", spacing=56)
+    img["lose_t.png"] = wordart(420, 120, "YOU LOSE", 80, "#cfe8ff", "#6f8cff", spacing=50)
+    img["img-star0.png"] = empty_star()
+    img["img-star1.png"] = power_star()
+    img["pauset.png"] = wordart(360, 110, "PAUSED", 80, "#ffffff", "#7fd3ff", spacing=54)
+    img["pause_lupa.png"] = pause_lupa()
+    img["home-text.png"] = wordart(480, 180, "HOPDASH", 100, "#fff27a", "#ff7a2e", tilt=6, spacing=63)
+    img["home-vemo.png"] = svg(200, 224, group(ch.vemo(0.0, "stand", "joy"), "scale(3.1)"))
+    img["home-thanrua.png"] = svg(240, 220, ch.thanrua())
+    img["home-kelvar.png"] = svg(200, 240, ch.kelvar())
+    img["home-ball.png"] = home_ball()
+    img["ball-star.png"] = svg(40, 40, star(20, 21, 17, YELLOW, 3.5, 0.5))
+    img["dragon.png"] = svg(200, 240, ch.dragon())
+    img["mariostar.png"] = svg(24, 24, star(12, 12.5, 10.5, GOLD, 2.2, 0.5) + blob(12, 10, 1.1, 2, OL, 1))
+    img["gameover-bg.png"] = gameover_panel()
+    img["trex-icon.png"] = trex_icon()
+    img["gameover-text.png"] = wordart(500, 100, "GAME OVER", 76, "#ff9c8a", "#d8222f", spacing=52)
+    for kind in ("sparkle", "square", "star"):
+        img[f"particle-{kind}.png"] = particle(kind)
+
+    def both(name, fn, sep="-sel"):
+        base, ext = name.rsplit(".", 1)
+        img[name] = fn(False)
+        img[f"{base}{sep}.{ext}"] = fn(True)
+    both("img-icon-pause.png", lambda p: round_button(64, BLUE, p, ic_pause))
+    both("img-nextLevel.png", lambda p: round_button(96, GREEN, p, ic_play))
+    both("img-tryagain.png", lambda p: round_button(96, ORANGE, p, ic_retry))
+    both("img-list.png", lambda p: round_button(96, BLUE, p, ic_list))
+    both("button-home.png", lambda p: round_button(72, TEAL, p, ic_home))
+    both("level_btnpre.png", lambda p: round_button(96, ORANGE, p, ic_arrow(-1)), "_hv")
+    both("level_btnnext.png", lambda p: round_button(96, ORANGE, p, ic_arrow(1)), "_hv")
+    both("button-resume.png", lambda p: button(240, 72, "RESUME", GREEN, p, 34))
+    both("button-tryagain.png", lambda p: button(240, 72, "TRY AGAIN", ORANGE, p, 34))
+    both("button-mainmenu.png", lambda p: button(240, 72, "MAIN MENU", BLUE, p, 34))
+    both("home-button-play.png", lambda p: button(220, 90, "PLAY", GREEN, p, 48))
+    both("button-sur.png", lambda p: button(220, 80, "SURVIVAL", RED, p, 36))
+    # On the home menu the plain picture is "on" and the "-sel" picture is the crossed "off" look.
+    img["button-sound.png"] = round_button(48, PURPLE, False, ic_speaker)
+    img["button-sound-sel.png"] = round_button(48, shade(PURPLE, 0.75), False, crossed(ic_speaker))
+    img["button-music.png"] = round_button(48, PURPLE, False, ic_note)
+    img["button-music-sel.png"] = round_button(48, shade(PURPLE, 0.75), False, crossed(ic_note))
+    return img
+
+
+# ---------------------------------------------------------------- sprite sheets
+def sheet(image, frames, columns):
+    """Lay frames (name, w, h, markup) on a grid with 2 px gaps. Gives (svg, {name: [x, y, w, h]})."""
+    gap = 2
+    cell_w = max(f[1] for f in frames)
+    cell_h = max(f[2] for f in frames)
+    rects, body = {}, []
+    for i, (name, w, h, markup) in enumerate(frames):
+        x = gap + (i % columns) * (cell_w + gap)
+        y = gap + (i // columns) * (cell_h + gap)
+        rects[name] = [x, y, w, h]
+        body.append(f'<svg x="{x}" y="{y}" width="{w}" height="{h}" viewBox="0 0 {w} {h}" overflow="hidden">'
+                    f'{markup}</svg>')
+    rows = (len(frames) + columns - 1) // columns
+    sw = gap + columns * (cell_w + gap)
+    sh = gap + rows * (cell_h + gap)
+    return svg(sw, sh, "".join(body)), rects
+
+
+def sheets():
+    """Gives [(document file, image file, svg, document dict)]."""
+    out = []
+
+    def doc(sheet_name, image, rects, animations):
+        return {"format": "pshs", "version": 1,
+                "sheets": {sheet_name: {"image": image, "sprites": rects}},
+                "animations": {k: dict(v, sheet=sheet_name) for k, v in animations.items()}}
+
+    frames = [(f"vemo-run{i + 1}", 64, 72, ch.vemo(i / 6, "run")) for i in range(6)]
+    frames += [("vemo-jump1", 64, 72, ch.vemo(0, "jump", "joy")), ("vemo-jump2", 64, 72, ch.vemo(0, "jump"))]
+    frames += [("vemo-stand1", 64, 72, ch.vemo(0, "stand")), ("vemo-stand2", 64, 72, ch.vemo(0, "stand", blink=True))]
+    s, rects = sheet("vemo-sheet.png", frames, 5)
+    out.append(("vemo.pshs", "vemo-sheet.png", s, doc("action", "vemo-sheet.png", rects, {
+        "run": {"frames": [f"vemo-run{i + 1}" for i in range(6)], "delay": 0.07, "repeat": 0},
+        "jump": {"frames": ["vemo-jump1", "vemo-jump2"], "delay": 0.25, "repeat": 0},
+        "stand": {"frames": ["vemo-stand1"] * 5 + ["vemo-stand2"], "delay": 0.25, "repeat": 0},
+    })))
+
+    frames = [(f"muc{i + 1}", 40, 32, ch.mouse(i / 4)) for i in range(4)]
+    frames += [(f"alien{i + 1}", 40, 52, ch.alien(i / 4)) for i in range(4)]
+    frames += [(f"thanlanbay{i + 1}", 120, 70, ch.lizard(k)) for i, k in enumerate((1.0, 0.4, -0.7, 0.4))]
+    s, rects = sheet("animals-sheet.png", frames, 4)
+    out.append(("animals.pshs", "animals-sheet.png", s, doc("mouse", "animals-sheet.png", rects, {
+        "run": {"frames": [f"muc{i + 1}" for i in range(4)], "delay": 0.08, "repeat": 0},
+        "run_alien": {"frames": [f"alien{i + 1}" for i in range(4)], "delay": 0.12, "repeat": 0},
+        "thanlanbay": {"frames": [f"thanlanbay{i + 1}" for i in range(4)], "delay": 0.1, "repeat": 0},
+    })))
+
+    frames = [(f"trex{i + 1}", 260, 220, ch.trex(i / 4)) for i in range(4)]
+    frames += [("trex-attack1", 260, 220, ch.trex(0.0, 0.35)), ("trex-attack2", 260, 220, ch.trex(0.0, 1.0))]
+    s, rects = sheet("trex-sheet.png", frames, 3)
+    out.append(("trex.pshs", "trex-sheet.png", s, doc("run", "trex-sheet.png", rects, {
+        "run": {"frames": [f"trex{i + 1}" for i in range(4)], "delay": 0.1, "repeat": 0},
+        "attack": {"frames": ["trex-attack1", "trex-attack2"], "delay": 0.15, "repeat": 0},
+    })))
+
+    frames = [(f"ef492{i}", 48, 48, ch.smoke(i / 5)) for i in range(6)]
+    s, rects = sheet("FoxSheet.png", frames, 6)
+    out.append(("FoxSheet.pshs", "FoxSheet.png", s, doc("khoi", "FoxSheet.png", rects, {
+        "khoi": {"frames": [f"ef492{i}" for i in range(6)], "delay": 0.1, "repeat": 1},
+    })))
+
+    frames = []
+    for n in range(6):
+        body = "".join(star(12 + 24 * i, 13, 10.5, GOLD if i < n else "#8a7fa3", 2.5, 0.5) for i in range(5))
+        frames.append((f"star{n}", 120, 26, body))
+    s, rects = sheet("nap-star.png", frames, 1)
+    out.append(("nap-star.pshs", "nap-star.png", s, doc("star", "nap-star.png", rects, {})))
+    return out

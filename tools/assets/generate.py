@@ -1,0 +1,130 @@
+#!/usr/bin/python3
+"""Writes every asset of the game into the Resources folder.
+
+    generate.py --out DIR --work DIR --fontgen EXE --font OTF
+                [--rsvg EXE] [--sox EXE] [--lame EXE] [--espeak EXE] [--contact PNG]
+
+Pictures are SVG rendered by rsvg-convert, fonts come from hd_fontgen, sounds
+from sox/lame/espeak-ng. All tools run in parallel. The output depends only on
+the sources: no time stamps, fixed seeds, sorted keys.
+"""
+
+import argparse
+import concurrent.futures as cf
+import json
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import art  # noqa: E402
+import particles  # noqa: E402
+import sound  # noqa: E402
+
+FONTS = [("hobo-24", 24, 2), ("hobo-32", 32, 2), ("hobo-64", 64, 4)]
+
+
+def run(cmd):
+    r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if r.returncode != 0:
+        raise RuntimeError(f"{' '.join(cmd[:3])} ... failed ({r.returncode}):\n{r.stderr.decode(errors='replace')}")
+    return r
+
+
+def write(path, data):
+    mode = "wb" if isinstance(data, bytes) else "w"
+    with open(path, mode, **({} if mode == "wb" else {"encoding": "utf-8", "newline": "\n"})) as f:
+        f.write(data)
+
+
+def manifest():
+    names = []
+    with open(os.path.join(HERE, "manifest.txt"), encoding="utf-8") as f:
+        for raw in f:
+            raw = raw.split("#", 1)[0].strip()
+            if raw:
+                names.append(raw.split()[0])
+    return names
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--fontgen", required=True)
+    ap.add_argument("--font", required=True)
+    ap.add_argument("--rsvg", default="rsvg-convert")
+    ap.add_argument("--sox", default="sox")
+    ap.add_argument("--lame", default="lame")
+    ap.add_argument("--espeak", default="espeak-ng")
+    ap.add_argument("--contact", default="")
+    a = ap.parse_args()
+    start = time.monotonic()
+    os.makedirs(a.out, exist_ok=True)
+    os.makedirs(a.work, exist_ok=True)
+
+    jobs = []  # (label, [commands run in order])
+
+    def picture(name, text):
+        src = os.path.join(a.work, name[:-4] + ".svg")
+        write(src, text)
+        jobs.append((name, [[a.rsvg, "-f", "png", "-o", os.path.join(a.out, name), src]]))
+
+    for name, text in art.images().items():
+        picture(name, text)
+    for doc_name, image, text, doc in art.sheets():
+        picture(image, text)
+        write(os.path.join(a.out, doc_name), json.dumps(doc, indent=2, sort_keys=True) + "\n")
+    for name, values in particles.DEFS.items():
+        write(os.path.join(a.out, name), particles.plist(values))
+    for base, size, outline in FONTS:
+        jobs.append((base + ".fnt", [[a.fontgen, a.font, str(size), str(outline), "ComicNeue-Bold", a.out, base]]))
+    tools = {"{sox}": a.sox, "{espeak}": a.espeak, "{tmp}": a.work}
+    for name, steps in sound.all_sounds().items():
+        wav = os.path.join(a.work if name.endswith(".mp3") else a.out, name.rsplit(".", 1)[0] + ".wav")
+        cmds = []
+        for step in steps:
+            cmd = []
+            for arg in step:
+                arg = arg.replace("{out}", wav)
+                for k, v in tools.items():
+                    arg = arg.replace(k, v)
+                cmd.append(arg)
+            cmds.append(cmd)
+        if name.endswith(".mp3"):
+            # Music a little richer than the effects; no replay-gain scan, no tags, so no dates.
+            rate = "96" if name == "home.mp3" else "64"
+            cmds.append([a.lame, "--quiet", "--noreplaygain", "-m", "m", "-b", rate, wav, os.path.join(a.out, name)])
+        jobs.append((name, cmds))
+
+    def do(job):
+        for cmd in job[1]:
+            run(cmd)
+        return job[0]
+
+    # Long jobs first so the pool drains evenly.
+    jobs.sort(key=lambda j: (j[0] != "home.mp3", not j[0].startswith("trex"), j[0]))
+    failed = []
+    with cf.ThreadPoolExecutor(max_workers=max(4, os.cpu_count() or 4)) as pool:
+        for fut in cf.as_completed([pool.submit(do, j) for j in jobs]):
+            try:
+                fut.result()
+            except RuntimeError as e:
+                failed.append(str(e))
+    if failed:
+        sys.exit("asset generation failed:\n" + "\n".join(failed))
+
+    missing = [n for n in manifest() if not os.path.exists(os.path.join(a.out, n))]
+    if missing:
+        sys.exit("generator did not write: " + ", ".join(missing))
+    if a.contact:
+        import contact
+        contact.make(a.out, a.work, a.contact, a.rsvg)
+    print(f"assets: {len(jobs)} jobs in {time.monotonic() - start:.2f} s -> {a.out}")
+
+
+if __name__ == "__main__":
+    main()
