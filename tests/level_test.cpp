@@ -1,6 +1,7 @@
 // Level play through the simulator: taps in, stars, lives, screens and the store out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -35,7 +36,12 @@ class LevelPlay : public ::testing::Test {
 protected:
     std::unique_ptr<Simulator> sim = std::make_unique<Simulator>();
 
-    json st() { return sim->state(); }
+    std::vector<std::string> heard;  // every effect reported so far (state() hands each out once)
+    json st() {
+        json j = sim->state();
+        for (auto& e : j["effects"]) heard.push_back(e.get<std::string>());
+        return j;
+    }
     json level() { return st()["level"]; }
     int lives() { return level()["lives"].get<int>(); }
 
@@ -185,7 +191,8 @@ TEST_F(LevelPlay, AJumpLandsTwoHundredFurtherAtTheSameHeightOneSecondLater) {
     sim->frames(1);
     json landed = st();
     EXPECT_EQ(landed["hero"]["jumpState"], 0);
-    EXPECT_NEAR(landed["hero"]["x"].get<double>(), before["x"].get<double>() + 200, 0.01);
+    // It lands 200 further on, then runs its step of that same frame.
+    EXPECT_NEAR(landed["hero"]["x"].get<double>(), before["x"].get<double>() + 200 + 200.0 / 60, 0.01);
     EXPECT_NEAR(landed["hero"]["y"].get<double>(), before["y"].get<double>(), 0.01);
     EXPECT_EQ(landed["effects"].back(), "fall.wav");
 }
@@ -321,11 +328,10 @@ TEST_F(LevelPlay, AHeroStoppedInTheAirLandsOnceAndStandsUpright) {
     sim->frames(20);
     sim->jump();
     st();
+    heard.clear();
     ASSERT_TRUE(until([&] { return lives() == 4; }, 60)) << "the jump runs into the block in the air";
     json after = st();
-    int falls = 0;
-    for (auto& e : after["effects"]) falls += e == "fall.wav";
-    EXPECT_EQ(falls, 1);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "fall.wav"), 1);
     EXPECT_EQ(after["hero"]["jumpState"], 0);
     EXPECT_EQ(after["hero"]["rotation"], 0);
     EXPECT_EQ(after["hero"]["bodyRotation"], 0);
