@@ -284,7 +284,7 @@ def lamp():
 
 
 def ufo():
-    b = [ellipse(60, 22, 22, 18, "#a8ecff", 4, 'fill-opacity="0.9"'), blob(52, 14, 7, 4, WHITE, 0.7),
+    b = [ellipse(60, 22, 22, 18, "#a8ecff", 4, 'fill-opacity="0.45"'), blob(52, 14, 7, 4, WHITE, 0.7),
          ellipse(60, 36, 56, 14, "#c6c8dc", 4), ellipse(60, 32, 40, 6, shade("#c6c8dc", 1.3), 0),
          ellipse(60, 46, 26, 7, "#8f92b0", 4)]
     for i, x in enumerate((22, 41, 60, 79, 98)):
@@ -417,13 +417,13 @@ def images():
         img[f"img-map-block{suffix}.png"] = map_block(kind)
     img["lose_lupawin.png"] = lupa_result("win")
     img["lose_lupalose.png"] = lupa_result("lose")
-    img["lose_win.png"] = wordart(420, 120, "YOU WIN", 84, "#fff27a", "#ff9b1a", spacing=56)
-    img["lose_t.png"] = wordart(420, 120, "YOU LOSE", 80, "#cfe8ff", "#6f8cff", spacing=50)
+    img["lose_win.png"] = wordart(420, 120, "YOU WIN", 92, "#fff27a", "#ff9b1a", spacing=57)
+    img["lose_t.png"] = wordart(420, 120, "YOU LOSE", 84, "#cfe8ff", "#6f8cff", spacing=50)
     img["img-star0.png"] = empty_star()
     img["img-star1.png"] = power_star()
-    img["pauset.png"] = wordart(360, 110, "PAUSED", 80, "#ffffff", "#7fd3ff", spacing=54)
+    img["pauset.png"] = wordart(360, 110, "PAUSED", 92, "#ffffff", "#7fd3ff", spacing=57)
     img["pause_lupa.png"] = pause_lupa()
-    img["home-text.png"] = wordart(480, 180, "HOPDASH", 100, "#fff27a", "#ff7a2e", tilt=6, spacing=63)
+    img["home-text.png"] = wordart(480, 180, "HOPDASH", 104, "#fff27a", "#ff7a2e", tilt=6)
     img["home-vemo.png"] = svg(200, 224, group(ch.vemo(0.0, "stand", "joy"), "scale(3.1)"))
     img["home-thanrua.png"] = svg(240, 220, ch.thanrua())
     img["home-kelvar.png"] = svg(200, 240, ch.kelvar())
@@ -433,7 +433,7 @@ def images():
     img["mariostar.png"] = svg(24, 24, star(12, 12.5, 10.5, GOLD, 2.2, 0.5) + blob(12, 10, 1.1, 2, OL, 1))
     img["gameover-bg.png"] = gameover_panel()
     img["trex-icon.png"] = trex_icon()
-    img["gameover-text.png"] = wordart(500, 100, "GAME OVER", 76, "#ff9c8a", "#d8222f", spacing=52)
+    img["gameover-text.png"] = wordart(500, 100, "GAME OVER", 86, "#ffb09a", "#e02a36", spacing=54)
     for kind in ("sparkle", "square", "star"):
         img[f"particle-{kind}.png"] = particle(kind)
 

@@ -111,26 +111,24 @@ def text(x, y, s, size, fill=WHITE, sw=None, anchor="middle", extra=""):
 
 
 def wordart(w, h, s, size, top, bottom, tilt=4, spacing=None, baseline=None):
-    """Bouncy title letters: each letter gets its own small turn and hop."""
+    """Bouncy title: one run of text so the font spaces the letters, each letter hopping up or down."""
+    del spacing  # the font's own advances space the letters
     defs = vgrad("wa", top, bottom)
-    spacing = spacing or size * 0.62
     baseline = baseline or h / 2 + size * 0.36
-    total = spacing * (len(s) - 1)
-    body = []
-    x0 = w / 2 - total / 2
-    for i, ch in enumerate(s):
-        if ch == " ":
-            continue
-        x = x0 + i * spacing
-        hop = (-1) ** i * size * 0.05
-        rot = (-1) ** (i + 1) * tilt
-        shadow = text(x + 3, baseline + hop + 5, ch, size, fill=OL, sw=size / 5.5)
-        letter = text(x, baseline + hop, ch, size, fill="url(#wa)", sw=size / 5.5)
-        shine = (f'<text x="{x - size * 0.06:.1f}" y="{baseline + hop - size * 0.06:.1f}" font-family="{FONT}" '
-                 f'font-weight="bold" font-size="{size}" text-anchor="middle" fill="none" stroke="#ffffff" '
-                 f'stroke-opacity="0.45" stroke-width="{size / 30:.1f}">{ch}</text>')
-        body.append(group(shadow + letter + shine, f"rotate({rot} {x:.1f} {baseline:.1f})"))
-    return svg(w, h, "".join(body), defs)
+    hop = size * 0.06
+
+    def run(fill, stroke, sw, dx=0.0, dy=0.0, extra=""):
+        spans, prev = [], 0.0
+        for i, ch in enumerate(s):
+            off = (-1) ** i * hop
+            spans.append(f'<tspan dy="{off - prev:.1f}">{ch}</tspan>')
+            prev = off
+        return (f'<text x="{w / 2 + dx:.1f}" y="{baseline + dy:.1f}" font-family="{FONT}" font-weight="bold" '
+                f'font-size="{size}" text-anchor="middle" fill="{fill}" stroke="{stroke}" stroke-width="{sw:.1f}" '
+                f'stroke-linejoin="round" paint-order="stroke" xml:space="preserve" {extra}>{"".join(spans)}</text>')
+    body = (run(OL, OL, size / 5.5, 3, 5) + run("url(#wa)", OL, size / 5.5)
+            + run("none", "#ffffff", size / 30, -size * 0.05, -size * 0.05, 'stroke-opacity="0.45"'))
+    return svg(w, h, group(body, f"rotate({-tilt / 2} {w / 2} {h / 2})"), defs)
 
 
 def pill(x, y, w, h, r, fill, sw=4):
