@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/backend/sdl/SdlGeometry.h"
+
 #include "engine/base/Log.h"
 
 namespace hd {
@@ -44,6 +46,7 @@ struct HeadlessBackend::Impl {
     TextureHandle nextHandle = 1;
     int frames = 0;
     std::vector<SDL_Vertex> sdlVertices;
+    std::vector<SDL_Vertex> split;
 
     Impl(int w, int h) : width(w), height(h) {}
     ~Impl() {
@@ -160,8 +163,7 @@ void HeadlessBackend::drawTriangles(TextureHandle texture, const Vertex* vertice
         const Vertex& v = vertices[i];
         out[i] = SDL_Vertex{{v.x, v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
     }
-    SDL_RenderGeometry(impl_->renderer, tex, out.data(), static_cast<int>(vertexCount), indices,
-                       static_cast<int>(indexCount));
+    renderGeometrySplit(impl_->renderer, tex, out.data(), indices, static_cast<int>(indexCount), impl_->split);
 }
 
 void HeadlessBackend::endFrame() {

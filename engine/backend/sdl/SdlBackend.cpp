@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/backend/sdl/SdlGeometry.h"
 #include "engine/base/Log.h"
 
 namespace hd {
@@ -128,7 +129,8 @@ void SdlBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, st
         const Vertex& v = vertices[i];
         new (&out[i]) SDL_Vertex{{v.x, v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
     }
-    SDL_RenderGeometry(renderer_, tex, out, static_cast<int>(vertexCount), indices, static_cast<int>(indexCount));
+    static std::vector<SDL_Vertex> split;  // one game thread draws
+    renderGeometrySplit(renderer_, tex, out, indices, static_cast<int>(indexCount), split);
 }
 
 void SdlBackend::endFrame() {

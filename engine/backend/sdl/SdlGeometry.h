@@ -1,0 +1,16 @@
+// SDL_RenderGeometry with large triangles cut into small ones first: SDL 2.26's software
+// rasteriser crashes on triangles of about a screen's size (seen with a 960x640 quad).
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace hd {
+
+// Draws the indexed triangles, halving any whose bounding box is wider or taller than a limit.
+// scratch is reused between calls so drawing allocates nothing once warmed up.
+void renderGeometrySplit(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
+                         const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch);
+
+}  // namespace hd
