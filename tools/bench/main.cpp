@@ -146,6 +146,13 @@ BENCHMARK(BM_RenderSoftware960x640)->ArgName("turning")->Arg(1)->Arg(0)->Unit(be
 void BM_AllocationsAtRest(benchmark::State& state) {
     BenchWorld world(Motion::Still);
     hd::Director& d = hd::Director::instance();
+    // A zero means nothing if the counting operator new is not the one in use.
+    std::uint64_t probe = g_allocations;
+    delete new std::vector<int>(4);
+    if (g_allocations == probe) {
+        state.SkipWithError("operator new is not counted; the allocation figure would be meaningless");
+        return;
+    }
     std::uint64_t allocations = 0;
     for (auto _ : state) {
         std::uint64_t before = g_allocations;
