@@ -163,7 +163,7 @@ void HeadlessBackend::drawTriangles(TextureHandle texture, const Vertex* vertice
         const Vertex& v = vertices[i];
         out[i] = SDL_Vertex{{v.x, v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
     }
-    renderGeometrySplit(impl_->renderer, tex, out.data(), indices, static_cast<int>(indexCount), impl_->split);
+    renderQuadsOrGeometry(impl_->renderer, tex, out.data(), indices, static_cast<int>(indexCount), impl_->split);
 }
 
 void HeadlessBackend::endFrame() {

@@ -130,7 +130,7 @@ void SdlBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, st
         new (&out[i]) SDL_Vertex{{v.x, v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
     }
     static std::vector<SDL_Vertex> split;  // one game thread draws
-    renderGeometrySplit(renderer_, tex, out, indices, static_cast<int>(indexCount), split);
+    renderQuadsOrGeometry(renderer_, tex, out, indices, static_cast<int>(indexCount), split);
 }
 
 void SdlBackend::endFrame() {

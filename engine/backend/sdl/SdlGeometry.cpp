@@ -45,7 +45,77 @@ void emit(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, std::ve
     }
 }
 
+bool sameColour(const SDL_Color& a, const SDL_Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// The quad (a, b, c, a, c, d) drawn as a blit, if it is an upright rectangle of one colour.
+bool blitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* q[4]) {
+    if (!texture) return false;
+    for (int i = 1; i < 4; ++i)
+        if (!sameColour(q[0]->color, q[i]->color)) return false;
+    float x0 = q[0]->position.x, y0 = q[0]->position.y, x1 = x0, y1 = y0;
+    float u0 = q[0]->tex_coord.x, v0 = q[0]->tex_coord.y, u1 = u0, v1 = v0;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, q[i]->position.x), x1 = std::max(x1, q[i]->position.x);
+        y0 = std::min(y0, q[i]->position.y), y1 = std::max(y1, q[i]->position.y);
+    }
+    // Upright: every corner sits on the box's corners, and u follows x and v follows y.
+    const SDL_Vertex* atMin = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        float x = q[i]->position.x, y = q[i]->position.y;
+        if ((x != x0 && x != x1) || (y != y0 && y != y1)) return false;
+        if (x == x0 && y == y0) atMin = q[i];
+    }
+    if (!atMin || x1 - x0 < 0.5f || y1 - y0 < 0.5f) return false;
+    u0 = atMin->tex_coord.x, v0 = atMin->tex_coord.y;
+    bool uOk = true, vOk = true;
+    for (int i = 0; i < 4; ++i) {
+        const SDL_Vertex* p = q[i];
+        bool atX0 = p->position.x == x0, atY0 = p->position.y == y0;
+        if (atX0 != (p->tex_coord.x == u0)) uOk = false;
+        if (atY0 != (p->tex_coord.y == v0)) vOk = false;
+        if (!atX0) u1 = p->tex_coord.x;
+        if (!atY0) v1 = p->tex_coord.y;
+    }
+    if (!uOk || !vOk) return false;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    int flip = SDL_FLIP_NONE;
+    if (u1 < u0) std::swap(u0, u1), flip |= SDL_FLIP_HORIZONTAL;
+    if (v1 < v0) std::swap(v0, v1), flip |= SDL_FLIP_VERTICAL;
+    SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+                 static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
+    if (src.w <= 0 || src.h <= 0) return false;
+    SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    SDL_SetTextureColorMod(texture, q[0]->color.r, q[0]->color.g, q[0]->color.b);
+    SDL_SetTextureAlphaMod(texture, q[0]->color.a);
+    SDL_RenderCopyExF(renderer, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    return true;
+}
+
 }  // namespace
+
+void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
+                           const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch) {
+    int pendingFrom = 0;  // first index not drawn yet
+    auto drawPending = [&](int upTo) {
+        if (upTo > pendingFrom)
+            renderGeometrySplit(renderer, texture, vertices, indices + pendingFrom, upTo - pendingFrom, scratch);
+        pendingFrom = upTo;
+    };
+    for (int i = 0; i + 5 < indexCount; i += 6) {
+        const int* k = indices + i;
+        if (k[3] != k[0] || k[4] != k[2]) continue;  // not the (a, b, c, a, c, d) shape of a quad
+        const SDL_Vertex* q[4] = {&vertices[k[0]], &vertices[k[1]], &vertices[k[2]], &vertices[k[5]]};
+        drawPending(i);
+        if (blitQuad(renderer, texture, q))
+            pendingFrom = i + 6;
+    }
+    drawPending(indexCount);
+}
 
 void renderGeometrySplit(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
                          const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch) {

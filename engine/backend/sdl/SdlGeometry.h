@@ -13,4 +13,10 @@ namespace hd {
 void renderGeometrySplit(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
                          const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch);
 
+// The same, but quads that are upright rectangles of one colour go through SDL's blitter, which
+// is many times faster than its triangle rasteriser in software; everything else as above.
+// Drawing order is kept.
+void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
+                           const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch);
+
 }  // namespace hd
