@@ -338,3 +338,11 @@ TEST_F(LevelPlay, AHeroStoppedInTheAirLandsOnceAndStandsUpright) {
     EXPECT_FALSE(after["hero"]["visible"].get<bool>()) << "hidden while the level is busy";
     EXPECT_NEAR(after["hero"]["x"].get<double>(), 24, 0.01) << "back at the start";
 }
+
+TEST_F(LevelPlay, ABlockThatOnlyTouchesTheHitBoxEdgeKills) {
+    // The standing hero's box spans x 12..36; this block starts exactly at 36.
+    startCourse([](FixtureCourse& c) { c.addBlock(Size(32, 32), Vec2(36 + 16, c.floorY + 24), 1); });
+    sim->frames(1);
+    EXPECT_TRUE(level()["busy"].get<bool>()) << "edges that touch count as a hit";
+    EXPECT_EQ(lives(), 5) << "before the first tap it costs nothing";
+}
