@@ -147,6 +147,7 @@ TEST_F(SceneTest, RemovingNodesFromInsideCallbacksNeitherSkipsNorFreesWhatIsStil
 TEST_F(SceneTest, ReplacePushPopAndTheFrozenSceneBeneath) {
     Scene* first = runNewScene();
     Node* mover = Node::create();
+    RefPtr<Node> keep(mover);  // looked at after its scene is gone
     first->addChild(mover);
     mover->runAction(MoveBy::create(10, Vec2(600, 0)));
     int ticks = 0;
