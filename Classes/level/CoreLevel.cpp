@@ -136,6 +136,10 @@ Sprite* CoreLevel::tiledSprite(const char* file, Size size) {
     return s;
 }
 
+void CoreLevel::addLevelBlocks(const char* file, std::initializer_list<BlockSpec> course) {
+    for (const BlockSpec& b : course) addLevelBlock(file, b.size, b.at);
+}
+
 Sprite* CoreLevel::addLevelBlock(const char* file, Size size, Vec2 position, int z, int tag) {
     Sprite* b = tiledSprite(file, size);
     b->setPosition(position);
@@ -144,28 +148,23 @@ Sprite* CoreLevel::addLevelBlock(const char* file, Size size, Vec2 position, int
     return b;
 }
 
-Sprite* CoreLevel::addBlock(Size size, Vec2 position, int tag) {
-    Sprite* b = tiledSprite("brick2.png", size);
+Sprite* CoreLevel::addWorldBlock(Sprite* b, Vec2 position, int tag) {
     b->setPosition(position);
     worldLayer->addChild(b, -1, tag);
     blocks.emplace_back(b);
     return b;
+}
+
+Sprite* CoreLevel::addBlock(Size size, Vec2 position, int tag) {
+    return addWorldBlock(tiledSprite("brick2.png", size), position, tag);
 }
 
 Sprite* CoreLevel::addBlock2(Size size, Vec2 position, int tag) {
-    Sprite* b = tiledSprite("brick3.png", size);
-    b->setPosition(position);
-    worldLayer->addChild(b, -1, tag);
-    blocks.emplace_back(b);
-    return b;
+    return addWorldBlock(tiledSprite("brick3.png", size), position, tag);
 }
 
 Sprite* CoreLevel::addBlockBack(Vec2 position, int tag) {
-    Sprite* b = Sprite::create("brickback.png");
-    b->setPosition(position);
-    worldLayer->addChild(b, -1, tag + kTrapTag);
-    blocks.emplace_back(b);
-    return b;
+    return addWorldBlock(Sprite::create("brickback.png"), position, tag + kTrapTag);
 }
 
 Sprite* CoreLevel::addHelpStar(Vec2 position, int tag) {

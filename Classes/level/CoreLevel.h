@@ -3,6 +3,7 @@
 // and the rules of play: tap, per-frame step, collisions, trap blocks, death, pass and stars.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "engine/scene/Layer.h"
@@ -77,6 +78,12 @@ public:
     // A level-made block: tiled from file, placed, added to the level layer itself and
     // appended to blocks, so that it kills on contact.
     hd::Sprite* addLevelBlock(const char* file, hd::Size size, hd::Vec2 position, int z = 2, int tag = -1);
+    // A course of still level-made blocks, in the order the hooks count them.
+    struct BlockSpec {
+        hd::Size size;
+        hd::Vec2 at;
+    };
+    void addLevelBlocks(const char* file, std::initializer_list<BlockSpec> course);
 
     // ---- state that level definitions read ----
     bool backBlockMoved = false;
@@ -111,6 +118,7 @@ public:
 protected:
     void makeScoreLayer();
     hd::Vec2 heroStart(float lift) const;
+    hd::Sprite* addWorldBlock(hd::Sprite* block, hd::Vec2 position, int tag);
     void blinkTapPrompt();
     static void bob(hd::Node* picture);
 

@@ -6,16 +6,11 @@ using namespace hd;
 bool stage3::init() {
     if (!CoreLevel::init()) return false;
     const float f = floorY;
-    struct Cube {
-        Size size;
-        Vec2 at;
-    };
-    const Cube course[] = {
-        {{64, 64}, {200, f + 32}},
-        {{300, 32}, {480, f + 96}},
-        {{64, 64}, {760, f + 32}},
-    };
-    for (const Cube& c : course) addLevelBlock("smallCube.png", c.size, c.at);
+    addLevelBlocks("smallCube.png", {
+                                        {{64, 64}, {200, f + 32}},
+                                        {{300, 32}, {480, f + 96}},
+                                        {{64, 64}, {760, f + 32}},
+                                    });
     lifeCount = 3;
     unlockStars = 3;
     return true;

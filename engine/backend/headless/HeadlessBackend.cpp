@@ -12,15 +12,6 @@
 namespace hd {
 namespace {
 
-SDL_BlendMode toSdl(BlendMode b) {
-    switch (b) {
-        case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
-        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
-        case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
-        case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
-    }
-    return SDL_BLENDMODE_BLEND;
-}
 
 // The image as RGBA bytes, whatever format the file had.
 SDL_Surface* decodeRgba(const std::string& path) {

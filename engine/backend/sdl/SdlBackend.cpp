@@ -9,15 +9,6 @@
 namespace hd {
 namespace {
 
-SDL_BlendMode toSdl(BlendMode b) {
-    switch (b) {
-        case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
-        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
-        case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
-        case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
-    }
-    return SDL_BLENDMODE_BLEND;
-}
 
 SDL_Texture* decode(SDL_Renderer* r, const std::string& path, ImageSize& size) {
     SDL_Surface* s = IMG_Load(path.c_str());

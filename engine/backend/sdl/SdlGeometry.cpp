@@ -98,6 +98,16 @@ bool blitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* q[
 
 }  // namespace
 
+SDL_BlendMode toSdl(BlendMode b) {
+    switch (b) {
+        case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
+        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+        case BlendMode::Multiply: return SDL_BLENDMODE_MUL;
+        case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
 void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
                            const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch) {
     int pendingFrom = 0;  // first index not drawn yet

@@ -6,7 +6,11 @@
 
 #include <vector>
 
+#include "engine/render/Backend.h"
+
 namespace hd {
+
+SDL_BlendMode toSdl(BlendMode b);
 
 // Draws the indexed triangles, halving any whose bounding box is wider or taller than a limit.
 // scratch is reused between calls so drawing allocates nothing once warmed up.
