@@ -81,8 +81,11 @@ void firstStart(int width, int height) {
 
 // The surface and its drawing context were re-created after the app was away: bring the
 // textures back, tell the game, and start drawing from clean defaults. The scene goes on.
-void surfaceRecreated() {
+void surfaceRecreated(int width, int height) {
     hd::Director& director = hd::Director::instance();
+    // A surface may come back with another size (the phone was turned while away); touches must
+    // map onto the new one.
+    director.setFrameSize(hd::Size(static_cast<float>(width), static_cast<float>(height)));
     hd::TextureCache::instance().reloadAll();
     director.postNotification("event_come_to_foreground");
     // A fresh renderer holds no batch or state from before the loss.
@@ -103,7 +106,7 @@ JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeSurfaceCreated(JNIEn
     if (!hd::Director::instance().backend())
         firstStart(width, height);
     else
-        surfaceRecreated();
+        surfaceRecreated(width, height);
 }
 
 JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeStep(JNIEnv*, jclass, jint frames) {
