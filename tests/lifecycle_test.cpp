@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameSound.h"
+#include "engine/scene/Director.h"
 #include "tools/sim/Simulator.h"
 
 using nlohmann::json;
@@ -48,7 +49,11 @@ TEST(Lifecycle, ARecreatedSurfaceKeepsTheRunningScene) {
     sim.jump();
     sim.frames(30);
     json before = sim.state();
+    int told = 0;
+    hd::Director::instance().addObserver(&told, "event_come_to_foreground", [&] { ++told; });
     EXPECT_EQ(sim.execute("surface 1280 720").rfind("ok", 0), 0u);
+    EXPECT_EQ(told, 1) << "the game is told that its surface came back";
+    hd::Director::instance().removeObserver(&told);
     sim.frames(1);
     json after = sim.state();
     EXPECT_EQ(after["scene"], "GameScene");
