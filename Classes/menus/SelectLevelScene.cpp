@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "app/GameSound.h"
 #include "app/Global.h"
+#include "engine/actions/Actions.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Menu.h"
 #include "level/GameScene.h"
 #include "menus/HomeScene.h"
 #include "sprites/SpriteSheet.h"
@@ -16,18 +19,33 @@
 using namespace hd;
 
 namespace {
+
+constexpr float kPageWidth = 960;
+// Where the next button waits while the last page shows, and where both paging buttons go
+// once a level is chosen: off the screen, so they cannot be pressed.
+const Vec2 kNextHidden(-200, 0);
+const Vec2 kPagingGone(880, -80);
+
 void click() { GameSound::sharedGameSound()->playEffectSound("button.mp3"); }
 
-int stored(const char* format, int level) {
-    char key[32];
-    std::snprintf(key, sizeof key, format, level);
-    return SettingsStore::instance().getIntegerForKey(key, 0);
+int storedForLevel(const std::string& key) { return SettingsStore::instance().getIntegerForKey(key, 0); }
+
+std::string numbered(const char* format, int n) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, n);
+    return text;
 }
+
+Action* bobbing(float distance, float seconds) {
+    return RepeatForever::create(
+        Sequence::create(MoveBy::create(seconds, Vec2(0, -distance)), MoveBy::create(seconds, Vec2(0, distance))));
+}
+
 }  // namespace
 
 Scene* SelectLevelScene::scene() {
     Scene* s = Scene::create();
-    s->addChild(create());
+    if (SelectLevelScene* layer = create()) s->addChild(layer);
     return s;
 }
 
@@ -35,98 +53,147 @@ bool SelectLevelScene::init() {
     if (!Layer::init()) return false;
     setKeypadEnabled(true);
     busy_ = false;
-    Sprite* bg = Sprite::create("bg2.png");
-    bg->setPosition(480, 320);
-    addChild(bg, 2);
+    createBackground();
     createMenu();
     return true;
 }
 
+void SelectLevelScene::createBackground() {
+    Sprite* bg = Sprite::create("bg2.png");
+    bg->setPosition(480, 320);
+    addChild(bg, 2);
+}
+
 void SelectLevelScene::createMenu() {
-    Menu* top = Menu::create();
-    top->setPosition(0, 0);
-    addChild(top, 8);
+    topMenu_ = Menu::create();
+    topMenu_->setPosition(0, 0);
+    addChild(topMenu_, 8);
     MenuItem* homeButton = MenuItemImage::create("button-home.png", "button-home-sel.png", [this](Node*) { home(); });
     homeButton->setPosition(60, 580);
-    top->addItem(homeButton);
-    backButton_ = MenuItemImage::create("level_btnpre.png", "level_btnpre_hv.png", [this](Node*) { selectBack(); });
-    backButton_->setPosition(80, 110);
-    top->addItem(backButton_);
-    nextButton_ = MenuItemImage::create("level_btnnext.png", "level_btnnext_hv.png", [this](Node*) { selectNext(); });
-    nextButton_->setPosition(880, 110);
-    top->addItem(nextButton_);
+    topMenu_->addItem(homeButton);
 
-    pageLabel_ = Label::create("", "hobo-24.fnt");
+    Sprite* dragon = Sprite::create("dragon.png");
+    dragon->setPosition(840, 360);
+    dragon->runAction(bobbing(10, 0.8f));
+    addChild(dragon, 7);
+
+    previousButton_ = MenuItemSprite::create(Sprite::create("level_btnpre.png"), Sprite::create("level_btnpre_hv.png"),
+                                             nullptr, [this](Node*) { selectBack(); });
+    previousButton_->setPosition(80, 110);
+    topMenu_->addItem(previousButton_);
+    nextButton_ = MenuItemSprite::create(Sprite::create("level_btnnext.png"), Sprite::create("level_btnnext_hv.png"),
+                                         nullptr, [this](Node*) { selectNext(); });
+    nextButton_->setPosition(880, 110);
+    topMenu_->addItem(nextButton_);
+
+    levelCount_ = 50;
+    pageCount_ = (levelCount_ + kPerPage - 1) / kPerPage;
+    pageLabel_ = Label::create(numbered("8/%d", levelCount_), "hobo-24.fnt");
     pageLabel_->setPosition(360, 580);
     addChild(pageLabel_, 6);
 
-    int n = 0, total = 0;
-    for (int p = 1; p <= pageCount(); ++p) {
+    int level = 0;
+    int totalStars = 0;
+    for (int p = 1; p <= pageCount_; ++p) {
         Menu* page = Menu::create();
-        page->setPosition((p - 1) * 960.f, 0);
+        page->setPosition((p - 1) * kPageWidth, 0);
         addChild(page, 6, 1000 + p);
         pages_.push_back(page);
-        int blocks = std::min(kPerPage, kLevelCount - n);
+        int blocks = p < pageCount_ ? kPerPage : levelCount_ - kPerPage * (pageCount_ - 1);
         for (int k = 0; k < blocks; ++k) {
-            ++n;
-            bool open = n == 1 || stored("lock%d", n) != 0;
-            MenuItemImage* block =
-                open ? MenuItemImage::create("img-map-block.png", "img-map-block-sel.png",
-                                             [this](Node* s) { selectInGame(s); })
-                     : MenuItemImage::create("img-map-block-dis.png", "img-map-block-dis.png", [](Node*) {});
-            block->setEnabled(open);
-            block->setTag(100 + n);
+            ++level;
+            bool open = level == 1 || storedForLevel(Global::lockKey(level)) != 0;
+            auto choose = [this](Node* sender) { selectInGame(sender); };
+            MenuItemImage* block = open ? MenuItemImage::create("img-map-block.png", "img-map-block-sel.png", choose)
+                                        : MenuItemImage::create("img-map-block-dis.png", "img-map-block-dis.png", choose);
+            if (!open) block->setEnabled(false);
+            block->setAnchorPoint({0.5f, 0.5f});
             block->setPosition(120 + 160.f * (k % 4), 460 - 192.f * (k / 4));
-            page->addChild(block, 0, 100 + n);
-            char text[16];
-            std::snprintf(text, sizeof text, "%d", n);
-            Label* number = Label::create(text, "hobo-32.fnt");
+            block->runAction(bobbing(4, 0.6f));
+            page->addChild(block, 0, 100 + level);
+
+            Label* number = Label::create(numbered("%d", level), "hobo-32.fnt");
             number->setPosition(72, 74);
             block->addChild(number, 0, 2000 + k);
-            int s = open ? std::clamp(stored("star%d", n), 0, 5) : 0;
-            if (open) total += s;
-            char frame[16];
-            std::snprintf(frame, sizeof frame, "star%d", s);
-            Sprite* starRow = SpriteSheet::createSprite(frame, "star", "nap-star.pshs");
+
+            // A locked level shows no stars, whatever the store holds for it, and adds none.
+            int stars = 0;
+            if (open) {
+                stars = storedForLevel(Global::starKey(level));
+                totalStars += stars;
+            }
+            Sprite* starRow = SpriteSheet::createSprite(numbered("star%d", stars).c_str(), "star", "nap-star.pshs");
             starRow->setScale(0.6f);
             starRow->setPosition(74, 0);
             block->addChild(starRow, 3, 1000 + k);
         }
     }
-    Global::sharedGlobal()->userSetTotalStar(total);
-    currentPage_ = 1;
-    int last = std::max(1, SettingsStore::instance().getIntegerForKey("userDefaultCurentLevel", 0));
-    setPage((std::min(last, kLevelCount) + kPerPage - 1) / kPerPage);
+    resetPage();
+    Global::sharedGlobal()->userSetTotalStar(totalStars);
+
+    Sprite* starIcon = Sprite::create("mariostar.png");
+    starIcon->setScale(2);
+    starIcon->setPosition(600, 580);
+    addChild(starIcon, 99);
+    Label* total = Label::create(numbered("%d", totalStars), "hobo-24.fnt");
+    total->setAnchorPoint({0, 0.5f});
+    total->setPosition(620, 580);
+    addChild(total, 6);
+
+    // A level number past the last (an unknown level was started) opens the last page rather
+    // than a page that does not exist.
+    int last = std::clamp(SettingsStore::instance().getIntegerForKey("userDefaultCurentLevel", 0), 1, levelCount_);
+    int page = (last + kPerPage - 1) / kPerPage;
+    setPage(page);
+    showPageLabel(page);
+    if (page == pageCount_) nextButton_->setPosition(kNextHidden);
 }
 
-void SelectLevelScene::showPageLabel() {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d/%d", std::min(currentPage_ * kPerPage, kLevelCount), kLevelCount);
-    pageLabel_->setString(text);
-    nextButton_->setPosition(currentPage_ == pageCount() ? Vec2(-200, 0) : Vec2(880, 110));
-}
+void SelectLevelScene::resetPage() { currentPage_ = 1; }
 
 void SelectLevelScene::setPage(int page) {
-    float dx = (currentPage_ - page) * 960.f;
+    float dx = (currentPage_ - page) * kPageWidth;
     for (Menu* m : pages_) m->setPosition(m->getPosition() + Vec2(dx, 0));
     currentPage_ = page;
-    showPageLabel();
+}
+
+void SelectLevelScene::showPageLabel(int page) {
+    int shownUpTo = page == pageCount_ ? levelCount_ : kPerPage * page;
+    pageLabel_->setString(std::to_string(shownUpTo) + "/" + std::to_string(levelCount_));
+}
+
+void SelectLevelScene::selectPage(int page) {
+    if (busy_) return;
+    click();
+    if (currentPage_ >= pageCount_ - 1) nextButton_->setPosition(kNextHidden);
+    Menu* leaving = pages_[currentPage_ - 1];
+    Menu* coming = pages_[page - 1];
+    float direction = currentPage_ < page ? -1.f : 1.f;
+    coming->setPosition(-direction * kPageWidth, 0);
+    leaving->runAction(MoveBy::create(0.8f, Vec2(direction * kPageWidth, 0)));
+    coming->runAction(MoveBy::create(0.8f, Vec2(direction * kPageWidth, 0)));
+    showPageLabel(page);
+    currentPage_ = page;
+    busy();
+    // A little longer than the slide, so no press lands on a page still moving.
+    runAction(Sequence::create(DelayTime::create(0.9f), CallFunc::create([this] { free(); })));
 }
 
 void SelectLevelScene::selectNext() {
-    if (busy_ || currentPage_ >= pageCount()) return;
-    click();
-    setPage(currentPage_ + 1);
+    // The next button is off the screen on the last page; this keeps a stray call from paging on.
+    if (currentPage_ >= pageCount_) return;
+    selectPage(currentPage_ + 1);
 }
 
 void SelectLevelScene::selectBack() {
     if (busy_) return;
+    click();
     if (currentPage_ == 1) {
         home();
-        return;
+    } else {
+        selectPage(currentPage_ - 1);
     }
-    click();
-    setPage(currentPage_ - 1);
+    nextButton_->setPosition(880, 105);
 }
 
 void SelectLevelScene::home() {
@@ -138,7 +205,27 @@ void SelectLevelScene::home() {
 
 void SelectLevelScene::selectInGame(Node* sender) {
     if (busy_) return;
-    busy_ = true;
+    busy_ = true;  // for good: the level starts after the animation
     click();
-    Director::instance().replaceScene(GameScene::sceneWithLevel(sender->getTag() - 100));
+    Menu* page = pages_[currentPage_ - 1];
+    page->setEnabled(false);
+    selectedLevel_ = sender->getTag() - 100;
+
+    for (Node* block : page->getChildren()) {
+        if (block == sender) continue;
+        for (Node* child : block->getChildren())
+            if (child->getTag() > 999) child->setVisible(false);
+        block->stopAllActions();
+        block->runAction(Spawn::create(RotateBy::create(0.5f, 360), FadeOut::create(0.5f)));
+    }
+    sender->stopAllActions();
+    sender->runAction(Spawn::create(ScaleTo::create(0.8f, 2.0f), MoveTo::create(0.5f, Vec2(480, 320))));
+
+    nextButton_->setPosition(kPagingGone);
+    previousButton_->setPosition(kPagingGone);
+    runAction(Sequence::create(DelayTime::create(1), CallFunc::create([this] { selectLevel(); })));
+}
+
+void SelectLevelScene::selectLevel() {
+    Director::instance().replaceScene(GameScene::sceneWithLevel(selectedLevel_));
 }
