@@ -2,6 +2,8 @@
 // advances one fixed step at a time.
 #include <gtest/gtest.h>
 
+#include "tests/engine_fixture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -17,7 +19,6 @@
 namespace hd {
 namespace {
 
-constexpr float kFrame = 1 / 60.f;
 
 // A node that says when it is destroyed.
 class Probe : public Node {
@@ -31,32 +32,14 @@ private:
     bool* destroyed_;
 };
 
-class ActionsTest : public ::testing::Test {
+class ActionsTest : public EngineTest {
 protected:
-    void SetUp() override {
-        Director::instance().reset();
-        liveAtStart_ = Ref::liveCount();
-        scene_ = Scene::create();
-        Director::instance().runWithScene(scene_);
-    }
-    void TearDown() override {
-        Director::instance().reset();
-        ReleasePool::instance().drain();
-        EXPECT_EQ(Ref::liveCount(), liveAtStart_) << "nodes or actions leaked or were freed twice";
-    }
-
     Node* addNode(Vec2 at = {100, 100}) {
         Node* n = Node::create();
         n->setPosition(at);
         scene_->addChild(n);
         return n;
     }
-    static void step(int frames = 1, float dt = kFrame) {
-        for (int i = 0; i < frames; ++i) Director::instance().step(dt);
-    }
-
-    Scene* scene_ = nullptr;
-    long liveAtStart_ = 0;
 };
 
 // ---- the step contract ----

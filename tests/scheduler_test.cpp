@@ -1,6 +1,8 @@
 // Per-frame updates and repeating timers, played through the real director.
 #include <gtest/gtest.h>
 
+#include "tests/engine_fixture.h"
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -14,7 +16,6 @@
 namespace hd {
 namespace {
 
-constexpr float kFrame = 1 / 60.f;
 
 // A node whose per-frame update runs a function.
 class Ticker : public Node {
@@ -25,32 +26,14 @@ public:
     std::function<void(float)> onUpdate;
 };
 
-class SchedulerTest : public ::testing::Test {
+class SchedulerTest : public EngineTest {
 protected:
-    void SetUp() override {
-        Director::instance().reset();
-        liveAtStart_ = Ref::liveCount();
-        scene_ = Scene::create();
-        Director::instance().runWithScene(scene_);
-    }
-    void TearDown() override {
-        Director::instance().reset();
-        ReleasePool::instance().drain();
-        EXPECT_EQ(Ref::liveCount(), liveAtStart_) << "nodes or actions leaked or were freed twice";
-    }
-
     Ticker* addTicker() {
         auto* t = makeAutoreleased<Ticker>();
         scene_->addChild(t);
         return t;
     }
-    static void step(int frames = 1, float dt = kFrame) {
-        for (int i = 0; i < frames; ++i) Director::instance().step(dt);
-    }
     static long frame() { return static_cast<long>(Director::instance().frameCount()); }
-
-    Scene* scene_ = nullptr;
-    long liveAtStart_ = 0;
 };
 
 TEST_F(SchedulerTest, TimerFirstFiresOneIntervalAfterItWasScheduledThenEveryInterval) {
