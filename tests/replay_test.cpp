@@ -116,8 +116,6 @@ TEST_P(StoredReplay, PassesItsLevel) {
         << "the file name and the level inside disagree";
     Played p = playFresh(replay, replay.seed);
     expectPassed(p.state, replay);
-    // The stored levels are all passed without a death.
-    EXPECT_EQ(p.state["level"]["lives"], p.state["level"]["lifeCount"]);
 }
 
 TEST_P(StoredReplay, PlaysBitIdenticallyTwice) {

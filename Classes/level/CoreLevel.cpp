@@ -192,6 +192,8 @@ GameObject* CoreLevel::addObjectMouse(Vec2 position, int tag) {
     return addObjectWithShFile("animals.pshs", "mouse", "muc1", position, tag);
 }
 
+void CoreLevel::addBurst(const char* plist, Vec2 at) { addChild(burst(plist, at)); }
+
 void CoreLevel::addStarEffectFrom(Vec2 position) { worldLayer->addChild(burst("starCrash.plist", position), 0); }
 
 void CoreLevel::addEffectKhoiFromPos(Vec2 position) {

@@ -84,6 +84,20 @@ public:
         hd::Vec2 at;
     };
     void addLevelBlocks(const char* file, std::initializer_list<BlockSpec> course);
+    // A burst of particles from plist at a point of the level layer; it removes itself.
+    void addBurst(const char* plist, hd::Vec2 at);
+    // The star sweep of checkStar: every visible star the hero touches is hidden with a burst
+    // of plist, then onStar(k) runs with the star's number in `stars`.
+    template <class OnStar>
+    void sweepStars(const char* plist, OnStar&& onStar) {
+        for (std::size_t k = 0; k < stars.size(); ++k) {
+            hd::Node* star = stars[k].get();
+            if (!star->isVisible() || !hero->checkHited(star->boundingBox())) continue;
+            star->setVisible(false);
+            addBurst(plist, star->getPosition());
+            onStar(static_cast<int>(k));
+        }
+    }
 
     // ---- state that level definitions read ----
     bool backBlockMoved = false;

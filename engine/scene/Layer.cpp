@@ -17,6 +17,12 @@ Scene::Scene() {
 
 Scene* Scene::create() { return makeAutoreleased<Scene>(); }
 
+Scene* sceneWithLayer(Layer* layer) {
+    Scene* s = Scene::create();
+    if (layer) s->addChild(layer);
+    return s;
+}
+
 std::string Scene::sceneClassName() const {
     for (Node* c : getChildren()) {
         if (auto* layer = dynamic_cast<Layer*>(c)) {

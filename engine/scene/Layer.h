@@ -67,4 +67,7 @@ T* createLayer() {
     return t;
 }
 
+// A new scene with the layer as its only child; an empty scene when the layer failed to build.
+Scene* sceneWithLayer(Layer* layer);
+
 }  // namespace hd

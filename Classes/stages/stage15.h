@@ -1,0 +1,10 @@
+#pragma once
+
+#include "level/CoreLevel.h"
+
+class stage15 : public CoreLevel {
+public:
+    static stage15* create() { return hd::createLayer<stage15>(); }
+    static hd::Scene* scene() { return hd::sceneWithLayer(create()); }
+    bool init() override;
+};

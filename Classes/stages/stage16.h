@@ -1,0 +1,10 @@
+#pragma once
+
+#include "level/CoreLevel.h"
+
+class stage16 : public CoreLevel {
+public:
+    static stage16* create() { return hd::createLayer<stage16>(); }
+    static hd::Scene* scene() { return hd::sceneWithLayer(create()); }
+    bool init() override;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "level/CoreLevel.h"
+
+class stage17 : public CoreLevel {
+public:
+    static stage17* create() { return hd::createLayer<stage17>(); }
+    static hd::Scene* scene() { return hd::sceneWithLayer(create()); }
+    bool init() override;
+};

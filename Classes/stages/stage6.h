@@ -1,0 +1,10 @@
+#pragma once
+
+#include "level/CoreLevel.h"
+
+class stage6 : public CoreLevel {
+public:
+    static stage6* create() { return hd::createLayer<stage6>(); }
+    static hd::Scene* scene() { return hd::sceneWithLayer(create()); }
+    bool init() override;
+};
