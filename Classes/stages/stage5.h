@@ -7,4 +7,5 @@ public:
     static stage5* create() { return hd::createLayer<stage5>(); }
     static hd::Scene* scene() { return hd::sceneWithLayer(create()); }
     bool init() override;
+    void checkStar() override;
 };

@@ -7,4 +7,5 @@ public:
     static stage8* create() { return hd::createLayer<stage8>(); }
     static hd::Scene* scene() { return hd::sceneWithLayer(create()); }
     bool init() override;
+    void checkStar() override;
 };
