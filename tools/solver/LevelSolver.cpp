@@ -9,6 +9,7 @@
 #include <set>
 
 #include "engine/base/Random.h"
+#include "engine/render/Label.h"
 #include "engine/scene/Director.h"
 #include "level/CoreLevel.h"
 #include "level/GameScene.h"
@@ -29,15 +30,29 @@ GameScene* runningGameScene() {
     return nullptr;
 }
 
-// Whether the course moves by the clock: then when a run starts matters, not only where the
-// hero jumps. Help stars always rock in place, so they do not count.
-bool courseMovesByClock(CoreLevel* level) {
-    if (level->numberOfRunningActions() > 0) return true;  // a timer on the level itself
-    for (const auto& b : level->blocks)
-        if (b->numberOfRunningActions() > 0) return true;
-    for (const auto& o : level->objects)
-        if (o->numberOfRunningActions() > 0) return true;
+// Whether anything on the course moves by the clock: then when a run starts matters, not only
+// where the hero jumps. That covers blocks and creatures, timers on the level, and props outside
+// every registry (a bobbing trigger star that must be met at its lowest). Help stars rock in
+// place on every course that has one, and the hero, the tap prompt and the hidden result screen
+// animate everywhere, so they do not count.
+bool movesByClock(const hd::Node* node, const CoreLevel* level) {
+    const Hero* hero = level->hero.get();
+    const hd::Node* always[] = {hero->hitBox(), hero->body(), hero->light(), level->tapPrompt, level->scoreLayer,
+                                level->messagePanel};
+    for (const hd::Node* skip : always)
+        if (node == skip) return false;
+    for (const auto& star : level->stars)
+        if (node == star.get()) return false;
+    if (node->numberOfRunningActions() > 0) return true;
+    for (const hd::Node* child : node->getChildren())
+        if (movesByClock(child, level)) return true;
     return false;
+}
+
+bool courseMovesByClock(CoreLevel* level) {
+    for (const auto& b : level->blocks)  // in the tree or not, a moving block counts
+        if (b->numberOfRunningActions() > 0) return true;
+    return movesByClock(level, level);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ struct SolveOptions {
     int level = 1;
     uint64_t seed = 1;
     int maxDeaths = -1;           // <0: the level's lives minus one
-    double timeLimitSeconds = 60;  // for the whole search, over every death budget
+    double timeLimitSeconds = 10;  // for the whole search, over every death budget
     int beamWidth = 8;
     std::string resources;        // asset folder; empty: the build's Resources/
     std::ostream* progress = nullptr;  // one line per round when set
