@@ -124,6 +124,28 @@ TEST_F(LateLevels, Level42PlaysWithFiveLivesAndOneStarUnlocksTheNext) {
     EXPECT_EQ(sim->state()["level"]["buttons"], json({"next", "tryAgain", "list"}));
 }
 
+TEST_F(LateLevels, Level42StarDropsTheDoorForGood) {
+    const float f = kFloor;
+    sim->startLevel(42);
+    Node* door = block(2);
+    sim->jump();
+    sim->frames(1);
+    // Out of a jump's reach, so the hero is put on the star.
+    Vec2 ground = hero().position();
+    hero().setPosition(star(0)->getPosition());
+    sim->frames(1);
+    EXPECT_FALSE(star(0)->isVisible());
+    hero().setPosition(ground);  // back on the ground before the sliding block
+    sim->frames(36);
+    expectAt(door, {733, f + 32}, "the door dropped beside the last brick");
+    ASSERT_TRUE(until([&] { return lives() < 5; })) << "the hero never died";
+    ASSERT_TRUE(until([&] { return !busy(); }));
+    sim->jump();
+    sim->frames(60);
+    expectAt(door, {733, f + 32}, "a death leaves the door open");
+    EXPECT_FALSE(star(0)->isVisible());
+}
+
 TEST_F(LateLevels, Level43ReArmsItsTrapAtTheFirstTapAfterADeath) {
     const float f = kFloor;
     ASSERT_TRUE(playStoredUntil(43, [&] { return !star(0)->isVisible(); })) << "the star was never taken";
