@@ -5,6 +5,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/render/Sprite.h"
 #include "level/CoreLevel.h"
+#include "stages/Shuttle.h"
 
 using namespace hd;
 
@@ -39,6 +40,6 @@ void CourseParts::arm(CoreLevel& level, int n, Vec2 p, float period, int tag) {
 
 Sprite* CourseParts::piston(CoreLevel& level, float x, int tag, float step) {
     Sprite* b = level.addBlock2(Size(32, 80), Vec2(x, level.floorY + 40), tag);
-    return loop(b, {MoveBy::create(step, Vec2(0, 80)), DelayTime::create(step), MoveBy::create(step, Vec2(0, -80)),
-                    DelayTime::create(step)});
+    b->runAction(Shuttle::toAndFro(Vec2(0, 80), step, step));
+    return b;
 }
