@@ -18,7 +18,8 @@ bool stage26::init() {
         {620, {3, 240, 120, 2}, {3, -240, 120, 2}},
     };
     int tag = 1;
-    for (const Tumbler& t : course) TumblingBlock::start(addBlock2(Size(32, 32), Vec2(t.x, f + 16), tag++), t.out, t.back);
+    for (const Tumbler& t : course)
+        TumblingBlock::start(addBlock2(Size(32, 32), Vec2(t.x, f + 16), tag++), t.out, t.back);
     lifeCount = 6;
     return true;
 }

@@ -14,7 +14,8 @@ bool stage37::init() {
     };
     const Hopper mice[] = {{160, 8, 600, 6}, {400, 4, 420, 5}, {520, 4, 300, 4}};
     int tag = 1;
-    for (const Hopper& m : mice) addObjectMouse(Vec2(m.x, f + 16), tag++)->jumpAround(m.seconds, m.distance, 60, m.jumps);
+    for (const Hopper& m : mice)
+        addObjectMouse(Vec2(m.x, f + 16), tag++)->jumpAround(m.seconds, m.distance, 60, m.jumps);
     unlockStars = 2;
     return true;
 }
