@@ -7,4 +7,5 @@ public:
     static stage28* create() { return hd::createLayer<stage28>(); }
     static hd::Scene* scene() { return hd::sceneWithLayer(create()); }
     bool init() override;
+    void gameStart() override;
 };
