@@ -21,6 +21,8 @@ namespace {
 constexpr int kFramesPerSecond = 60;
 // Level time one candidate may use: enough for every life to be spent on a slow run.
 constexpr int kFrameCap = 90 * kFramesPerSecond;
+// How wide a stuck beam may grow.
+constexpr std::size_t kMaxBeam = 64;
 
 GameScene* runningGameScene() {
     hd::Scene* s = hd::Director::instance().runningScene();
@@ -206,6 +208,27 @@ std::vector<Taps> childrenOf(const Outcome& p, int budget) {
 
 bool better(const Outcome& a, const Outcome& b) { return a.score() > b.score(); }
 
+// When the current run began: on a course that moves by the clock, runs that began at other
+// moments meet the obstacles in other phases, so they are different plans however far they got.
+int startOfRun(const Outcome& o) {
+    for (std::size_t i = o.taps.size(); i-- > 0;)
+        if (o.startTap[i]) return o.taps[i];
+    return -1;
+}
+
+// Reorders the sorted candidates so that the first `width` hold the best of each start moment
+// before any second-best: a beam of near-copies of one plan gets stuck where that plan does.
+void spreadOverStarts(std::vector<Outcome>& sorted, std::size_t width) {
+    std::vector<Outcome> first, rest;
+    std::set<int> seen;
+    for (Outcome& o : sorted) {
+        if (first.size() < width && seen.insert(startOfRun(o)).second) first.push_back(std::move(o));
+        else rest.push_back(std::move(o));
+    }
+    first.insert(first.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+    sorted = std::move(first);
+}
+
 bool betterSolution(const Outcome& a, const Outcome& b) {
     if (a.deaths != b.deaths) return a.deaths < b.deaths;
     return a.frame < b.frame;
@@ -286,6 +309,11 @@ SolveResult solveLevel(const SolveOptions& options) {
             std::vector<Outcome> beam{root};
             std::vector<Outcome> stash;
             int round = 0;
+            // A beam that keeps dying at the same place holds near-copies of one plan: widen it
+            // so that the plans waiting in the stash (other start times) get their turn.
+            std::size_t width = static_cast<std::size_t>(options.beamWidth);
+            double bestX = -1e9;
+            int stale = 0;
             while (!beam.empty() && elapsed() < budgetEnd) {
                 std::vector<Outcome> next;
                 for (const Outcome& parent : beam) {
@@ -305,14 +333,22 @@ SolveResult solveLevel(const SolveOptions& options) {
                 }
                 if (found) break;
                 std::sort(next.begin(), next.end(), better);
-                std::size_t keep = std::min(next.size(), static_cast<std::size_t>(options.beamWidth));
+                if (!next.empty() && next.front().x > bestX + 1) {
+                    bestX = next.front().x;
+                    stale = 0;
+                } else if (++stale >= 2 && width < kMaxBeam) {
+                    width *= 2;
+                    stale = 0;
+                }
+                spreadOverStarts(next, width);
+                std::size_t keep = std::min(next.size(), width);
                 stash.insert(stash.end(), std::make_move_iterator(next.begin() + static_cast<long>(keep)),
                              std::make_move_iterator(next.end()));
                 next.resize(keep);
                 if (next.empty() && !stash.empty()) {
                     // Stuck: go back to the best of what was left behind.
                     std::sort(stash.begin(), stash.end(), better);
-                    std::size_t take = std::min(stash.size(), static_cast<std::size_t>(options.beamWidth));
+                    std::size_t take = std::min(stash.size(), width);
                     next.assign(std::make_move_iterator(stash.begin()),
                                 std::make_move_iterator(stash.begin() + static_cast<long>(take)));
                     stash.erase(stash.begin(), stash.begin() + static_cast<long>(take));
