@@ -7,4 +7,6 @@ public:
     static stage13* create() { return hd::createLayer<stage13>(); }
     static hd::Scene* scene() { return hd::sceneWithLayer(create()); }
     bool init() override;
+    // Every death swaps the low and the high bricks, so the course alternates between two layouts.
+    void resetHero() override;
 };
