@@ -18,6 +18,7 @@ class Node;
 class RecordingAudioEngine;
 }  // namespace hd
 class GameApplication;
+class SurviveScene;
 
 struct SimOptions {
     uint64_t seed = 1;
@@ -52,6 +53,10 @@ public:
     void jump() { tap(kJumpPoint); }
     void back();
     void startLevel(int n);
+    // A new survival run replaces whatever runs now.
+    void startSurvival();
+    // The survival run on screen (or fading in); null when none.
+    SurviveScene* survival() const;
     nlohmann::json state();
     nlohmann::json tree() const;
     nlohmann::json store() const;

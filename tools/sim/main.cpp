@@ -19,7 +19,7 @@ int usage() {
                  "       hopdash_sim --replay FILE\n"
                  "       hopdash_sim --demo DIR\n"
                  "commands: frames N, wait S, tap X Y, press X Y, move X Y, release X Y, jump, back,\n"
-                 "          background, foreground, surface W H, scene level N, state, tree, store, shot FILE.png\n";
+                 "          background, foreground, surface W H, scene level N, scene survival, state, tree, store, shot FILE.png\n";
     return 2;
 }
 
@@ -40,7 +40,7 @@ int demo(SimOptions options, const std::string& dir, const std::string& replayFi
     }
     options.seed = replay.seed;
     Simulator sim(options);
-    sim.startLevel(replay.level);
+    replay.start(sim);
     std::size_t next = 0;
     int shotNo = 0;
     for (int f = 0; f < replay.frames; ++f) {
