@@ -202,6 +202,8 @@ Simulator::Simulator(const SimOptions& options) : options_(options) {
     if (options_.startLevel > 0) {
         int n = options_.startLevel;
         GameApplication::setFirstScene([n] { return GameScene::sceneWithLevel(n); });
+    } else if (options_.startSurvival) {
+        GameApplication::setFirstScene([] { return SurviveScene::scene(); });
     } else {
         GameApplication::setFirstScene(nullptr);
     }

@@ -27,6 +27,7 @@ struct SimOptions {
     int surfaceWidth = 960;
     int surfaceHeight = 640;
     int startLevel = 0;     // >0: start on this level instead of the first scene
+    bool startSurvival = false;  // start on a survival run instead of the first scene
 };
 
 class Simulator {

@@ -15,7 +15,8 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: hopdash_sim [--seed N] [--store FILE] [--resources DIR] [-e \"cmd; cmd\"] [SCRIPT]\n"
+    std::cerr << "usage: hopdash_sim [--seed N] [--store FILE] [--resources DIR] [--level N | --survival]\n"
+                 "                   [-e \"cmd; cmd\"] [SCRIPT]\n"
                  "       hopdash_sim --replay FILE\n"
                  "       hopdash_sim --demo DIR\n"
                  "commands: frames N, wait S, tap X Y, press X Y, move X Y, release X Y, jump, back,\n"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
             else if (a == "--store") options.store = value();
             else if (a == "--resources") options.resources = value();
             else if (a == "--level") options.startLevel = std::stoi(value());
+            else if (a == "--survival") options.startSurvival = true;
             else if (a == "-e") inline_ += value() + "\n";
             else if (a == "--replay") replayFile = value();
             else if (a == "--demo") demoDir = value();
