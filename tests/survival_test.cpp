@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -556,6 +557,32 @@ TEST_F(Survival, ARecordedRunReplaysExactly) {
     EXPECT_EQ(l->level, 3);
     std::istringstream bad("hopdash-replay 1\nlevel surv\n");
     EXPECT_FALSE(Replay::parse(bad, error));
+}
+
+}  // namespace
+
+namespace {
+
+// The autoplayer's 30-minute run, kept with the level replays: it must still last the whole
+// way and come to the distance it reached when it was recorded.
+TEST(SurvivalReplay, TheStoredThirtyMinuteRunStillLastsAndReachesItsDistance) {
+    std::string file = std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/survival-30min.replay";
+    std::string error;
+    auto replay = Replay::load(file, error);
+    ASSERT_TRUE(replay) << error;
+    ASSERT_TRUE(replay->survival);
+    float recorded = -1;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("# distance ", 0) == 0) recorded = std::stof(line.substr(11));
+    ASSERT_GT(recorded, 0) << "the file names no distance";
+    SimOptions o;
+    o.seed = replay->seed;
+    Simulator sim(o);
+    json end = playReplay(sim, *replay)["survival"];
+    EXPECT_EQ(end["state"], SurviveScene::kRunning) << "caught at " << end["distance"];
+    EXPECT_NEAR(end["distance"].get<float>(), recorded, 0.01);
+    EXPECT_GE(replay->frames, 30 * 60 * 60);
 }
 
 }  // namespace
