@@ -23,8 +23,8 @@ constexpr int kParallel = 8;  // copies of the game played at once
 // A group is the brick that must be jumped and every brick that follows it this closely.
 constexpr float kGroupSpan = 400;
 constexpr int kMaxHorizon = 300;
-// Pairs of jumps are tried from this many of the best single take-offs.
-constexpr int kPairStarts = 8;
+// The second jump of a pair takes off at most this many frames after the first one lands.
+constexpr int kPairWindow = 45;
 
 using Plan = std::vector<int>;  // tap frames, counted from the frame the plan was made
 
@@ -156,17 +156,19 @@ GroupPlan planGroup(Simulator& sim, const std::vector<Brick>& bricks, const Bric
         return best;
     }
 
-    // No single jump: pairs, starting from the take-offs that got furthest.
-    std::vector<std::size_t> order(singles.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return hit[a] > hit[b]; });
+    // No single jump: pairs. The first jump is any take-off that clears the first brick (the
+    // early ones land soonest, so they leave the most room for the second), the second one any
+    // take-off from just before the landing on.
     int bestHit = -1;
-    for (std::size_t i = 0; i < order.size(); ++i)
-        if (hit[order[i]] > bestHit) bestHit = hit[order[i]], best.plan = singles[order[i]];
+    for (std::size_t i = 0; i < singles.size(); ++i)
+        if (hit[i] > bestHit) bestHit = hit[i], best.plan = singles[i];
+    int pastFirst = static_cast<int>((hazard.right + 12 - x) / v * kFps);
     std::vector<Plan> pairs;
-    for (std::size_t n = 0; n < order.size() && n < static_cast<std::size_t>(kPairStarts); ++n) {
-        int k1 = singles[order[n]][0];
-        for (int k2 = k1 + jumpFrames; k2 <= k1 + jumpFrames + kFps && k2 < horizon; ++k2) pairs.push_back({k1, k2});
+    for (std::size_t i = 0; i < singles.size(); ++i) {
+        if (hit[i] <= pastFirst) continue;
+        int k1 = singles[i][0];
+        for (int k2 = k1 + jumpFrames - 2; k2 <= k1 + jumpFrames + kPairWindow && k2 < horizon; ++k2)
+            pairs.push_back({k1, k2});
     }
     std::vector<int> pairHit = evaluate(sim, pairs, horizon);
     best.tried += static_cast<int>(pairs.size());
