@@ -106,14 +106,18 @@ protected:
 
 TEST_F(Survival, BeforeTheFirstTapNoBricksComeAndNoDistanceCounts) {
     float x0 = run()["heroX"];
+    int lizardsSeen = 0;
     for (int second = 0; second < 30; ++second) {
         sim->frames(60);
+        for (Node* n : scene()->worldLayer()->getChildren())
+            lizardsSeen += dynamic_cast<GameObject*>(n) && n != scene()->trex();
         json r = run();
         ASSERT_EQ(r["state"], SurviveScene::kWaiting);
         ASSERT_EQ(r["bricks"], 0) << "after " << second + 1 << " s";
         ASSERT_EQ(r["label"], "DISTANCE: 0m");
         ASSERT_EQ(r["distance"], 0.0);
     }
+    EXPECT_GT(lizardsSeen, 0) << "lizards fly while the run waits";
     json r = run();
     // Hero and T-rex already run at 300, 320 apart.
     EXPECT_NEAR(r["heroX"].get<float>() - x0, 300 * 30, 1);
@@ -269,6 +273,65 @@ TEST_F(Survival, BricksAreFlungAsideByTheTrexAndRemovedBehindTheHero) {
     EXPECT_TRUE(sawThrown);
     EXPECT_TRUE(sawHitThenThrown) << "a brick the hero hit can still be flung";
     EXPECT_GT(timesHeard("stand.mp3"), 0);
+}
+
+TEST_F(Survival, BricksComeInTheirFourPatterns) {
+    // Every 2 s, two times in three: a brick 1000 ahead, then nothing, a second brick, a double
+    // brick, or a raised bar 128, 160 or 192 wide at +200 + k, k even from 0 to 8.
+    sim->jump();
+    RefPtr<Sprite> newest;  // held, so that its address cannot come back as a new brick's
+    int groups = 0, bars = 0;
+    std::vector<int> offsets;
+    std::vector<std::string> kinds;
+    const int seconds = 5 * 60;
+    for (int f = 0; f < seconds * 60; ++f) {
+        framesDisarmed(1);
+        const auto& blocks = scene()->blocks();
+        // New bricks are appended; the list drops its oldest first.
+        auto from = std::find_if(blocks.begin(), blocks.end(), [&](const RefPtr<Sprite>& b) { return b == newest; });
+        from = from == blocks.end() ? blocks.begin() : from + 1;
+        std::vector<Sprite*> fresh;
+        for (auto it = from; it != blocks.end(); ++it) fresh.push_back(it->get());
+        if (fresh.empty()) continue;
+        newest = fresh.back();
+        ++groups;
+        ASSERT_LE(fresh.size(), 2u);
+        const Sprite* first = fresh[0];
+        ASSERT_EQ(first->getContentSize().width, 32);
+        ASSERT_EQ(first->getPositionY(), 118);
+        ASSERT_NEAR(first->getPositionX() - scene()->hero()->position().x, 1000, 10);
+        if (fresh.size() == 1) {
+            kinds.push_back("single");
+            continue;
+        }
+        const Sprite* second = fresh[1];
+        float dx = second->getPositionX() - first->getPositionX();
+        float w = second->getContentSize().width;
+        if (second->getPositionY() == 118) {
+            // World x runs into the thousands: float sums there are good to a few thousandths.
+            ASSERT_TRUE((w == 32 && std::fabs(dx - 220) < 0.01f) || (w == 64 && std::fabs(dx - 200) < 0.01f))
+                << w << " wide at +" << dx;
+            kinds.push_back(w == 32 ? "two" : "double");
+            continue;
+        }
+        ASSERT_EQ(second->getPositionY(), 230);
+        ASSERT_TRUE(w == 128 || w == 160 || w == 192) << w;
+        int k = static_cast<int>(std::lround(dx - 200));
+        ASSERT_NEAR(dx - 200, static_cast<float>(k), 0.01f);
+        ASSERT_TRUE(k >= 0 && k <= 8 && k % 2 == 0) << "k " << k;
+        offsets.push_back(k);
+        ++bars;
+        kinds.push_back("bar");
+    }
+    const int calls = seconds / 2;
+    EXPECT_GT(groups, calls / 2);
+    EXPECT_LT(groups, calls * 5 / 6);
+    for (const char* kind : {"single", "two", "double", "bar"})
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << "no " << kind;
+    EXPECT_GT(bars, groups / 4);
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    EXPECT_GE(offsets.size(), 3u) << "k takes several values";
 }
 
 // ---- scenery ----
