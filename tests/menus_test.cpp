@@ -410,11 +410,11 @@ TEST_F(Menus, TheSoundSwitchIsSilentGoingOffAndClicksComingOn) {
     EXPECT_EQ(clicks(), 0) << "with effects off the buttons are silent";
 }
 
-TEST_F(Menus, TheSurvivalButtonClicksAndTheHomeMenuStays) {
+TEST_F(Menus, TheSurvivalButtonClicksAndStartsARun) {
     clearHeard();
     tapOn(withImage("button-sur.png"), "survival button");
     sim->frames(40);
-    EXPECT_EQ(scene(), "HomeScene");
+    EXPECT_EQ(scene(), "SurviveScene");
     EXPECT_EQ(clicks(), 1);
 }
 

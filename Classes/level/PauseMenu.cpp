@@ -9,6 +9,7 @@
 #include "menus/Background.h"
 #include "menus/HomeScene.h"
 #include "menus/SelectLevelScene.h"
+#include "survival/SurviveScene.h"
 
 using namespace hd;
 
@@ -61,8 +62,7 @@ void PauseMenu::resumeButtonPressed() {
 }
 
 void PauseMenu::restart() {
-    // The survival run comes with its own issue; until then its retry goes home.
-    Scene* next = levelNumber_ < kSurvival ? GameScene::sceneWithLevel(levelNumber_) : HomeScene::scene();
+    Scene* next = levelNumber_ < kSurvival ? GameScene::sceneWithLevel(levelNumber_) : SurviveScene::scene();
     Director::instance().replaceSceneWithFade(next, 0.5f);
     click();
 }

@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Menu.h"
 #include "menus/SelectLevelScene.h"
+#include "survival/SurviveScene.h"
 #include "widgets/MenuItemCheckBox.h"
 
 using namespace hd;
@@ -132,7 +133,9 @@ void HomeScene::selectLevelMode() {
 
 void HomeScene::onSurvive() {
     click();
-    // The survival run comes with its own issue; until then the button only clicks.
+    Scene* run = Scene::create();
+    if (SurviveScene* layer = SurviveScene::create()) run->addChild(layer);
+    Director::instance().replaceSceneWithFade(run, 0.5f);
 }
 
 void HomeScene::selectSound() {

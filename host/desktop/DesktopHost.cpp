@@ -19,6 +19,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "level/GameScene.h"
+#include "survival/SurviveScene.h"
 
 using hd::Director;
 using hd::Vec2;
@@ -105,6 +106,8 @@ bool DesktopHost::start() {
     if (options_.level > 0) {
         int n = options_.level;
         GameApplication::setFirstScene([n] { return GameScene::sceneWithLevel(n); });
+    } else if (options_.survival) {
+        GameApplication::setFirstScene([] { return SurviveScene::scene(); });
     }
 
     app_ = std::make_unique<GameApplication>();
@@ -113,9 +116,9 @@ bool DesktopHost::start() {
         return false;
     }
     if (replay_) {
-        // As the simulator plays it: the level replaces the first screen at once, and the
-        // replay's frames count from the level's first step.
-        d.replaceScene(GameScene::sceneWithLevel(replay_->level));
+        // As the simulator plays it: the level or the run replaces the first screen at once, and
+        // the replay's frames count from its first step.
+        d.replaceScene(replay_->survival ? SurviveScene::scene() : GameScene::sceneWithLevel(replay_->level));
         d.applyPendingSceneChange();
         replayStartFrame_ = d.frameCount();
     }

@@ -15,9 +15,10 @@ bool parseNumber(const char* text, T& out) {
 }  // namespace
 
 const char* desktopUsage() {
-    return "usage: hopdash_desktop [--level N] [--replay FILE] [--seed N] [--resources DIR]\n"
+    return "usage: hopdash_desktop [--level N | --survival] [--replay FILE] [--seed N] [--resources DIR]\n"
            "                       [--settings FILE] [--software] [--frames N [--shot FILE.png]]\n"
            "  --level N        start on level N (1 to 50)\n"
+           "  --survival       start on a survival run\n"
            "  --replay FILE    play a recorded run in the window, in real time\n"
            "  --seed N         seed of the game's random numbers\n"
            "  --resources DIR  the asset folder\n"
@@ -42,6 +43,8 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, char** argv, std::st
         const char* v = nullptr;
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--survival") {
+            o.survival = true;
         } else if (arg == "--software") {
             o.software = true;
         } else if (arg == "--level") {
@@ -80,6 +83,10 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, char** argv, std::st
             error = "unknown option \"" + arg + "\"";
             return std::nullopt;
         }
+    }
+    if (o.survival && (o.level > 0 || !o.replayFile.empty())) {
+        error = "--survival goes with neither --level nor --replay: the run and the level are two starts";
+        return std::nullopt;
     }
     if (o.level > 0 && !o.replayFile.empty()) {
         error = "--level and --replay do not go together: the replay names its level";

@@ -7,6 +7,7 @@
 
 struct DesktopOptions {
     int level = 0;              // >0: start on this level instead of the home menu
+    bool survival = false;      // start on a survival run instead of the home menu
     std::string replayFile;     // play this replay in the window, in real time
     std::optional<uint64_t> seed;
     std::string resources;      // asset folder; empty: the build's Resources/

@@ -127,7 +127,10 @@ def survival_hills():
     h = 320
     terms_far = [(40, 2, 0.2), (20, 5, 1.0)]
     terms_near = [(24, 3, 1.3), (12, 8, 0.5)]
-    b = [hills(h, 110, terms_far, "#a7e58a"), hills(h, 190, terms_near, "#7fd35a")]
+    # The stretched sky ends 148 below this picture's top edge; the far hills dip lower, so the
+    # sky's last colour fills in behind them and no black shows through the dips.
+    b = [f'<rect y="144" width="960" height="{h - 144}" fill="{SKY_BOTTOM}"/>',
+         hills(h, 110, terms_far, "#a7e58a"), hills(h, 190, terms_near, "#7fd35a")]
     for x in (70, 310, 520, 800):
         b.append(wrapped(lambda xx, base: tree(xx, base, 0.9), x, 196 - wave(x, terms_near)))
     return svg(960, h, "".join(b))

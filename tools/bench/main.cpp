@@ -2,10 +2,14 @@
 // design size, and the allocations a scene at rest makes per step (it should make none).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <new>
 #include <string>
 #include <vector>
@@ -18,6 +22,9 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
+#include "survival/SurviveScene.h"
+#include "tools/sim/Replay.h"
+#include "tools/sim/Simulator.h"
 
 // ---- allocation counting: every operator new in this binary goes through here ----
 
@@ -163,6 +170,104 @@ void BM_AllocationsAtRest(benchmark::State& state) {
     if (allocations != 0) state.SkipWithError("a scene at rest allocates during its steps");
 }
 BENCHMARK(BM_AllocationsAtRest)->Unit(benchmark::kMicrosecond);
+
+// ---- a long survival run: the game must not grow while it plays ----
+
+#ifndef HOPDASH_SOURCE_DIR
+#define HOPDASH_SOURCE_DIR "."
+#endif
+
+long nodesIn(const hd::Node* n) {
+    long count = 1;
+    for (const hd::Node* c : n->getChildren()) count += nodesIn(c);
+    return count;
+}
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Plays the stored 30-minute run of the autoplayer (its taps, so bricks, hits, lizards and
+// speed-ups happen as in play) and samples, once a game minute, the nodes in the scene, the live
+// engine objects and the resident memory. The run is flat when the last ten minutes peak no
+// higher than the first ten (memory: within 1 MB).
+void BM_SurvivalThirtyMinutes(benchmark::State& state) {
+    std::string error;
+    auto replay = Replay::load(std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/survival-30min.replay", error);
+    if (!replay) {
+        state.SkipWithError(("no stored run: " + error).c_str());
+        return;
+    }
+    constexpr int kMinute = 60 * 60;
+    struct Sample {
+        long nodes, refs;
+        double megabytes;
+    };
+    std::vector<Sample> samples;
+    samples.reserve(64);
+    double seconds = 0;
+    float metres = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        SimOptions options;
+        options.seed = replay->seed;
+        Simulator sim(options);
+        replay->start(sim);
+        auto started = std::chrono::steady_clock::now();
+        std::size_t next = 0;
+        for (frames = 0; frames < replay->frames; ++frames) {
+            while (next < replay->taps.size() && replay->taps[next] == frames) {
+                sim.jump();
+                ++next;
+            }
+            sim.frames(1);
+            if ((frames + 1) % kMinute == 0)
+                samples.push_back({nodesIn(hd::Director::instance().runningScene()), hd::Ref::liveCount(),
+                                   residentMegabytes()});
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        SurviveScene* run = sim.survival();
+        metres = run ? run->distance() : 0;
+        if (!run || run->state() != SurviveScene::kRunning) {
+            state.SkipWithError("the stored run no longer lasts: the game changed under it");
+            return;
+        }
+    }
+    if (samples.size() < 20) {
+        state.SkipWithError("the stored run is shorter than 20 minutes");
+        return;
+    }
+    auto peak = [&](std::size_t from, std::size_t to, auto field) {
+        double m = 0;
+        for (std::size_t i = from; i < to; ++i) m = std::max(m, static_cast<double>(samples[i].*field));
+        return m;
+    };
+    std::size_t n = samples.size();
+    double nodesEarly = peak(0, 10, &Sample::nodes), nodesLate = peak(n - 10, n, &Sample::nodes);
+    double refsEarly = peak(0, 10, &Sample::refs), refsLate = peak(n - 10, n, &Sample::refs);
+    double memEarly = peak(0, 10, &Sample::megabytes), memLate = peak(n - 10, n, &Sample::megabytes);
+    double gameSeconds = frames / 60.0;
+    state.counters["game_minutes"] = gameSeconds / 60;
+    state.counters["metres"] = metres;
+    state.counters["x_real_time"] = gameSeconds / seconds;
+    state.counters["us_per_step"] = seconds * 1e6 / frames;
+    state.counters["nodes_first10min"] = nodesEarly;
+    state.counters["nodes_last10min"] = nodesLate;
+    state.counters["refs_first10min"] = refsEarly;
+    state.counters["refs_last10min"] = refsLate;
+    state.counters["rss_mb_first10min"] = memEarly;
+    state.counters["rss_mb_last10min"] = memLate;
+    std::printf("survival, %.0f game minutes (%.0f m): %.0f x real time, %.2f us a step; peak nodes %.0f then %.0f, "
+                "live objects %.0f then %.0f, resident %.1f MB then %.1f MB (first and last ten minutes)\n",
+                gameSeconds / 60, metres, gameSeconds / seconds, seconds * 1e6 / frames, nodesEarly, nodesLate,
+                refsEarly, refsLate, memEarly, memLate);
+    if (nodesLate > nodesEarly || refsLate > refsEarly || memLate > memEarly + 1)
+        state.SkipWithError("the survival run grows as it plays");
+}
+BENCHMARK(BM_SurvivalThirtyMinutes)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -26,7 +26,15 @@ std::optional<Replay> Replay::parse(std::istream& in, std::string& error) {
         } else if (key == "seed") {
             if (!(words >> r.seed)) return bad("seed needs a number");
         } else if (key == "level") {
-            if (!(words >> r.level)) return bad("level needs a number");
+            std::string what;
+            if (!(words >> what)) return bad("level needs a number or 'survival'");
+            if (what == "survival") {
+                r.survival = true;
+            } else {
+                std::istringstream number(what);
+                if (!(number >> r.level) || !number.eof()) return bad("level needs a number or 'survival'");
+                r.survival = false;
+            }
         } else if (key == "taps") {
             for (int f; words >> f;) {
                 if (f < 0 || (!r.taps.empty() && f < r.taps.back())) return bad("tap frames must ascend");
@@ -60,14 +68,22 @@ std::optional<Replay> Replay::load(const std::string& file, std::string& error) 
 
 std::string Replay::toText() const {
     std::ostringstream out;
-    out << "hopdash-replay 1\nseed " << seed << "\nlevel " << level << "\ntaps";
+    out << "hopdash-replay 1\nseed " << seed << "\nlevel ";
+    if (survival) out << "survival";
+    else out << level;
+    out << "\ntaps";
     for (int t : taps) out << ' ' << t;
     out << "\nframes " << frames << '\n';
     return out.str();
 }
 
+void Replay::start(Simulator& sim) const {
+    if (survival) sim.startSurvival();
+    else sim.startLevel(level);
+}
+
 nlohmann::json playReplay(Simulator& sim, const Replay& replay) {
-    sim.startLevel(replay.level);
+    replay.start(sim);
     std::size_t next = 0;
     for (int f = 0; f < replay.frames; ++f) {
         while (next < replay.taps.size() && replay.taps[next] == f) {

@@ -32,6 +32,8 @@
 #include "level/Hero.h"
 #include "level/UserInterFaceLayerNew.h"
 #include "engine/render/Label.h"
+#include "level/GameObject.h"
+#include "survival/SurviveScene.h"
 
 #ifndef HOPDASH_RESOURCES
 #define HOPDASH_RESOURCES "Resources"
@@ -67,6 +69,16 @@ GameScene* currentGameScene() {
     return nullptr;
 }
 
+// The survival run shown now, as currentGameScene finds a level.
+SurviveScene* currentSurviveScene() {
+    Scene* s = Director::instance().runningScene();
+    if (auto* t = dynamic_cast<TransitionFade*>(s)) s = t->inScene();
+    if (!s) return nullptr;
+    for (Node* c : s->getChildren())
+        if (auto* run = dynamic_cast<SurviveScene*>(c)) return run;
+    return nullptr;
+}
+
 bool onScreen(const Node* n) {
     if (!n || !n->isEffectivelyVisible()) return false;
     Vec2 c = n->convertToWorldSpace(Vec2(n->getContentSize().width / 2, n->getContentSize().height / 2));
@@ -94,6 +106,35 @@ json levelJson(GameScene* g) {
     j["verdict"] = level->verdict();
     if (UserInterFaceLayerNew* hud = g->hud())
         j["hud"] = {{"onScreen", hud->getPositionY() <= 0}, {"life", hud->lifeLabel()->getString()}};
+    return j;
+}
+
+json survivalJson(SurviveScene* run) {
+    json bricks = json::array();
+    int live = 0;
+    for (const auto& b : run->blocks()) {
+        if (!b->getParent()) continue;  // taken off the world at the catch
+        ++live;
+        bricks.push_back({{"x", b->getPositionX()},
+                          {"y", b->getPositionY()},
+                          {"width", b->getContentSize().width},
+                          {"tag", b->getTag()}});
+    }
+    json j = {{"state", run->state()},
+              {"distance", run->distance()},
+              {"runSpeed", run->hero()->runSpeed},
+              {"trexX", run->trex()->getPositionX()},
+              {"trexSpeed", run->trexSpeed()},
+              {"heroX", run->hero()->position().x},
+              {"bricks", live},
+              {"brickList", bricks},
+              {"label", run->distanceLabel()->getString()},
+              {"resultShown", run->resultPanel() != nullptr}};
+    if (run->resultPanel()) {
+        j["score"] = run->scoreLabel()->getString();
+        j["lastScore"] = run->lastScoreLabel()->getString();
+        j["bestScore"] = run->bestScoreLabel()->getString();
+    }
     return j;
 }
 
@@ -161,6 +202,8 @@ Simulator::Simulator(const SimOptions& options) : options_(options) {
     if (options_.startLevel > 0) {
         int n = options_.startLevel;
         GameApplication::setFirstScene([n] { return GameScene::sceneWithLevel(n); });
+    } else if (options_.startSurvival) {
+        GameApplication::setFirstScene([] { return SurviveScene::scene(); });
     } else {
         GameApplication::setFirstScene(nullptr);
     }
@@ -209,6 +252,13 @@ void Simulator::startLevel(int n) {
     Director::instance().applyPendingSceneChange();
 }
 
+void Simulator::startSurvival() {
+    Director::instance().replaceScene(SurviveScene::scene());
+    Director::instance().applyPendingSceneChange();
+}
+
+SurviveScene* Simulator::survival() const { return currentSurviveScene(); }
+
 // ---- reports ----
 
 json Simulator::state() {
@@ -228,6 +278,9 @@ json Simulator::state() {
     if (GameScene* g = currentGameScene()) {
         j["level"] = levelJson(g);
         if (g->level() && g->level()->hero) j["hero"] = heroJson(g->level()->hero.get());
+    } else if (SurviveScene* run = currentSurviveScene()) {
+        j["survival"] = survivalJson(run);
+        j["hero"] = heroJson(run->hero());
     }
     return j;
 }
@@ -308,7 +361,11 @@ std::string Simulator::execute(const std::string& line) {
                 startLevel(static_cast<int>(num(2)));
                 return ok();
             }
-            return "error: usage: scene level N";
+            if (w.size() >= 2 && w[1] == "survival") {
+                startSurvival();
+                return ok();
+            }
+            return "error: usage: scene level N | scene survival";
         }
         if (cmd == "state") return state().dump();
         if (cmd == "tree") return tree().dump();
@@ -318,7 +375,7 @@ std::string Simulator::execute(const std::string& line) {
             return shot(w[1]) ? "ok " + w[1] : "error: could not write " + w[1];
         }
         return "error: unknown command '" + cmd + "' (frames, wait, tap, press, move, release, jump, back, "
-               "background, foreground, surface, scene level, state, tree, store, shot)";
+               "background, foreground, surface, scene level, scene survival, state, tree, store, shot)";
     } catch (const std::exception& e) {
         return "error: " + line + ": " + e.what();
     }

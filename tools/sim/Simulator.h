@@ -18,6 +18,7 @@ class Node;
 class RecordingAudioEngine;
 }  // namespace hd
 class GameApplication;
+class SurviveScene;
 
 struct SimOptions {
     uint64_t seed = 1;
@@ -26,6 +27,7 @@ struct SimOptions {
     int surfaceWidth = 960;
     int surfaceHeight = 640;
     int startLevel = 0;     // >0: start on this level instead of the first scene
+    bool startSurvival = false;  // start on a survival run instead of the first scene
 };
 
 class Simulator {
@@ -52,6 +54,10 @@ public:
     void jump() { tap(kJumpPoint); }
     void back();
     void startLevel(int n);
+    // A new survival run replaces whatever runs now.
+    void startSurvival();
+    // The survival run on screen (or fading in); null when none.
+    SurviveScene* survival() const;
     nlohmann::json state();
     nlohmann::json tree() const;
     nlohmann::json store() const;

@@ -15,11 +15,12 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: hopdash_sim [--seed N] [--store FILE] [--resources DIR] [-e \"cmd; cmd\"] [SCRIPT]\n"
+    std::cerr << "usage: hopdash_sim [--seed N] [--store FILE] [--resources DIR] [--level N | --survival]\n"
+                 "                   [-e \"cmd; cmd\"] [SCRIPT]\n"
                  "       hopdash_sim --replay FILE\n"
                  "       hopdash_sim --demo DIR\n"
                  "commands: frames N, wait S, tap X Y, press X Y, move X Y, release X Y, jump, back,\n"
-                 "          background, foreground, surface W H, scene level N, state, tree, store, shot FILE.png\n";
+                 "          background, foreground, surface W H, scene level N, scene survival, state, tree, store, shot FILE.png\n";
     return 2;
 }
 
@@ -40,7 +41,7 @@ int demo(SimOptions options, const std::string& dir, const std::string& replayFi
     }
     options.seed = replay.seed;
     Simulator sim(options);
-    sim.startLevel(replay.level);
+    replay.start(sim);
     std::size_t next = 0;
     int shotNo = 0;
     for (int f = 0; f < replay.frames; ++f) {
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
             else if (a == "--store") options.store = value();
             else if (a == "--resources") options.resources = value();
             else if (a == "--level") options.startLevel = std::stoi(value());
+            else if (a == "--survival") options.startSurvival = true;
             else if (a == "-e") inline_ += value() + "\n";
             else if (a == "--replay") replayFile = value();
             else if (a == "--demo") demoDir = value();

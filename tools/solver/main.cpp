@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/solver/LevelSolver.h"
+#include "tools/solver/SurvivalPlayer.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "survival") return survivalMain(argc, argv);
     SolveOptions options;
     options.progress = &std::cerr;
     bool haveLevel = false;

@@ -1,0 +1,406 @@
+#include "survival/SurviveScene.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "app/GameSound.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Random.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/Label.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Menu.h"
+#include "level/CoreLevel.h"
+#include "level/GameObject.h"
+#include "level/PauseMenu.h"
+#include "menus/HomeScene.h"
+#include "survival/SurviceBackground.h"
+
+using namespace hd;
+
+namespace {
+
+void playEffect(const char* file) { GameSound::sharedGameSound()->playEffectSound(file); }
+bool randomOdd() { return Random::next32() % 2 == 1; }
+
+constexpr const char* kLastScoreKey = "last-score";
+constexpr const char* kBestScoreKey = "best-score";
+
+// The integer part of a distance in metres, as every label shows it.
+std::string metres(const char* format, float value) {
+    char text[48];
+    std::snprintf(text, sizeof text, format, static_cast<int>(value));
+    return text;
+}
+
+}  // namespace
+
+Scene* SurviveScene::scene() { return sceneWithLayer(create()); }
+
+SurviveScene::~SurviveScene() {
+    unscheduleUpdate();
+    unscheduleAllCallbacks();
+}
+
+// ---- set-up ----
+
+bool SurviveScene::init() {
+    if (!Layer::init()) return false;
+    setTouchEnabled(true, 0, true);
+    blocks_.reserve(20);
+    state_ = kWaiting;
+    speedUpDamping_ = 30;
+    roarCount_ = 0;
+    roarTimer_ = 0;
+    tickTimer_ = 0;
+
+    worldLayer_ = Layer::create();
+    worldLayer_->setPosition(0, 0);
+    addChild(worldLayer_, 99);
+
+    hero_ = Hero::heroWithParentNode(worldLayer_);
+    hero_->setPosition(Vec2(0, kRunLineY));
+    hero_->start();
+    hero_->runSpeed = 300;
+    hero_->jumpHeight = 100;
+    hero_->jumpTime = 0.68f;
+
+    trexSpeed_ = kTrexStartSpeed;
+    trex_ = GameObject::objectWithShFile("trex.pshs", "run", "trex1");
+    trex_->setPosition(hero_->position().x - kTrexStartBehind, 230);
+    trex_->run();
+    trex_->setRotation(20);
+    worldLayer_->addChild(trex_);
+
+    background_ = SurviceBackground::create();
+    background_->setPosition(0, 0);
+    addChild(background_, 0);
+
+    messagePanel_ = Sprite::create("bg-rua.png");
+    messagePanel_->setPosition(480, 380);
+    messagePanel_->setVisible(false);
+    addChild(messagePanel_, 7);
+    figure_ = Sprite::create("ongrua1.png");
+    figure_->setVisible(false);
+    figure_->setPosition(120, 60);
+    messagePanel_->addChild(figure_);
+
+    overlayLayer_ = Layer::create();
+    overlayLayer_->setPosition(0, 0);
+    addChild(overlayLayer_, 999);
+    pauseMenu_ = Menu::create();
+    pauseMenu_->setPosition(0, 0);
+    MenuItem* pause = MenuItemImage::create("img-icon-pause.png", "img-icon-pause-sel.png", [this](Node*) { selectMenu(); });
+    pause->setPosition(920, 606);
+    pauseMenu_->addItem(pause);
+    overlayLayer_->addChild(pauseMenu_, 999);
+
+    tapLabel_ = Label::create("Tap to Jump !!!", "hobo-32.fnt");
+    tapLabel_->setPosition(480, 360);
+    tapLabel_->setColor({255, 0, 0});
+    addChild(tapLabel_, 4);
+    tapLabel_->setScale(1.2f);
+    tapLabel_->runAction(Blink::create(5, 3));
+
+    distanceLabel_ = Label::create("DISTANCE: 0m", "hobo-32.fnt");
+    distanceLabel_->setAnchorPoint(Vec2(0, 0.5f));
+    distanceLabel_->setPosition(60, 596);
+    overlayLayer_->addChild(distanceLabel_, 999);
+
+    scheduleUpdate();
+    schedule("genBlock", [this](float) { genBlock(); }, 2.0f);
+    schedule("genThanLan", [this](float) { genThanLan(); }, 5.0f);
+    return true;
+}
+
+// ---- taps ----
+
+bool SurviveScene::touchBegan(const Touch& t) {
+    (void)t;
+    if (state_ == kWaiting) {
+        // The first tap only starts the run; the hero does not jump on it.
+        state_ = kRunning;
+        startX_ = hero_->position().x;
+        tapLabel_->stopAllActions();  // first: stopping the blink puts back its starting visibility
+        tapLabel_->setVisible(false);
+        showMessagePanel();
+        playEffect("comeon.mp3");
+    } else if (state_ == kRunning) {
+        if (hero_->jump2()) playEffect("jump.mp3");
+    }
+    return true;
+}
+
+void SurviveScene::showMessagePanel() {
+    // A second showing within 2 s starts the 2 s afresh instead of stacking a second bob.
+    messagePanel_->stopAllActions();
+    figure_->stopAllActions();
+    figure_->setPosition(120, 60);
+    messagePanel_->setVisible(true);
+    figure_->setVisible(true);
+    figure_->runAction(RepeatForever::create(
+        Sequence::create({MoveBy::create(0.3f, Vec2(0, 10)), MoveBy::create(0.3f, Vec2(0, -10))})));
+    messagePanel_->runAction(Sequence::create({DelayTime::create(2), CallFunc::create([this] { free(); })}));
+}
+
+void SurviveScene::free() {
+    figure_->stopAllActions();
+    figure_->setPosition(120, 60);
+    figure_->setVisible(false);
+    messagePanel_->setVisible(false);
+}
+
+// ---- frame step ----
+
+void SurviveScene::update(float dt) {
+    roar(dt);
+    if (state_ == kRunning) {
+        tick(dt);
+        if (hero_->position().x < trex_->getPositionX() + kCatchDistance) {
+            gameOver();
+            return;
+        }
+    }
+    background_->update(dt);
+
+    // While a jump is under way its action has already put the hero on the jump's path this
+    // frame, so this adds one frame's run on top and a hit in the air slows him only on landing.
+    Vec2 old = hero_->position();
+    hero_->setPosition(Vec2(old.x + hero_->runSpeed * dt, old.y));
+    trex_->setPosition(trex_->getPositionX() + trexSpeed_ * dt, trex_->getPositionY());
+    background_->updatePos(old.x - hero_->position().x);
+    updateCamera(dt);
+
+    if (state_ == kRunning) {
+        moveBricks();
+        cleanUpBricks();
+    }
+}
+
+void SurviveScene::roar(float dt) {
+    roarTimer_ += dt;
+    if (roarTimer_ <= 0.8f) return;
+    roarTimer_ = 0;
+    roarCount_ += 1;
+    if (roarCount_ < 0) return;  // silenced after the catch
+    if (roarCount_ % 5 == 0 && randomOdd()) {
+        char file[16];
+        std::snprintf(file, sizeof file, "trex%u.mp3", static_cast<unsigned>(Random::next32() % 3 + 1));
+        playEffect(file);
+    }
+    if (randomOdd()) playEffect("trexrun.mp3");
+}
+
+void SurviveScene::tick(float dt) {
+    tickTimer_ += dt;
+    speedUpDamping_ = std::min(30.f, speedUpDamping_ + 20 * dt);
+    if (tickTimer_ <= 0.1f) return;
+    tickTimer_ = 0;
+    hero_->runSpeed = std::min(kMaxRunSpeed, hero_->runSpeed + 32 - speedUpDamping_);
+    float heroX = hero_->position().x;
+    // Far enough ahead, the T-rex takes on the hero's pace and keeps the gap.
+    if (heroX - trex_->getPositionX() > 480 && trexSpeed_ < hero_->runSpeed) trexSpeed_ = hero_->runSpeed;
+    distance_ = (heroX - startX_) / 100;
+    distanceLabel_->setString(metres("DISTANCE: %dm", distance_));
+}
+
+void SurviveScene::updateCamera(float dt) {
+    (void)dt;
+    worldLayer_->setPosition(kHeroScreenX - hero_->position().x, 0);
+}
+
+void SurviveScene::moveBricks() {
+    float trexX = trex_->getPositionX();
+    for (const RefPtr<Sprite>& brick : blocks_) {
+        if (brick->getTag() >= kThrownTag) continue;
+        Vec2 at = brick->getPosition();
+        if ((at.y > 120 && at.x < trexX + 180) || at.x < trexX + 50) {
+            brick->runAction(JumpBy::create(0.4f, Vec2(-400, 0), 80, 1));
+            brick->setTag(kThrownTag);
+            playEffect("stand.mp3");
+        } else if (brick->getTag() == kLiveTag && hero_->checkHited(brick->boundingBox())) {
+            vacham();
+            brick->setTag(kHitTag);
+            hero_->runSpeed /= 10;
+            trexSpeed_ = kTrexStartSpeed;
+        }
+    }
+}
+
+void SurviveScene::cleanUpBricks() {
+    float limit = hero_->position().x - kCleanUpBehind;
+    auto behind = [limit](const RefPtr<Sprite>& b) {
+        if (b->getPositionX() >= limit) return false;
+        b->removeFromParent();
+        return true;
+    };
+    blocks_.erase(std::remove_if(blocks_.begin(), blocks_.end(), behind), blocks_.end());
+}
+
+// ---- bricks and lizards ----
+
+void SurviveScene::genBlock() {
+    if (state_ != kRunning) return;
+    if (Random::next32() % 3 == 0) return;
+    float x = hero_->position().x;
+    addBlock(Size(32, 32), Vec2(x + kBrickSpawnAhead, 118), kLiveTag);
+    uint32_t r = Random::next32() % 6;
+    if (r <= 2) {
+        uint32_t s = Random::next32() % 5;
+        if (s == 0) addBlock(Size(32, 32), Vec2(x + 1220, 118), kLiveTag);
+        else if (s == 1) addBlock(Size(64, 32), Vec2(x + 1200, 118), kLiveTag);
+    } else {
+        // A raised bar to run under. The product wraps in 32 bits, as the layout always has.
+        uint32_t k = (Random::next32() * 120u) % 10u;
+        float width = static_cast<float>((r + 1) * 32);
+        addBlock(Size(width, 32), Vec2(x + 1200 + static_cast<float>(k), 230), kLiveTag);
+    }
+}
+
+Sprite* SurviveScene::addBlock(Size size, Vec2 position, int tag) {
+    Sprite* brick = CoreLevel::tiledSprite("brick2.png", size);
+    brick->getTexture()->setLinearFilter(true);
+    blocks_.emplace_back(brick);
+    brick->setPosition(position);
+    worldLayer_->addChild(brick, 99, tag);
+    return brick;
+}
+
+void SurviveScene::genThanLan() {
+    if (Random::next32() % 3 == 0) return;
+    GameObject* lizard = GameObject::objectWithShFile("animals.pshs", "mouse", "thanlanbay1");
+    worldLayer_->addChild(lizard, 3);
+    lizard->flipX();
+    float y = static_cast<float>(Random::next32() % 200) + 320;
+    lizard->setPosition(hero_->position().x + 1000, y);
+    lizard->setScale(static_cast<float>(Random::next32() % 5) / 10 + 0.5f);
+    lizard->setState("thanlanbay");
+    lizard->runAction(Sequence::create({JumpBy::create(8, Vec2(-1000, 0), 40, 6), RemoveSelf::create()}));
+}
+
+// ---- hits ----
+
+void SurviveScene::addCrashMark(float scale, bool stays) {
+    Sprite* crash = Sprite::create("crash1.png");
+    crash->setPosition(hero_->position() + Vec2(10, 0));
+    crash->setScale(scale);
+    crash->setOpacity(0);
+    worldLayer_->addChild(crash, 999);
+    if (stays) {
+        crash->runAction(FadeIn::create(0.2f));
+        return;
+    }
+    crash->runAction(Spawn::create({
+        FadeIn::create(0.2f),
+        Sequence::create({DelayTime::create(0.5f), FadeOut::create(0.5f), RemoveSelf::create()}),
+    }));
+}
+
+void SurviveScene::vacham() {
+    hero_->rung();
+    speedUpDamping_ = 0;
+    addCrashMark(1, false);
+    showMessagePanel();
+    if (randomOdd()) playEffect("fail.mp3");
+    playEffect("stand.mp3");
+}
+
+void SurviveScene::selectMenu() {
+    playEffect("button.mp3");
+    Director::instance().pushScene(PauseMenu::sceneWithLevel(PauseMenu::kSurvival));
+}
+
+// ---- game over and scores ----
+
+void SurviveScene::gameOver() {
+    Label* over = Label::create("GAME OVER", "hobo-32.fnt");
+    over->setColor({255, 0, 0});
+    over->setScale(0.4f);
+    over->setPosition(480, 500);
+    over->setOpacity(0);
+    addChild(over, 4);
+    over->runAction(FadeIn::create(0.5f));
+    over->runAction(Sequence::create({ScaleTo::create(0.5f, 2), DelayTime::create(3), RemoveSelf::create()}));
+
+    runAction(Sequence::create({DelayTime::create(3), CallFunc::create([this] { showGameOver(); })}));
+    addCrashMark(2, true);
+
+    hero_->runSpeed = 0;
+    trexSpeed_ = 0;
+    trex_->runAction(JumpBy::create(0.5f, Vec2(186, 0), 200, 1));
+    trex_->setRotation(30);
+    trex_->setState("attack");
+
+    showMessagePanel();
+    playEffect("trex3.mp3");
+    for (const RefPtr<Sprite>& brick : blocks_) brick->removeFromParent();
+    state_ = kOver;
+    overlayLayer_->setPosition(0, 1000);  // the pause button and the distance go off the screen
+    roarCount_ = -1000;                   // the T-rex stays silent for 1000 roar ticks
+}
+
+void SurviveScene::showGameOver() {
+    resultPanel_ = Sprite::create("gameover-bg.png");
+    resultPanel_->setPosition(480, 320);
+    addChild(resultPanel_, 999);
+
+    auto pulse = [](Node* n, float seconds) {
+        n->runAction(RepeatForever::create(
+            Sequence::create({ScaleTo::create(seconds, 1.04f), ScaleTo::create(seconds, 1)})));
+    };
+    Sprite* icon = Sprite::create("trex-icon.png");
+    icon->setAnchorPoint(Vec2(0.5f, 0));
+    icon->setPosition(762, 75);
+    resultPanel_->addChild(icon);
+    pulse(icon, 0.8f);
+    Sprite* title = Sprite::create("gameover-text.png");
+    title->setPosition(480, 536);
+    resultPanel_->addChild(title);
+    pulse(title, 2);
+
+    Menu* buttons = Menu::create();
+    buttons->setPosition(0, 0);
+    MenuItem* again = MenuItemImage::create("button-tryagain.png", "button-tryagain-sel.png", [this](Node*) { tryAgain(); });
+    again->setPosition(688, 122);
+    buttons->addItem(again);
+    MenuItem* menu = MenuItemImage::create("button-mainmenu.png", "button-mainmenu-sel.png", [this](Node*) { home(); });
+    menu->setPosition(258, 122);
+    buttons->addItem(menu);
+    resultPanel_->addChild(buttons, 999);
+
+    resultPanel_->setScale(0.3f);
+    resultPanel_->runAction(ScaleTo::create(0.5f, 1));
+
+    SettingsStore& store = SettingsStore::instance();
+    float d = distance_;
+    float last = store.getFloatForKey(kLastScoreKey, 0);
+    float best = store.getFloatForKey(kBestScoreKey, 0);
+    if (last <= 0) last = d;  // no earlier run
+    if (d > best) {
+        best = d;
+        store.setFloatForKey(kBestScoreKey, best);
+    }
+
+    auto scoreLabel = [this](const std::string& text, float y) {
+        Label* l = Label::create(text, "hobo-32.fnt");
+        l->setAnchorPoint(Vec2(0, 0.5f));
+        l->setScale(1.2f);
+        l->setPosition(140, y);
+        resultPanel_->addChild(l, 99);
+        return l;
+    };
+    scoreLabel_ = scoreLabel(metres("SCORE: %dm", d), 396);
+    lastScoreLabel_ = scoreLabel(metres("LAST SCORE: %dm", last), 310);
+    lastScoreLabel_->setColor({0, 240, 195});
+    bestScoreLabel_ = scoreLabel(metres("BEST SCORE: %dm", best), 224);
+    bestScoreLabel_->setColor({240, 250, 120});
+
+    store.setFloatForKey(kLastScoreKey, d);
+    store.flush();
+}
+
+void SurviveScene::tryAgain() { Director::instance().replaceSceneWithFade(SurviveScene::scene(), 0.5f); }
+
+void SurviveScene::home() { Director::instance().replaceSceneWithFade(HomeScene::scene(), 0.5f); }
