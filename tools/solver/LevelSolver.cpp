@@ -51,6 +51,12 @@ bool movesByClock(const hd::Node* node, const CoreLevel* level) {
     return false;
 }
 
+int takenStars(const CoreLevel* level) {
+    int n = 0;
+    for (const auto& star : level->stars) n += star->isVisible() ? 0 : 1;
+    return n;
+}
+
 bool courseMovesByClock(CoreLevel* level) {
     for (const auto& b : level->blocks)  // in the tree or not, a moving block counts
         if (b->numberOfRunningActions() > 0) return true;
@@ -61,8 +67,9 @@ bool courseMovesByClock(CoreLevel* level) {
 
 double Outcome::score() const {
     // Progress across the screen counts; each life given up costs some of it, so that a run
-    // that got as far without dying ranks first.
-    return x - 150.0 * acceptedDeaths - 0.001 * static_cast<double>(taps.size());
+    // that got as far without dying ranks first. A star taken is worth some progress too: the
+    // course it changes may be the only one that can be passed, though the run ends sooner.
+    return x + 120.0 * starsTaken - 150.0 * acceptedDeaths - 0.001 * static_cast<double>(taps.size());
 }
 
 int framesForResult(int passFrame, int stars) {
@@ -104,6 +111,7 @@ Outcome playCandidate(Simulator& sim, int level, uint64_t seed, const std::vecto
             if (unansweredDeath >= 0) o.restartFrame = f;
             o.lives = game->lives();
             o.ground.resize(static_cast<std::size_t>(o.frame) + 1);
+            o.starsTaken = takenStars(lvl);
             return o;
         }
         for (; next < taps.size() && taps[next] <= f; ++next) {
@@ -128,6 +136,7 @@ Outcome playCandidate(Simulator& sim, int level, uint64_t seed, const std::vecto
             o.kind = Outcome::Kind::Passed;
             o.frame = f;
             o.x = hero->position().x;
+            o.starsTaken = takenStars(lvl);
             return o;
         }
         if (lvl->isBusy && !wasBusy) {
@@ -135,6 +144,7 @@ Outcome playCandidate(Simulator& sim, int level, uint64_t seed, const std::vecto
                 o.kind = Outcome::Kind::GameOver;
                 o.frame = f;
                 o.x = xBefore;
+                o.starsTaken = takenStars(lvl);
                 return o;
             }
             if (next >= taps.size() && unansweredDeath < 0) {
@@ -148,6 +158,7 @@ Outcome playCandidate(Simulator& sim, int level, uint64_t seed, const std::vecto
     o.kind = Outcome::Kind::TimedOut;
     o.frame = frameCap;
     o.x = hero->position().x;
+    o.starsTaken = takenStars(lvl);
     return o;
 }
 
@@ -217,12 +228,13 @@ int startOfRun(const Outcome& o) {
 }
 
 // Reorders the sorted candidates so that the first `width` hold the best of each start moment
-// before any second-best: a beam of near-copies of one plan gets stuck where that plan does.
+// and each count of stars taken before any second-best: a beam of near-copies of one plan gets
+// stuck where that plan does, and a plan that took a star plays on another course.
 void spreadOverStarts(std::vector<Outcome>& sorted, std::size_t width) {
     std::vector<Outcome> first, rest;
-    std::set<int> seen;
+    std::set<std::pair<int, int>> seen;
     for (Outcome& o : sorted) {
-        if (first.size() < width && seen.insert(startOfRun(o)).second) first.push_back(std::move(o));
+        if (first.size() < width && seen.insert({startOfRun(o), o.starsTaken}).second) first.push_back(std::move(o));
         else rest.push_back(std::move(o));
     }
     first.insert(first.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
@@ -303,8 +315,10 @@ SolveResult solveLevel(const SolveOptions& options) {
         for (int budget = 0; budget <= maxDeaths && !found; ++budget) {
             // Each budget gets its share of what time is left; a budget that runs dry early
             // leaves its time to the next.
-            const double budgetEnd =
-                elapsed() + (options.timeLimitSeconds - elapsed()) / static_cast<double>(maxDeaths - budget + 1);
+            // Fewer deaths are worth more, and most courses need none: each budget gets half of
+            // what is left, the last one all of it.
+            const double left = options.timeLimitSeconds - elapsed();
+            const double budgetEnd = elapsed() + (budget == maxDeaths ? left : left / 2);
             std::set<Taps> tried{{}};
             std::vector<Outcome> beam{root};
             std::vector<Outcome> stash;

@@ -52,6 +52,7 @@ struct Outcome {
     std::vector<bool> startTap;   // per acting tap: it started a run (not a jump)
     std::vector<uint8_t> ground;  // per frame up to the event: a tap before it would jump
     bool timed = false;           // something on the course moves by the clock, not by the hero
+    int starsTaken = 0;           // help stars hidden by the end: each changes the course
 
     double score() const;
 };
