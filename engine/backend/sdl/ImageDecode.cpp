@@ -28,6 +28,15 @@ SDL_Surface* decodePngRgba(std::string_view bytes, std::string& problem) {
     return rgba;
 }
 
+bool decodesAsPng(std::string_view bytes, int& width, int& height, std::string& problem) {
+    SDL_Surface* s = decodePngRgba(bytes, problem);
+    if (!s) return false;
+    width = s->w;
+    height = s->h;
+    SDL_FreeSurface(s);
+    return true;
+}
+
 SDL_Surface* decodePngFileRgba(const std::string& path, std::string& problem) {
     FileBytes file = readRegularFile(path, kMostImageFileBytes);
     if (!file.bytes) {

@@ -14,4 +14,7 @@ SDL_Surface* decodePngRgba(std::string_view bytes, std::string& problem);
 // The same for a file: only a regular file, at most kMostImageFileBytes long, is read.
 SDL_Surface* decodePngFileRgba(const std::string& path, std::string& problem);
 
+// Decodes and drops the pixels: whether the bytes decode, and to what size (tests and fuzzing).
+bool decodesAsPng(std::string_view bytes, int& width, int& height, std::string& problem);
+
 }  // namespace hd
