@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -205,6 +206,25 @@ TEST_F(Menus, OnlyOpenLevelsShowAndCountTheirStars) {
     EXPECT_EQ(block(3)["image"], "img-map-block-dis.png");
     EXPECT_EQ(starTotal(), "10");
     EXPECT_EQ(sim->store()["keyGameStarTotal"], 10);
+}
+
+TEST_F(Menus, StoredNumbersOutOfRangeReadAsTheNearestTheGameWrites) {
+    storeInt("star1", INT_MAX);  // summed as it stood, this overflowed the total
+    storeInt("lock2", 7);
+    storeInt("star2", 1);
+    storeInt("lock3", -1);
+    storeInt("star3", 4);
+    storeInt("lock4", 1);
+    storeInt("star4", -3);
+    openLevelList();
+
+    auto starsOf = [&](int level) { return childTagged(block(level), 1000 + (level - 1) % 8)["image"]; };
+    EXPECT_EQ(starsOf(1), "star5");
+    EXPECT_EQ(starsOf(2), "star1");
+    EXPECT_EQ(block(3)["image"], "img-map-block-dis.png");
+    EXPECT_EQ(starsOf(4), "star0");
+    EXPECT_EQ(starTotal(), "6");
+    EXPECT_TRUE(sim->state()["missingAssets"].empty()) << sim->state()["missingAssets"];
 }
 
 TEST_F(Menus, PagingToTheLastPageRemovesTheNextButtonAndPagingBackRestoresIt) {

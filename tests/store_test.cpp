@@ -9,18 +9,22 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <variant>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
+
+#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 using hd::SettingsStore;
@@ -146,7 +150,7 @@ TEST(SettingsStore, GettersConvertBetweenTypes) {
     }
 }
 
-TEST_F(SettingsStoreFile, BadFileIsMovedAsideWithOneLineAndDefaultsAreRead) {
+TEST_F(SettingsStoreFile, DamagedFileIsMovedAsideWithOneLineAndDefaultsAreRead) {
     struct Case {
         const char* what;
         std::string bytes;
@@ -156,11 +160,6 @@ TEST_F(SettingsStoreFile, BadFileIsMovedAsideWithOneLineAndDefaultsAreRead) {
         {"empty file", ""},
         {"cut short", "{\"star3\": 4, \"lock4\": "},
         {"not an object", "[1, 2, 3]"},
-        {"string value", "{\"star3\": \"four\"}"},
-        {"null value", "{\"best-score\": null}"},
-        {"nested object", "{\"star3\": {\"v\": 4}}"},
-        {"int past 32 bits", "{\"keyGamePlayTotal\": 99999999999}"},
-        {"float past float range", "{\"best-score\": 1e300}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,6 +187,138 @@ TEST_F(SettingsStoreFile, BadFileIsMovedAsideWithOneLineAndDefaultsAreRead) {
         back.openFile(path);
         EXPECT_EQ(back.getIntegerForKey("star1"), 2);
         fs::remove(path + ".corrupt");
+        fs::remove(SettingsStore::backupPath(path));
+    }
+}
+
+TEST_F(SettingsStoreFile, AWrongValueIsKeptAsItStandsAndEveryOtherKeyIsRead) {
+    struct Case {
+        const char* what;
+        std::string json;  // the value under "star2"
+    };
+    const Case cases[] = {
+        {"string", "\"5\""},
+        {"null", "null"},
+        {"nested object", "{\"v\": 4}"},
+        {"array", "[5]"},
+        {"int past 32 bits", "99999999999"},
+        {"negative int past 32 bits", "-99999999999"},
+        {"float past float range", "1e300"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bad = nlohmann::json::parse(c.json).dump();
+        writeFile(path, "{\"lock2\": 1, \"star1\": 5, \"best-score\": 37.5, \"star2\": " + c.json + "}");
+        hd::setLogQuiet(false);
+        ::testing::internal::CaptureStderr();
+        SettingsStore s;
+        s.openFile(path);
+        std::string log = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(s.getIntegerForKey("star1"), 5);
+        EXPECT_EQ(s.getIntegerForKey("lock2"), 1);
+        EXPECT_EQ(s.getFloatForKey("best-score"), 37.5f);
+        EXPECT_EQ(s.getIntegerForKey("star2", -1), -1) << "a wrong value reads as the default";
+        EXPECT_FALSE(fs::exists(path + ".corrupt")) << "a file that parses is not set aside";
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("\"star2\""), std::string::npos) << log;
+
+        // Saving other keys writes the wrong value back as it stood; setting the key replaces it.
+        s.setIntegerForKey("star3", 4);
+        ASSERT_TRUE(s.flush());
+        auto onDisk = nlohmann::json::parse(readFile(path));
+        EXPECT_EQ(onDisk["star2"].dump(), bad);
+        EXPECT_EQ(onDisk["star1"], 5);
+        EXPECT_EQ(onDisk["star3"], 4);
+        s.setIntegerForKey("star2", 3);
+        ASSERT_TRUE(s.flush());
+        SettingsStore back;
+        back.openFile(path);
+        EXPECT_EQ(back.getIntegerForKey("star2"), 3);
+        EXPECT_EQ(back.allValues().size(), 5u);
+    }
+}
+
+TEST_F(SettingsStoreFile, ADamagedFileIsReadBackFromTheLastGoodCopy) {
+    {
+        SettingsStore s;
+        s.openFile(path);
+        s.setIntegerForKey("star1", 5);
+        s.setIntegerForKey("lock2", 1);
+        ASSERT_TRUE(s.flush());
+        s.setIntegerForKey("star2", 4);  // the newest generation must be the one read back
+        ASSERT_TRUE(s.flush());
+    }
+    const std::string good = readFile(path);
+    EXPECT_EQ(readFile(SettingsStore::backupPath(path)), good);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"cut in half", good.substr(0, good.size() / 2)},
+        {"one byte damaged", std::string(good).replace(good.find(':'), 1, ";")},
+        {"emptied", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path, c.bytes);
+        hd::setLogQuiet(false);
+        ::testing::internal::CaptureStderr();
+        SettingsStore s;
+        s.openFile(path);
+        std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(s.getIntegerForKey("star1"), 5);
+        EXPECT_EQ(s.getIntegerForKey("lock2"), 1);
+        EXPECT_EQ(s.getIntegerForKey("star2"), 4);
+        EXPECT_EQ(readFile(path + ".corrupt"), c.bytes);
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(SettingsStore::backupPath(path)), std::string::npos) << log;
+        ASSERT_TRUE(s.flush());
+        EXPECT_EQ(readFile(path), good) << "the next save writes the recovered values";
+        fs::remove(path + ".corrupt");
+    }
+}
+
+TEST_F(SettingsStoreFile, AFileThatCannotBeReadIsNeverMovedNorOverwritten) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // puts the thing at path
+    };
+    const std::string big(SettingsStore::kMostFileBytes + 1, ' ');
+    std::vector<Case> cases = {
+        {"a directory", [&] { fs::create_directory(path); }},
+        {"a link to nothing", [&] { fs::create_symlink(dir + "/gone.json", path); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", path); }},
+        {"a file past the size limit", [&] { writeFile(path, "{" + big + "}"); }},
+    };
+    if (::geteuid() != 0)  // root reads whatever the permissions say
+        cases.push_back({"a file we may not read", [&] {
+                             writeFile(path, "{\"star1\": 5}");
+                             fs::permissions(path, fs::perms::none);
+                         }});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const auto before = fs::symlink_status(path).type();
+        hd::setLogQuiet(false);
+        ::testing::internal::CaptureStderr();
+        SettingsStore s;
+        s.openFile(path);  // must return at once, also for the FIFO and /dev/zero
+        std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(path), std::string::npos) << log;
+        EXPECT_TRUE(s.allValues().empty());
+        EXPECT_EQ(s.path(), "") << "the game plays on in memory";
+        s.setIntegerForKey("star1", 2);
+        EXPECT_TRUE(s.flush());
+        EXPECT_EQ(fs::symlink_status(path).type(), before) << "left as it was";
+        EXPECT_FALSE(fs::exists(path + ".corrupt"));
+        EXPECT_FALSE(fs::exists(SettingsStore::backupPath(path)));
+        std::error_code ec;
+        if (fs::is_regular_file(fs::symlink_status(path))) fs::permissions(path, fs::perms::owner_all, ec);
+        fs::remove_all(path);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "Classes/app/Global.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "Classes/app/GameSound.h"
 #include "engine/platform/SettingsStore.h"
 
@@ -32,7 +35,7 @@ std::string Global::lockKey(int level) { return "lock" + std::to_string(level); 
 void Global::setup() {
     int total = gameGetPlayTotal();
     if (total == 0) GameSound::sharedGameSound()->enable();
-    gameSetPlayTotal(total + 1);
+    if (total < INT_MAX) gameSetPlayTotal(total + 1);  // a stored INT_MAX must not overflow
 }
 
 int Global::gameGetPlayTotal() const { return store().getIntegerForKey(kPlayTotalKey, 0); }
@@ -41,11 +44,14 @@ void Global::gameSetPlayTotal(int total) { storeInt(kPlayTotalKey, total); }
 int Global::userGetTotalStar() const { return store().getIntegerForKey(kStarTotalKey, 0); }
 void Global::userSetTotalStar(int total) { storeInt(kStarTotalKey, total); }
 
-int Global::userGetStarForLevel(int level) const { return store().getIntegerForKey(starKey(level), 0); }
+// A hand-edited or damaged store can hold any number: read only what the game itself writes.
+int Global::userGetStarForLevel(int level) const {
+    return std::clamp(store().getIntegerForKey(starKey(level), 0), 0, kMostStars);
+}
 void Global::userSetStarForLevel(int level, int stars) { storeInt(starKey(level), stars); }
 
 int Global::userGetUnlockForLevel(int level) const {
-    return store().getIntegerForKey(lockKey(level), 0);
+    return std::clamp(store().getIntegerForKey(lockKey(level), 0), 0, 1);
 }
 void Global::userSetUnlockForLevel(int level, int unlocked) {
     storeInt(lockKey(level), unlocked != 0 ? 1 : 0);

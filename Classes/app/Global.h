@@ -25,11 +25,15 @@ public:
     int userGetTotalStar() const;
     void userSetTotalStar(int total);
 
-    // Stars of a level, stored as given; keeping the best is the caller's job.
+    static constexpr int kMostStars = 5;
+
+    // Stars of a level, stored as given and read back as 0 to 5; keeping the best is the
+    // caller's job.
     int userGetStarForLevel(int level) const;
     void userSetStarForLevel(int level, int stars);
 
-    // 1 once the level is unlocked, else 0; any non-zero unlocked stores 1.
+    // 1 once the level is unlocked, else 0; any non-zero unlocked stores 1, and a stored value
+    // outside 0 and 1 reads as the nearer of the two.
     int userGetUnlockForLevel(int level) const;
     void userSetUnlockForLevel(int level, int unlocked);
 

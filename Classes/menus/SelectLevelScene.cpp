@@ -28,8 +28,6 @@ const Vec2 kPagingGone(880, -80);
 
 void click() { GameSound::sharedGameSound()->playEffectSound("button.mp3"); }
 
-int storedForLevel(const std::string& key) { return SettingsStore::instance().getIntegerForKey(key, 0); }
-
 std::string numbered(const char* format, int n) {
     char text[32];
     std::snprintf(text, sizeof text, format, n);
@@ -102,7 +100,7 @@ void SelectLevelScene::createMenu() {
         int blocks = p < pageCount_ ? kPerPage : levelCount_ - kPerPage * (pageCount_ - 1);
         for (int k = 0; k < blocks; ++k) {
             ++level;
-            bool open = level == 1 || storedForLevel(Global::lockKey(level)) != 0;
+            bool open = level == 1 || Global::sharedGlobal()->userGetUnlockForLevel(level) != 0;
             auto choose = [this](Node* sender) { selectInGame(sender); };
             MenuItemImage* block = open ? MenuItemImage::create("img-map-block.png", "img-map-block-sel.png", choose)
                                         : MenuItemImage::create("img-map-block-dis.png", "img-map-block-dis.png", choose);
@@ -119,7 +117,7 @@ void SelectLevelScene::createMenu() {
             // A locked level shows no stars, whatever the store holds for it, and adds none.
             int stars = 0;
             if (open) {
-                stars = storedForLevel(Global::starKey(level));
+                stars = Global::sharedGlobal()->userGetStarForLevel(level);
                 totalStars += stars;
             }
             Sprite* starRow = SpriteSheet::createSprite(numbered("star%d", stars).c_str(), "star", "nap-star.pshs");

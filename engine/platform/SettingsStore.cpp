@@ -5,10 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 #include <fcntl.h>
@@ -18,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Log.h"
+#include "engine/base/RegularFile.h"
 
 namespace hd {
 namespace {
@@ -95,6 +94,40 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// Writes "<path>.tmp" in the same folder, syncs it, renames it over path and syncs the folder,
+// so a kill at any moment leaves either the previous file or the new one.
+bool writeAtomically(const std::string& path, const std::string& data, std::string& why) {
+    const std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = "cannot write " + tmp + " (" + errnoText() + ")";
+        return false;
+    }
+    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    std::string error = ok ? "" : errnoText();
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errnoText();
+    }
+    if (!ok) {
+        why = "cannot write " + tmp + " (" + error + ")";
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        why = "cannot replace " + path + " with " + tmp + " (" + errnoText() + ")";
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The rename itself is only durable once the folder's entry is on disk.
+    int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
 }  // namespace
 
 SettingsStore& SettingsStore::instance() {
@@ -106,57 +139,75 @@ void SettingsStore::open(const std::string& path) { instance().openFile(path); }
 
 void SettingsStore::resetInMemory() {
     values_.clear();
+    kept_.clear();
     path_.clear();
 }
 
-void SettingsStore::openFile(const std::string& path) {
-    values_.clear();
-    path_.clear();
+std::string SettingsStore::backupPath(const std::string& path) { return path + ".bak"; }
 
-    std::string problem;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            if (!exists(path)) {
-                path_ = path;  // a fresh start
-                return;
-            }
-            problem = "cannot be read (" + errnoText() + ")";
-        } else {
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            if (in.bad()) problem = "cannot be read";
-            else {
-                auto doc = nlohmann::json::parse(bytes.str(), nullptr, /*allow_exceptions=*/false);
-                if (doc.is_discarded()) problem = "is not valid JSON";
-                else if (!doc.is_object()) problem = "is not a JSON object";
-                else {
-                    Values loaded;
-                    for (auto it = doc.begin(); it != doc.end() && problem.empty(); ++it) {
-                        auto v = valueFromJson(it.value());
-                        if (!v) problem = "has a value of the wrong type under \"" + it.key() + "\"";
-                        else loaded.emplace(it.key(), *v);
-                    }
-                    if (problem.empty()) {
-                        values_ = std::move(loaded);
-                        path_ = path;
-                        return;
-                    }
-                }
-            }
+bool SettingsStore::readValues(const std::string& file, const std::string& bytes, std::string& problem) {
+    auto doc = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) problem = "is not valid JSON";
+    else if (!doc.is_object()) problem = "is not a JSON object";
+    if (!problem.empty()) return false;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (auto v = valueFromJson(it.value())) {
+            values_.emplace(it.key(), *v);
+            continue;
         }
+        // Kept as it stands, so a later save writes it back untouched; the game reads the default.
+        kept_.emplace(it.key(), it.value().dump());
+        logLine("settings: " + file + ": the value under \"" + it.key() + "\" (" + it.value().dump() +
+                ") is not a number or a bool the game can use; it reads as the default and is kept in the file");
     }
+    return true;
+}
 
-    // Keep the bad file for whoever wants to look at it; the game starts from defaults.
+void SettingsStore::openFile(const std::string& path) {
+    resetInMemory();
+    FileBytes file = readRegularFile(path, kMostFileBytes);
+    if (file.missing) {
+        path_ = path;  // a fresh start
+        return;
+    }
+    if (!file.bytes) {
+        // Perhaps only for now (permissions, a mount, a stray link): renaming or overwriting the
+        // file would turn that into a lost game, so this run keeps everything in memory.
+        logLine("settings: " + path + " " + file.problem +
+                "; playing with defaults in memory and saving nothing, so the file is left as it is");
+        return;
+    }
+    std::string problem;
+    if (readValues(path, *file.bytes, problem)) {
+        path_ = path;
+        return;
+    }
+    values_.clear();
+    kept_.clear();
+
+    // Damaged: keep the bad bytes for whoever wants to look at them, and read back the last good
+    // generation written beside the file.
     std::string aside = path + ".corrupt";
     for (int n = 1; exists(aside); ++n) aside = path + ".corrupt." + std::to_string(n);
-    if (::rename(path.c_str(), aside.c_str()) == 0) {
-        logLine("settings: " + path + " " + problem + "; moved it to " + aside +
-                " and starting from defaults");
+    const bool movedAside = ::rename(path.c_str(), aside.c_str()) == 0;
+    const std::string moveError = movedAside ? "" : errnoText();
+
+    std::string recovered = "starting from defaults";
+    const std::string backup = backupPath(path);
+    FileBytes last = readRegularFile(backup, kMostFileBytes);
+    std::string backupProblem;
+    if (last.bytes && readValues(backup, *last.bytes, backupProblem)) {
+        recovered = "read back the last good copy " + backup;
+    } else {
+        values_.clear();
+        kept_.clear();
+    }
+    if (movedAside) {
+        logLine("settings: " + path + " " + problem + "; moved it to " + aside + " and " + recovered);
         path_ = path;
     } else {
-        logLine("settings: " + path + " " + problem + " and could not be moved to " + aside + " (" +
-                errnoText() + "); starting from defaults without saving, so it is not overwritten");
+        logLine("settings: " + path + " " + problem + " and could not be moved to " + aside + " (" + moveError +
+                "); " + recovered + " without saving, so it is not overwritten");
     }
 }
 
@@ -187,17 +238,24 @@ bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) con
     return std::get<float>(it->second) != 0.f;
 }
 
-void SettingsStore::setIntegerForKey(const std::string& key, int value) { values_[key] = value; }
+void SettingsStore::setIntegerForKey(const std::string& key, int value) {
+    kept_.erase(key);
+    values_[key] = value;
+}
 
 void SettingsStore::setFloatForKey(const std::string& key, float value) {
     if (!std::isfinite(value)) {
         logLine("settings: refused to store a non-finite number under \"" + key + "\"");
         return;
     }
+    kept_.erase(key);
     values_[key] = value;
 }
 
-void SettingsStore::setBoolForKey(const std::string& key, bool value) { values_[key] = value; }
+void SettingsStore::setBoolForKey(const std::string& key, bool value) {
+    kept_.erase(key);
+    values_[key] = value;
+}
 
 nlohmann::json SettingsStore::toJson() const {
     nlohmann::json doc = nlohmann::json::object();
@@ -206,42 +264,20 @@ nlohmann::json SettingsStore::toJson() const {
         else if (auto* b = std::get_if<bool>(&value)) doc[key] = *b;
         else doc[key] = floatForJson(std::get<float>(value));
     }
+    for (const auto& [key, raw] : kept_) doc[key] = nlohmann::json::parse(raw);
     return doc;
 }
 
 bool SettingsStore::flush() {
     if (path_.empty()) return true;
     const std::string data = toJson().dump(1) + "\n";
-    const std::string tmp = path_ + ".tmp";
-
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        logLine("settings: cannot write " + tmp + " (" + errnoText() + "); progress not saved");
+    std::string why;
+    if (!writeAtomically(path_, data, why)) {
+        logLine("settings: " + why + "; progress not saved");
         return false;
     }
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-    std::string why = ok ? "" : errnoText();
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = errnoText();
-    }
-    if (!ok) {
-        logLine("settings: cannot write " + tmp + " (" + why + "); progress not saved");
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-        logLine("settings: cannot replace " + path_ + " with " + tmp + " (" + errnoText() +
-                "); progress not saved");
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // The rename itself is only durable once the folder's entry is on disk.
-    int dir = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    // The same bytes once more beside it: the copy that is read back if the file is ever damaged.
+    if (!writeAtomically(backupPath(path_), data, why)) logLine("settings: " + why + "; the backup copy is older");
     return true;
 }
 

@@ -5,6 +5,7 @@
 // in memory only, which is what tests and a fresh simulator start with.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <variant>
@@ -29,12 +30,22 @@ public:
     // Points the process-wide store at a file and reads it (see openFile).
     static void open(const std::string& path);
 
-    // Drops every value and reads path. A missing file is a fresh start. A file that cannot be
-    // read or parsed, or holds anything but an object of ints, floats and bools, is renamed to
-    // "<path>.corrupt" (".corrupt.1", ".corrupt.2", ... if taken) with one logged line, and the
-    // store starts empty; the old bytes are never overwritten. If it cannot be moved aside the
-    // store stays in memory only, so a flush cannot destroy it either.
+    // Drops every value and reads path; each case logs one line, except the fresh start.
+    //  - Missing: a fresh start.
+    //  - Cannot be read (no permission, a directory, a FIFO, a device, a link to nothing, more
+    //    than kMostFileBytes): defaults in memory only; the file is never renamed or written.
+    //  - An object of values: every int, float and bool is read. A value of another type (a
+    //    string, null, an int past 32 bits...) reads as the default, is logged with its key and
+    //    is written back unchanged by every flush until the game sets that key.
+    //  - Not JSON, or not an object: renamed to "<path>.corrupt" (".corrupt.1", ... if taken),
+    //    never overwritten, and the backup copy "<path>.bak" that every flush writes is read
+    //    instead (defaults if it is missing or damaged too). If the file cannot be moved aside
+    //    the store stays in memory only, so a flush cannot destroy it either.
     void openFile(const std::string& path);
+    // Where flush() keeps the copy that is read back when the file is damaged.
+    static std::string backupPath(const std::string& path);
+    // A settings file longer than this is not ours (ours is a few kilobytes).
+    static constexpr std::size_t kMostFileBytes = 1u << 20;
     // Back to an empty in-memory store with no file (tests restart the game in one process).
     void resetInMemory();
     // The file flush() writes, or "" when in memory only.
@@ -57,16 +68,22 @@ public:
 
     // Writes every value to the file, atomically: "<path>.tmp" in the same folder is written and
     // synced, renamed over the file, and the folder synced, so a kill at any moment leaves either
-    // the previous file or the new one. Returns false (and logs) when the write failed; true when
-    // it succeeded or there is no file.
+    // the previous file or the new one. Then the same bytes go to the backup copy the same way.
+    // Returns false (and logs) when the file could not be written; true when it was (a failed
+    // backup only logs) or there is no file.
     bool flush();
 
     const Values& allValues() const { return values_; }
-    // allValues() as one JSON object, the same form flush() writes.
+    // allValues() and the values kept as they stood, as one JSON object: what flush() writes.
     nlohmann::json toJson() const;
 
 private:
+    // Reads an object of values into the store; false (with why) when bytes are not one.
+    bool readValues(const std::string& file, const std::string& bytes, std::string& problem);
+
     Values values_;
+    // Values of types the game cannot use, by key, as the JSON text the file held.
+    std::map<std::string, std::string> kept_;
     std::string path_;
 };
 

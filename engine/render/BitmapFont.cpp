@@ -1,6 +1,7 @@
 #include "engine/render/BitmapFont.h"
 
 #include <charconv>
+#include <climits>
 #include <map>
 #include <sstream>
 
@@ -47,7 +48,11 @@ bool splitLine(const std::string& line, FntLine& out) {
     }
 }
 
-bool intValue(const FntLine& l, const char* key, int& out, std::string& error, bool required = true) {
+// Every number of a font fits an image we would decode, so glyph sums (x + width) cannot overflow.
+constexpr int kLargestValue = 65536;
+
+bool intValue(const FntLine& l, const char* key, int& out, std::string& error, bool required = true,
+              int lowest = -kLargestValue, int highest = kLargestValue) {
     auto it = l.values.find(key);
     if (it == l.values.end()) {
         if (required) error = "'" + l.tag + "' line without " + key;
@@ -57,6 +62,11 @@ bool intValue(const FntLine& l, const char* key, int& out, std::string& error, b
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     if (ec != std::errc() || p != s.data() + s.size()) {
         error = "'" + l.tag + "' line with a bad " + key + " value \"" + s + "\"";
+        return false;
+    }
+    if (out < lowest || out > highest) {
+        error = "'" + l.tag + "' line with " + key + "=" + s + " out of range (" + std::to_string(lowest) + " to " +
+                std::to_string(highest) + ")";
         return false;
     }
     return true;
@@ -90,7 +100,7 @@ std::unique_ptr<BitmapFont> BitmapFont::parse(const std::string& text, std::stri
             haveCommon = true;
         } else if (l.tag == "page") {
             int id = 0;
-            if (!intValue(l, "id", id, error)) return nullptr;
+            if (!intValue(l, "id", id, error, true, INT_MIN, INT_MAX)) return nullptr;
             auto file = l.values.find("file");
             if (file == l.values.end() || file->second.empty() || id < 0 || id > 255) {
                 error = "page line without a file or with a bad id";
@@ -101,8 +111,9 @@ std::unique_ptr<BitmapFont> BitmapFont::parse(const std::string& text, std::stri
         } else if (l.tag == "char") {
             Glyph g;
             int id = 0;
-            if (!intValue(l, "id", id, error) || !intValue(l, "x", g.x, error) || !intValue(l, "y", g.y, error) ||
-                !intValue(l, "width", g.width, error) || !intValue(l, "height", g.height, error) ||
+            if (!intValue(l, "id", id, error, true, INT_MIN, INT_MAX) || !intValue(l, "x", g.x, error, true, 0) ||
+                !intValue(l, "y", g.y, error, true, 0) || !intValue(l, "width", g.width, error) ||
+                !intValue(l, "height", g.height, error) ||
                 !intValue(l, "xoffset", g.xoffset, error) || !intValue(l, "yoffset", g.yoffset, error) ||
                 !intValue(l, "xadvance", g.xadvance, error) || !intValue(l, "page", g.page, error, false))
                 return nullptr;
@@ -113,7 +124,8 @@ std::unique_ptr<BitmapFont> BitmapFont::parse(const std::string& text, std::stri
             font->glyphs_[static_cast<uint32_t>(id)] = g;
         } else if (l.tag == "kerning") {
             int first = 0, second = 0, amount = 0;
-            if (!intValue(l, "first", first, error) || !intValue(l, "second", second, error) ||
+            if (!intValue(l, "first", first, error, true, INT_MIN, INT_MAX) ||
+                !intValue(l, "second", second, error, true, INT_MIN, INT_MAX) ||
                 !intValue(l, "amount", amount, error))
                 return nullptr;
             font->kernings_[(uint64_t(uint32_t(first)) << 32) | uint32_t(second)] = amount;

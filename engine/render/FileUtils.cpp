@@ -1,10 +1,9 @@
 #include "engine/render/FileUtils.h"
 
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "engine/base/Log.h"
+#include "engine/base/RegularFile.h"
 
 namespace hd {
 namespace {
@@ -44,11 +43,7 @@ bool FileUtils::exists(const std::string& name) {
 std::optional<std::string> FileUtils::readFile(const std::string& name) {
     std::string path = fullPath(name);
     if (path.empty() || !exists(name)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return readRegularFile(path, kMostAssetBytes).bytes;
 }
 
 std::string FileUtils::directoryOf(const std::string& name) {

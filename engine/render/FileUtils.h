@@ -1,6 +1,7 @@
 // Where asset files are found. Names are plain relative paths under one resource root.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,9 @@ namespace hd {
 
 class FileUtils {
 public:
+    // No asset of ours comes near this; a larger file is refused rather than read.
+    static constexpr std::size_t kMostAssetBytes = 64u * 1024 * 1024;
+
     static void setResourceRoot(const std::string& dir);
     static const std::string& resourceRoot();
 
@@ -17,7 +21,8 @@ public:
     // Full path of an asset; empty (and one line logged naming it) when the name is refused.
     static std::string fullPath(const std::string& name);
     static bool exists(const std::string& name);
-    // The whole file, or nothing when it is missing or the name is refused (the caller logs).
+    // The whole file, or nothing when it is missing, not a regular file, larger than
+    // kMostAssetBytes or the name is refused (the caller logs).
     static std::optional<std::string> readFile(const std::string& name);
 
     // The folder part of a name ("fx/fire.plist" -> "fx/"), empty for a plain name.

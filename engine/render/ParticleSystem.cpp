@@ -1,6 +1,7 @@
 #include "engine/render/ParticleSystem.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include <tinyxml2.h>
@@ -21,6 +22,8 @@ constexpr int kMostParticles = 100000;
 struct PlistValue {
     double number = 0;
     std::string text;
+    std::string kind;  // the element it came from: "real", "string", ...
+    bool isNumber() const { return kind == "real" || kind == "integer" || kind == "true" || kind == "false"; }
 };
 
 // The top-level dictionary of an XML property list.
@@ -48,11 +51,13 @@ bool readPlistDict(const std::string& xml, std::map<std::string, PlistValue>& ou
         }
         PlistValue v;
         std::string kind = value->Name();
+        v.kind = kind;
         const char* body = value->GetText();
         if (kind == "real" || kind == "integer") {
             char* end = nullptr;
             v.number = body ? std::strtod(body, &end) : 0;
-            if (!body || end == body || !std::isfinite(v.number)) {
+            // Past the float range a value would turn infinite in the emitter's arithmetic.
+            if (!body || end == body || !(std::fabs(v.number) <= std::numeric_limits<float>::max())) {
                 error = std::string("key '") + key->GetText() + "' has a bad number";
                 return false;
             }
@@ -99,9 +104,23 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
 bool ParticleSystem::loadDefinition(const std::string& text, std::string& error) {
     std::map<std::string, PlistValue> d;
     if (!readPlistDict(text, d, error)) return false;
+    std::string wrongType;  // the first numeric key that holds something else
     auto num = [&](const char* key, double fallback = 0) {
         auto it = d.find(key);
+        if (it != d.end() && !it->second.isNumber() && wrongType.empty())
+            wrongType = std::string("key '") + key + "' is a <" + it->second.kind + ">, expected a number";
         return static_cast<float>(it == d.end() ? fallback : it->second.number);
+    };
+    // A whole number in [lowest, highest], checked before any cast to int.
+    auto whole = [&](const char* key, double fallback, double lowest, double highest, int& out) {
+        float v = num(key, fallback);
+        if (!(v >= lowest && v <= highest) || v != std::floor(v)) {
+            error = std::string("key '") + key + "' is " + std::to_string(v) + ", expected a whole number from " +
+                    std::to_string(static_cast<long>(lowest)) + " to " + std::to_string(static_cast<long>(highest));
+            return false;
+        }
+        out = static_cast<int>(v);
+        return true;
     };
     auto color = [&](const char* prefix) {
         std::string p(prefix);
@@ -117,11 +136,8 @@ bool ParticleSystem::loadDefinition(const std::string& text, std::string& error)
         error = "maxParticles out of range (0 to " + std::to_string(kMostParticles) + ")";
         return false;
     }
-    int type = static_cast<int>(num("emitterType"));
-    if (type != 0 && type != 1) {
-        error = "unknown emitterType " + std::to_string(type);
-        return false;
-    }
+    int type = 0;
+    if (!whole("emitterType", 0, 0, 1, type)) return false;
     emitterType_ = static_cast<EmitterType>(type);
     duration_ = num("duration", -1);
     life_ = num("particleLifespan");
@@ -156,8 +172,15 @@ bool ParticleSystem::loadDefinition(const std::string& text, std::string& error)
     minRadiusVar_ = num("minRadiusVariance");
     rotatePerSecond_ = num("rotatePerSecond");
     rotatePerSecondVar_ = num("rotatePerSecondVariance");
-    blend_ = blendModeFromGl(static_cast<int>(num("blendFuncSource", 0x0302)),
-                             static_cast<int>(num("blendFuncDestination", 0x0303)));
+    int blendSource = 0, blendDestination = 0;
+    if (!whole("blendFuncSource", 0x0302, 0, 0xFFFF, blendSource) ||
+        !whole("blendFuncDestination", 0x0303, 0, 0xFFFF, blendDestination))
+        return false;
+    blend_ = blendModeFromGl(blendSource, blendDestination);
+    if (!wrongType.empty()) {
+        error = wrongType;
+        return false;
+    }
 
     auto tex = d.find("textureFileName");
     if (tex != d.end() && !tex->second.text.empty())

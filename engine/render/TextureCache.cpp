@@ -1,31 +1,23 @@
 #include "engine/render/TextureCache.h"
 
-#include <fstream>
-
 #include "engine/base/Log.h"
+#include "engine/base/RegularFile.h"
 #include "engine/render/Backend.h"
 #include "engine/render/FileUtils.h"
+#include "engine/render/PngCheck.h"
 
 namespace hd {
 namespace {
 
-// Width and height from a PNG's IHDR chunk, for when no backend decodes images.
-bool readPngHeader(const std::string& path, ImageSize& size) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char h[24];
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return false;
-    static const unsigned char kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    for (int i = 0; i < 8; ++i)
-        if (h[i] != kSig[i]) return false;
-    if (h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R') return false;
-    auto be32 = [&](int at) {
-        return (uint32_t(h[at]) << 24) | (uint32_t(h[at + 1]) << 16) | (uint32_t(h[at + 2]) << 8) | h[at + 3];
-    };
-    uint32_t w = be32(16), hgt = be32(20);
-    if (w == 0 || hgt == 0 || w > 1u << 24 || hgt > 1u << 24) return false;
-    size.width = static_cast<int>(w);
-    size.height = static_cast<int>(hgt);
-    return true;
+// Checks the file and gives its size, for when no backend decodes images (and before one does,
+// so that a damaged file is named once and never reaches a decoder).
+bool checkImageFile(const std::string& path, ImageSize& size, std::string& problem) {
+    FileBytes file = readRegularFile(path, kMostImageFileBytes);
+    if (!file.bytes) {
+        problem = file.problem;
+        return false;
+    }
+    return checkPng(*file.bytes, size, problem);
 }
 
 }  // namespace
@@ -49,12 +41,16 @@ Texture* TextureCache::addImage(const std::string& name) {
         logAssetProblem(name, "image file not found under " + FileUtils::resourceRoot());
         return nullptr;
     }
+    ImageSize checked;
+    std::string problem;
+    if (!checkImageFile(path, checked, problem)) {
+        logAssetProblem(name, "damaged image, not loaded: " + problem);
+        return nullptr;
+    }
     auto* t = new Texture();
     t->name_ = name;
     t->path_ = path;
-    load(*t);
-    if (!t->isValid()) {
-        logAssetProblem(name, "not a readable PNG image (truncated or not an image)");
+    if (!load(*t)) {
         t->release();
         return nullptr;
     }
@@ -63,16 +59,23 @@ Texture* TextureCache::addImage(const std::string& name) {
     return t;
 }
 
-void TextureCache::load(Texture& t) {
+bool TextureCache::load(Texture& t) {
     t.size_ = {};
+    t.handle_ = 0;
+    std::string problem;
     if (backend_) {
         t.handle_ = backend_->loadTexture(t.path_, t.size_);
-        if (!t.handle_) t.size_ = {};
-        else backend_->setLinearFilter(t.handle_, t.linear_);
-    } else {
-        t.handle_ = 0;
-        if (!readPngHeader(t.path_, t.size_)) t.size_ = {};
+        if (t.handle_) backend_->setLinearFilter(t.handle_, t.linear_);
+        else problem = "image could not be decoded (damaged or changed since it was checked)";
+    } else if (!checkImageFile(t.path_, t.size_, problem)) {
+        problem = "damaged image, not loaded: " + problem;
     }
+    if (problem.empty()) return true;
+    t.size_ = {};
+    // Also when the first decode comes late (a backend attached at the first picture): the
+    // file is named like any other bad asset, so the simulator's missing assets show it.
+    logAssetProblem(t.name_, problem);
+    return false;
 }
 
 void TextureCache::reloadAll() {
@@ -85,8 +88,7 @@ void TextureCache::reloadAll() {
             backend_->freeTexture(t->handle_);
             t->handle_ = 0;
         }
-        load(*t);
-        if (!t->isValid()) logAssetProblem(name, "could not be reloaded");
+        load(*t);  // names the file when it fails
     }
 }
 

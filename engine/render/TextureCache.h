@@ -38,7 +38,9 @@ public:
 private:
     friend class Texture;
     TextureCache() = default;
-    void load(Texture& t);
+    // Decodes (or, with no backend, checks) the texture's file; false, with the file named in
+    // the asset problems, when it fails.
+    bool load(Texture& t);
     void removed(Texture* t);
 
     std::unordered_map<std::string, Texture*> byName_;

@@ -1,6 +1,8 @@
 #include "engine/spritesheet/SpriteSheetKit.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -30,77 +32,160 @@ struct SheetDoc {
     std::map<std::string, Animation> animations;
 };
 
+using nlohmann::json;
+
+// Shorter frame delays would only make the frame index meaningless; longer rectangles than any
+// image we decode are a damaged number.
+constexpr double kShortestDelay = 0.001;
+constexpr double kLargestCoordinate = 65536;
+
+// "key" is of the wrong type: says which key, what it holds and what it should hold.
+std::string wrongType(const std::string& where, const json& value, const char* expected) {
+    return where + " is " + std::string(value.type_name()) + ", expected " + expected;
+}
+
+// The member `key` of `obj` when it has the wanted type; otherwise sets error.
+const json* member(const json& obj, const std::string& where, const char* key, json::value_t type,
+                   const char* expected, std::string& error) {
+    auto it = obj.find(key);
+    std::string name = where + "\"" + key + "\"";
+    if (it == obj.end()) {
+        error = name + " is missing";
+        return nullptr;
+    }
+    bool ok = it->type() == type || (type == json::value_t::number_float && it->is_number()) ||
+              (type == json::value_t::number_integer && it->is_number_integer());
+    if (!ok) {
+        error = wrongType(name, *it, expected);
+        return nullptr;
+    }
+    return &*it;
+}
+
+bool parseSprite(const std::string& where, const json& r, Rect& out, std::string& error) {
+    if (!r.is_array() || r.size() != 4) {
+        error = r.is_array() ? where + " needs [x, y, w, h]" : wrongType(where, r, "an array [x, y, w, h]");
+        return false;
+    }
+    double v[4];
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!r[i].is_number()) {
+            error = wrongType(where + "[" + std::to_string(i) + "]", r[i], "a number");
+            return false;
+        }
+        v[i] = r[i].get<double>();
+        if (!(std::fabs(v[i]) <= kLargestCoordinate) || (i >= 2 && v[i] < 0)) {
+            error = where + " needs [x, y, w, h] with w, h >= 0, all within " +
+                    std::to_string(static_cast<int>(kLargestCoordinate));
+            return false;
+        }
+    }
+    out = Rect(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+               static_cast<float>(v[3]));
+    return true;
+}
+
+bool parseAnimation(const std::string& animName, const json& a, const SheetDoc& doc, SheetDoc::Animation& anim,
+                    std::string& error) {
+    const std::string where = "animation '" + animName + "'";
+    if (!a.is_object()) {
+        error = wrongType(where, a, "an object");
+        return false;
+    }
+    const std::string in = where + ": ";
+    const json* sheetName = member(a, in, "sheet", json::value_t::string, "a string", error);
+    const json* frames = sheetName ? member(a, in, "frames", json::value_t::array, "an array", error) : nullptr;
+    const json* delay = frames ? member(a, in, "delay", json::value_t::number_float, "a number", error) : nullptr;
+    if (!delay) return false;
+    if (frames->empty()) {
+        error = where + " needs a non-empty \"frames\" list";
+        return false;
+    }
+    anim.delay = delay->get<double>();
+    if (!(anim.delay >= kShortestDelay) || !std::isfinite(anim.delay)) {
+        error = where + " has a \"delay\" of " + delay->dump() + "; it must be at least 0.001 s";
+        return false;
+    }
+    if (a.contains("repeat")) {
+        const json* repeat = member(a, in, "repeat", json::value_t::number_integer, "an integer", error);
+        if (!repeat) return false;
+        bool inRange = repeat->is_number_unsigned() ? repeat->get<std::uint64_t>() <= INT_MAX
+                                                    : repeat->get<std::int64_t>() >= 0;
+        if (!inRange) {
+            error = where + " has a \"repeat\" of " + repeat->dump() + "; it must be 0 (forever) to " +
+                    std::to_string(INT_MAX);
+            return false;
+        }
+        anim.repeat = static_cast<int>(repeat->get<std::int64_t>());
+    }
+    anim.sheet = sheetName->get<std::string>();
+    auto sheet = doc.sheets.find(anim.sheet);
+    if (sheet == doc.sheets.end()) {
+        error = where + " uses sheet '" + anim.sheet + "' that the document lacks";
+        return false;
+    }
+    for (const auto& f : *frames) {
+        if (!f.is_string()) {
+            error = wrongType(in + "a frame", f, "a string");
+            return false;
+        }
+        if (!sheet->second.sprites.count(f.get<std::string>())) {
+            error = where + " names a frame that sheet '" + anim.sheet + "' lacks";
+            return false;
+        }
+        anim.frames.push_back(f.get<std::string>());
+    }
+    return true;
+}
+
 bool parseDoc(const std::string& file, const std::string& text, SheetDoc& doc, std::string& error) {
-    using nlohmann::json;
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         error = "not valid JSON";
         return false;
     }
-    if (!j.is_object() || j.value("format", std::string()) != "pshs") {
+    if (!j.is_object()) {
+        error = wrongType("the document", j, "an object");
+        return false;
+    }
+    const json* format = member(j, "", "format", json::value_t::string, "a string", error);
+    if (!format) return false;
+    if (format->get<std::string>() != "pshs") {
         error = "not a sprite-sheet document (\"format\": \"pshs\" missing)";
         return false;
     }
-    if (!j.contains("version") || !j["version"].is_number_integer() || j["version"].get<int>() != 1) {
+    const json* version = member(j, "", "version", json::value_t::number_integer, "an integer", error);
+    if (!version) return false;
+    if (!version->is_number_unsigned() || version->get<std::uint64_t>() != 1) {
         error = "unsupported version (this kit reads version 1)";
         return false;
     }
-    if (!j.contains("sheets") || !j["sheets"].is_object()) {
-        error = "no \"sheets\" object";
-        return false;
-    }
-    for (auto& [sheetName, s] : j["sheets"].items()) {
-        if (!s.is_object() || !s.contains("image") || !s["image"].is_string() || !s.contains("sprites") ||
-            !s["sprites"].is_object()) {
-            error = "sheet '" + sheetName + "' needs an \"image\" string and a \"sprites\" object";
+    const json* sheets = member(j, "", "sheets", json::value_t::object, "an object", error);
+    if (!sheets) return false;
+    for (auto& [sheetName, s] : sheets->items()) {
+        const std::string where = "sheet '" + sheetName + "'";
+        if (!s.is_object()) {
+            error = wrongType(where, s, "an object");
             return false;
         }
+        const json* image = member(s, where + ": ", "image", json::value_t::string, "a string", error);
+        const json* sprites = image ? member(s, where + ": ", "sprites", json::value_t::object, "an object", error)
+                                    : nullptr;
+        if (!sprites) return false;
         SheetDoc::Sheet sheet;
-        sheet.image = FileUtils::resolveSibling(file, s["image"].get<std::string>());
-        for (auto& [spriteName, r] : s["sprites"].items()) {
-            bool ok = r.is_array() && r.size() == 4;
-            for (std::size_t i = 0; ok && i < 4; ++i) ok = r[i].is_number() && std::isfinite(r[i].get<double>());
-            if (ok) ok = r[2].get<double>() >= 0 && r[3].get<double>() >= 0;
-            if (!ok) {
-                error = "sprite '" + spriteName + "' in sheet '" + sheetName + "' needs [x, y, w, h] with w, h >= 0";
+        sheet.image = FileUtils::resolveSibling(file, image->get<std::string>());
+        for (auto& [spriteName, r] : sprites->items()) {
+            if (!parseSprite("sprite '" + spriteName + "' in " + where, r, sheet.sprites[spriteName], error))
                 return false;
-            }
-            sheet.sprites[spriteName] =
-                Rect(r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>());
         }
         doc.sheets[sheetName] = std::move(sheet);
     }
     if (j.contains("animations")) {
-        if (!j["animations"].is_object()) {
-            error = "\"animations\" is not an object";
-            return false;
-        }
-        for (auto& [animName, a] : j["animations"].items()) {
+        const json* animations = member(j, "", "animations", json::value_t::object, "an object", error);
+        if (!animations) return false;
+        for (auto& [animName, a] : animations->items()) {
             SheetDoc::Animation anim;
-            bool ok = a.is_object() && a.contains("sheet") && a["sheet"].is_string() && a.contains("frames") &&
-                      a["frames"].is_array() && !a["frames"].empty() && a.contains("delay") &&
-                      a["delay"].is_number() && a["delay"].get<double>() > 0;
-            if (ok && a.contains("repeat")) ok = a["repeat"].is_number_integer() && a["repeat"].get<int>() >= 0;
-            if (!ok) {
-                error = "animation '" + animName + "' needs a \"sheet\", a non-empty \"frames\" list, a \"delay\" > 0 "
-                        "and a \"repeat\" >= 0";
-                return false;
-            }
-            anim.sheet = a["sheet"].get<std::string>();
-            anim.delay = a["delay"].get<double>();
-            anim.repeat = a.value("repeat", 0);
-            auto sheet = doc.sheets.find(anim.sheet);
-            if (sheet == doc.sheets.end()) {
-                error = "animation '" + animName + "' uses sheet '" + anim.sheet + "' that the document lacks";
-                return false;
-            }
-            for (auto& f : a["frames"]) {
-                if (!f.is_string() || !sheet->second.sprites.count(f.get<std::string>())) {
-                    error = "animation '" + animName + "' names a frame that sheet '" + anim.sheet + "' lacks";
-                    return false;
-                }
-                anim.frames.push_back(f.get<std::string>());
-            }
+            if (!parseAnimation(animName, a, doc, anim, error)) return false;
             doc.animations[animName] = std::move(anim);
         }
     }
@@ -120,7 +205,13 @@ std::shared_ptr<const SheetDoc> loadDoc(const std::string& file) {
     if (auto text = FileUtils::readFile(file)) {
         auto parsed = std::make_shared<SheetDoc>();
         std::string error;
-        if (parseDoc(file, *text, *parsed, error)) doc = parsed;
+        bool ok = false;
+        try {
+            ok = parseDoc(file, *text, *parsed, error);
+        } catch (const nlohmann::json::exception& e) {  // a check above was missed: still name the file
+            error = e.what();
+        }
+        if (ok) doc = parsed;
         else logAssetProblem(file, "malformed sprite-sheet document: " + error);
     } else if (FileUtils::isSafeName(file)) {
         logAssetProblem(file, "sprite-sheet document not found under " + FileUtils::resourceRoot());
@@ -157,7 +248,7 @@ public:
     void startWithTarget(Node* target) override {
         Action::startWithTarget(target);
         elapsed_ = 0;
-        shown_ = -1;
+        shown_ = kNone;
         done_ = false;
         show(0);
     }
@@ -165,33 +256,36 @@ public:
     float step(float dt) override {
         if (done_ || !target_) return dt;
         elapsed_ += dt;
-        const auto n = static_cast<long>(plan_->frames.size());
+        const auto n = static_cast<double>(plan_->frames.size());
         // A hair of slack so that a frame boundary a whole number of steps away is not missed
-        // by rounding of the summed steps.
-        auto index = static_cast<long>(std::floor(elapsed_ / plan_->delay + 1e-9));
-        if (plan_->repeat > 0 && index >= n * plan_->repeat) {
-            show(n - 1);
+        // by rounding of the summed steps. Counted in doubles: however long the animation runs
+        // or however short its delay, the frame index stays inside the frame list.
+        double shown = std::floor(elapsed_ / plan_->delay + 1e-9);
+        if (!(shown >= 0)) shown = 0;
+        const double total = n * plan_->repeat;
+        if (plan_->repeat > 0 && shown >= total) {
+            show(plan_->frames.size() - 1);
             done_ = true;
-            double total = plan_->delay * static_cast<double>(n * plan_->repeat);
-            return static_cast<float>(std::max(0.0, elapsed_ - total));
+            return static_cast<float>(std::max(0.0, elapsed_ - plan_->delay * total));
         }
-        show(index % n);
+        show(static_cast<std::size_t>(std::fmod(shown, n)));
         return 0;
     }
 
     bool isDone() const override { return done_; }
 
 private:
-    void show(long index) {
+    void show(std::size_t index) {
         if (index == shown_) return;
         shown_ = index;
-        const auto& f = plan_->frames[static_cast<std::size_t>(index)];
+        const auto& f = plan_->frames.at(index);
         static_cast<Sprite*>(target_)->setDisplayFrame(f.texture.get(), f.rect, f.name);
     }
 
     std::shared_ptr<const SheetAnimationPlan> plan_;
     double elapsed_ = 0;
-    long shown_ = -1;
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t shown_ = kNone;
     bool done_ = false;
 };
 

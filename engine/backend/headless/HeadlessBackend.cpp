@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/backend/sdl/ImageDecode.h"
 #include "engine/backend/sdl/SdlGeometry.h"
 
 #include "engine/base/Log.h"
@@ -12,14 +13,10 @@
 namespace hd {
 namespace {
 
-
-// The image as RGBA bytes, whatever format the file had.
+// The image as RGBA bytes; the texture cache names the file when this fails.
 SDL_Surface* decodeRgba(const std::string& path) {
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    if (!raw) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    return rgba;
+    std::string problem;
+    return decodePngFileRgba(path, problem);
 }
 
 }  // namespace

@@ -3,15 +3,16 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/backend/sdl/ImageDecode.h"
 #include "engine/backend/sdl/SdlGeometry.h"
 #include "engine/base/Log.h"
 
 namespace hd {
 namespace {
 
-
 SDL_Texture* decode(SDL_Renderer* r, const std::string& path, ImageSize& size) {
-    SDL_Surface* s = IMG_Load(path.c_str());
+    std::string problem;  // the texture cache names the file when the load fails
+    SDL_Surface* s = decodePngFileRgba(path, problem);
     if (!s) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
     if (t) size = {s->w, s->h};

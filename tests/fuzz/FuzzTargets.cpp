@@ -1,0 +1,194 @@
+#include "tests/fuzz/FuzzTargets.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/backend/sdl/ImageDecode.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/BitmapFont.h"
+#include "engine/render/FileUtils.h"
+#include "engine/render/Label.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/spritesheet/SpriteSheetKit.h"
+
+namespace hdfuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One scratch folder per process, used as the resource root; removed at exit.
+const std::string& scratch() {
+    // Never destroyed, so the exit handler that removes the folder can still read its name.
+    static const std::string* dir = [] {
+        auto* made = new std::string((fs::temp_directory_path() / "hopdash-fuzz-XXXXXX").string());
+        if (!::mkdtemp(made->data())) std::abort();
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(scratch(), ec);
+        });
+        hd::setLogQuiet(true);
+        return made;
+    }();
+    return *dir;
+}
+
+void writeAsset(const std::string& name, const uint8_t* data, std::size_t size) {
+    std::ofstream(scratch() + "/" + name, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// A fresh engine and resource root for each input, so one input cannot hide behind another's cache.
+void freshEngine() {
+    hd::FileUtils::setResourceRoot(scratch());
+    hd::BitmapFont::purgeCache();
+    hd::SpriteSheetKit::purgeCache();
+    hd::clearProblemAssets();
+    hd::Director::instance().reset();
+}
+
+void dropEngine() {
+    hd::Director::instance().reset();
+    hd::ReleasePool::instance().drain();
+    hd::BitmapFont::purgeCache();
+    hd::SpriteSheetKit::purgeCache();
+}
+
+void fail(const char* what) {
+    std::fprintf(stderr, "fuzz target check failed: %s\n", what);
+    std::abort();
+}
+
+// A small whole image that the font and the sprite sheet can name as their page.
+void writePage(const std::string& name) {
+    static const unsigned char kPng[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
+        0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4,
+        0x89, 0x00, 0x00, 0x00, 0x0b, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0x0f, 0x04, 0x00,
+        0x09, 0xfb, 0x03, 0xfd, 0xfb, 0x5e, 0x6b, 0x2b, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44,
+        0xae, 0x42, 0x60, 0x82};
+    writeAsset(name, kPng, sizeof kPng);
+}
+
+}  // namespace
+
+void bitmapFont(const uint8_t* data, std::size_t size) {
+    freshEngine();
+    writePage("page.png");
+    writeAsset("fuzz.fnt", data, size);
+    {
+        hd::RefPtr<hd::Label> label = hd::Label::create("Hopdash 1234567890\nABC abc !?", "fuzz.fnt");
+        label->setString("\xF0\x9F\x98\x80 x\n\ny");
+        (void)label->getContentSize();
+    }
+    dropEngine();
+}
+
+void particles(const uint8_t* data, std::size_t size) {
+    freshEngine();
+    writePage("dot.png");
+    writeAsset("fuzz.plist", data, size);
+    {
+        hd::Scene* scene = hd::Scene::create();
+        hd::Director::instance().runWithScene(scene);
+        hd::ParticleSystem* ps = hd::ParticleSystem::create("fuzz.plist");
+        scene->addChild(ps);
+        for (int i = 0; i < 60; ++i) hd::Director::instance().step(1.f / 60);
+    }
+    dropEngine();
+}
+
+void spriteSheet(const uint8_t* data, std::size_t size) {
+    freshEngine();
+    writeAsset("fuzz.pshs", data, size);
+    // The names the game would ask for: the first sheet, its first sprite and the first animation.
+    std::string sheet = "s", sprite = "f", animation = "a";
+    auto doc = nlohmann::json::parse(data, data + size, nullptr, false);
+    if (doc.is_object()) {
+        auto sheets = doc.find("sheets");
+        if (sheets != doc.end() && sheets->is_object() && !sheets->empty()) {
+            sheet = sheets->begin().key();
+            const auto& first = sheets->begin().value();
+            if (first.is_object()) {
+                if (auto img = first.find("image"); img != first.end() && img->is_string())
+                    writePage(img->get<std::string>().find('/') == std::string::npos ? img->get<std::string>() : "x.png");
+                if (auto sp = first.find("sprites"); sp != first.end() && sp->is_object() && !sp->empty())
+                    sprite = sp->begin().key();
+            }
+        }
+        auto anims = doc.find("animations");
+        if (anims != doc.end() && anims->is_object() && !anims->empty()) animation = anims->begin().key();
+    }
+    {
+        hd::Scene* scene = hd::Scene::create();
+        hd::Director::instance().runWithScene(scene);
+        hd::SheetSprite* s = hd::SpriteSheetKit::createSprite(sprite, sheet, "fuzz.pshs");
+        scene->addChild(s);
+        hd::SpriteSheetKit::prepareAnimation(s, animation, "fuzz.pshs");
+        hd::SpriteSheetKit::playAnimation(s);
+        for (int i = 0; i < 30; ++i) hd::Director::instance().step(1.f / 60);
+        hd::Director::instance().step(100000.f);  // a very long frame, as after a stall
+        hd::Director::instance().step(1.f / 60);
+    }
+    dropEngine();
+}
+
+void image(const uint8_t* data, std::size_t size) {
+    std::string problem;
+    int width = 0, height = 0;
+    if (hd::decodesAsPng(std::string_view(reinterpret_cast<const char*>(data), size), width, height, problem)) {
+        if (width <= 0 || height <= 0) fail("a decoded image without pixels");
+    } else if (problem.empty()) {
+        fail("an image refused without a reason");
+    }
+}
+
+void settings(const uint8_t* data, std::size_t size) {
+    const std::string dir = scratch() + "/store";
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directory(dir, ec);
+    const std::string path = dir + "/settings.json";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+
+    hd::SettingsStore first;
+    first.openFile(path);
+    for (const auto& [key, v] : first.allValues()) {
+        (void)first.getIntegerForKey(key);
+        (void)first.getFloatForKey(key);
+        (void)first.getBoolForKey(key);
+    }
+    const nlohmann::json before = first.toJson();
+    first.setIntegerForKey("keyGamePlayTotal", first.getIntegerForKey("keyGamePlayTotal") + (size % 2));
+    if (!first.flush()) fail("the settings file could not be saved");
+    if (first.path().empty()) return;  // set aside and unsaved: nothing to read back
+
+    // Whatever was read is saved, and what is saved reads back the same, wrong values included.
+    hd::SettingsStore second;
+    second.openFile(path);
+    if (second.allValues() != first.allValues()) fail("saved values did not read back the same");
+    if (second.toJson() != first.toJson()) fail("the saved file did not read back the same");
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (it.key() != "keyGamePlayTotal" && second.toJson()[it.key()] != it.value()) fail("a value was lost");
+    fs::remove_all(dir, ec);
+}
+
+const std::vector<NamedTarget>& allTargets() {
+    static const std::vector<NamedTarget> targets = {
+        {"font", bitmapFont}, {"particles", particles}, {"spritesheet", spriteSheet},
+        {"image", image},     {"settings", settings},
+    };
+    return targets;
+}
+
+}  // namespace hdfuzz
