@@ -312,7 +312,7 @@ TEST_F(SettingsStoreFile, AFileThatCannotBeReadIsNeverMovedNorOverwritten) {
         EXPECT_TRUE(s.allValues().empty());
         EXPECT_EQ(s.path(), "") << "the game plays on in memory";
         s.setIntegerForKey("star1", 2);
-        EXPECT_TRUE(s.flush());
+        EXPECT_FALSE(s.flush()) << "nothing was saved, so the flush must not say it was";
         EXPECT_EQ(fs::symlink_status(path).type(), before) << "left as it was";
         EXPECT_FALSE(fs::exists(path + ".corrupt"));
         EXPECT_FALSE(fs::exists(SettingsStore::backupPath(path)));

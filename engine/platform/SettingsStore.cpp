@@ -141,6 +141,7 @@ void SettingsStore::resetInMemory() {
     values_.clear();
     kept_.clear();
     path_.clear();
+    cannotSave_ = false;
 }
 
 std::string SettingsStore::backupPath(const std::string& path) { return path + ".bak"; }
@@ -175,6 +176,7 @@ void SettingsStore::openFile(const std::string& path) {
         // file would turn that into a lost game, so this run keeps everything in memory.
         logLine("settings: " + path + " " + file.problem +
                 "; playing with defaults in memory and saving nothing, so the file is left as it is");
+        cannotSave_ = true;
         return;
     }
     std::string problem;
@@ -269,6 +271,7 @@ nlohmann::json SettingsStore::toJson() const {
 }
 
 bool SettingsStore::flush() {
+    if (cannotSave_) return false;  // asked to keep progress in a file it could not read
     if (path_.empty()) return true;
     const std::string data = toJson().dump(1) + "\n";
     std::string why;

@@ -69,8 +69,9 @@ public:
     // Writes every value to the file, atomically: "<path>.tmp" in the same folder is written and
     // synced, renamed over the file, and the folder synced, so a kill at any moment leaves either
     // the previous file or the new one. Then the same bytes go to the backup copy the same way.
-    // Returns false (and logs) when the file could not be written; true when it was (a failed
-    // backup only logs) or there is no file.
+    // Returns false (and logs) when the file could not be written, and false without a word when
+    // the file opened could not be read, so this run saves nothing; true when it was written (a
+    // failed backup only logs) or the store was never given a file.
     bool flush();
 
     const Values& allValues() const { return values_; }
@@ -85,6 +86,7 @@ private:
     // Values of types the game cannot use, by key, as the JSON text the file held.
     std::map<std::string, std::string> kept_;
     std::string path_;
+    bool cannotSave_ = false;  // the file opened could not be read, so nothing is saved
 };
 
 }  // namespace hd
