@@ -7,8 +7,9 @@
 
 using namespace hd;
 
-// A hopping mouse carries a star above it; taking the star pulls the first brick back into the
-// mouse's stretch, so the help is a trap.
+// A hopping mouse under a star that stays above its start. The dark brick stands hard against the
+// bar, too close to jump without hitting it; taking the star slides the brick back to x 480,
+// where it can be jumped, so the star is the way through.
 bool stage18::init() {
     if (!CoreLevel::init()) return false;
     const float f = floorY;
