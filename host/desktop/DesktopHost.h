@@ -9,7 +9,7 @@
 
 #include "engine/base/Math.h"
 #include "host/desktop/DesktopOptions.h"
-#include "tools/sim/Replay.h"
+#include "common/Replay.h"
 
 struct SDL_Window;
 union SDL_Event;

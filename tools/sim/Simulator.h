@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/GameState.h"
+#include "common/Replay.h"
 #include "engine/base/Math.h"
 
 namespace hd {
@@ -56,6 +58,8 @@ public:
     void startLevel(int n);
     // A new survival run replaces whatever runs now.
     void startSurvival();
+    // Starts the replay's scene: its level or a survival run.
+    void startReplay(const Replay& replay);
     // The survival run on screen (or fading in); null when none.
     SurviveScene* survival() const;
     nlohmann::json state();
@@ -76,6 +80,5 @@ private:
     std::unique_ptr<GameApplication> app_;
 };
 
-// The tree of a node as JSON: kind, class, tag, z, position, box on screen, visibility, image or
-// text, children.
-nlohmann::json nodeToJson(const hd::Node* node);
+// Plays the replay on a simulator that was built with its seed; returns the final state.
+nlohmann::json playReplay(Simulator& sim, const Replay& replay);

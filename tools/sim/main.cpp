@@ -9,7 +9,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "tools/sim/Replay.h"
+#include "common/Replay.h"
 #include "tools/sim/Simulator.h"
 
 namespace {
@@ -41,7 +41,7 @@ int demo(SimOptions options, const std::string& dir, const std::string& replayFi
     }
     options.seed = replay.seed;
     Simulator sim(options);
-    replay.start(sim);
+    sim.startReplay(replay);
     std::size_t next = 0;
     int shotNo = 0;
     for (int f = 0; f < replay.frames; ++f) {
