@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/render/Label.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
@@ -15,7 +16,10 @@
 #include "level/GameScene.h"
 #include "level/Hero.h"
 #include "level/UserInterFaceLayerNew.h"
+#include "menus/HomeScene.h"
+#include "menus/SelectLevelScene.h"
 #include "survival/SurviveScene.h"
+#include "widgets/MenuItemCheckBox.h"
 
 using namespace hd;
 using nlohmann::json;
@@ -127,23 +131,37 @@ json nodeToJson(const Node* n) {
     return j;
 }
 
-GameScene* currentGameScene() {
+namespace {
+
+// The layer of type T that the player sees: in the running scene, or the new one inside a fade.
+template <class T>
+T* shownLayer() {
     Scene* s = Director::instance().runningScene();
     if (auto* t = dynamic_cast<TransitionFade*>(s)) s = t->inScene();
     if (!s) return nullptr;
     for (Node* c : s->getChildren())
-        if (auto* g = dynamic_cast<GameScene*>(c)) return g;
+        if (auto* layer = dynamic_cast<T*>(c)) return layer;
     return nullptr;
 }
 
-SurviveScene* currentSurviveScene() {
-    Scene* s = Director::instance().runningScene();
-    if (auto* t = dynamic_cast<TransitionFade*>(s)) s = t->inScene();
-    if (!s) return nullptr;
-    for (Node* c : s->getChildren())
-        if (auto* run = dynamic_cast<SurviveScene*>(c)) return run;
-    return nullptr;
+json homeJson(HomeScene* home) {
+    return {{"musicSwitch", home->musicSwitch() && home->musicSwitch()->getIsChecked()},
+            {"soundSwitch", home->soundSwitch() && home->soundSwitch()->getIsChecked()}};
 }
+
+json selectJson(SelectLevelScene* select) {
+    const Label* total = select->starTotalLabel();
+    return {{"page", select->currentPage()},
+            {"busy", select->isBusy()},
+            {"pageLabel", select->pageLabel() ? select->pageLabel()->getString() : ""},
+            {"starTotal", total ? std::atoi(total->getString().c_str()) : 0},
+            {"lastLevel", select->lastLevel()}};
+}
+
+}  // namespace
+
+GameScene* currentGameScene() { return shownLayer<GameScene>(); }
+SurviveScene* currentSurviveScene() { return shownLayer<SurviveScene>(); }
 
 json gameState() {
     Director& d = Director::instance();
@@ -155,12 +173,17 @@ json gameState() {
     j["running"] = !d.isEnded();
     j["animating"] = d.isAnimating();
     j["missingAssets"] = problemAssets();
+    j["seed"] = Random::currentSeed();
     if (GameScene* g = currentGameScene()) {
         j["level"] = levelJson(g);
         if (g->level() && g->level()->hero) j["hero"] = heroJson(g->level()->hero.get());
     } else if (SurviveScene* run = currentSurviveScene()) {
         j["survival"] = survivalJson(run);
         j["hero"] = heroJson(run->hero());
+    } else if (HomeScene* home = shownLayer<HomeScene>()) {
+        j["home"] = homeJson(home);
+    } else if (SelectLevelScene* select = shownLayer<SelectLevelScene>()) {
+        j["select"] = selectJson(select);
     }
     return j;
 }

@@ -1,5 +1,5 @@
 // What a player could see of the running game, as JSON: the frame and time, the running scene,
-// and a block for the screen on show (level and hero, or the survival run). The simulator
+// and a block for the screen on show (a level, the survival run, the home menu, the level select). The simulator
 // prints it; hosts and tools that drive the game report the same form.
 #pragma once
 
@@ -16,8 +16,8 @@ class SurviveScene;
 GameScene* currentGameScene();
 SurviveScene* currentSurviveScene();
 
-// frame, time, scene, running, animating, missingAssets, and "level" with "hero" or "survival"
-// with "hero" for the screen on show. The sound report is the caller's: only it knows its audio.
+// frame, time, scene, running, animating, seed, missingAssets, and a block for the screen on
+// show: "level" and "hero", "survival" and "hero", "home" or "select". The sound report is the caller's: only it knows its audio.
 nlohmann::json gameState();
 
 // The tree of a node as JSON: kind, class, tag, z, position, box on screen, visibility, image or

@@ -23,6 +23,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "level/GameScene.h"
+#include "menus/HomeScene.h"
+#include "menus/SelectLevelScene.h"
 #include "survival/SurviveScene.h"
 
 #ifndef HOPDASH_RESOURCES
@@ -108,6 +110,7 @@ void Simulator::frames(int n) {
 void Simulator::press(Vec2 p) { Director::instance().touchBegan(p); }
 void Simulator::move(Vec2 p) { Director::instance().touchMoved(p); }
 void Simulator::release(Vec2 p) { Director::instance().touchEnded(p); }
+void Simulator::cancel() { Director::instance().touchCancelled(); }
 void Simulator::tap(Vec2 p) {
     press(p);
     release(p);
@@ -116,6 +119,16 @@ void Simulator::back() { Director::instance().backKey(); }
 
 void Simulator::startLevel(int n) {
     Director::instance().replaceScene(GameScene::sceneWithLevel(n));
+    Director::instance().applyPendingSceneChange();
+}
+
+void Simulator::startHome() {
+    Director::instance().replaceScene(HomeScene::scene());
+    Director::instance().applyPendingSceneChange();
+}
+
+void Simulator::startSelect() {
+    Director::instance().replaceScene(SelectLevelScene::scene());
     Director::instance().applyPendingSceneChange();
 }
 
@@ -199,6 +212,7 @@ std::string Simulator::execute(const std::string& line) {
         if (cmd == "press") { press(point()); return ok(); }
         if (cmd == "move") { move(point()); return ok(); }
         if (cmd == "release") { release(point()); return ok(); }
+        if (cmd == "cancel") { cancel(); return ok(); }
         if (cmd == "jump") { jump(); return ok(); }
         if (cmd == "back") { back(); return ok(); }
         if (cmd == "background") {
@@ -235,7 +249,15 @@ std::string Simulator::execute(const std::string& line) {
                 startSurvival();
                 return ok();
             }
-            return "error: usage: scene level N | scene survival";
+            if (w.size() >= 2 && w[1] == "home") {
+                startHome();
+                return ok();
+            }
+            if (w.size() >= 2 && w[1] == "select") {
+                startSelect();
+                return ok();
+            }
+            return "error: usage: scene level N | scene survival | scene home | scene select";
         }
         if (cmd == "state") return state().dump();
         if (cmd == "tree") return tree().dump();
@@ -244,8 +266,9 @@ std::string Simulator::execute(const std::string& line) {
             if (w.size() < 2) return "error: usage: shot FILE.png";
             return shot(w[1]) ? "ok " + w[1] : "error: could not write " + w[1];
         }
-        return "error: unknown command '" + cmd + "' (frames, wait, tap, press, move, release, jump, back, "
-               "background, foreground, surface, scene level, scene survival, state, tree, store, shot)";
+        return "error: unknown command '" + cmd + "' (frames, wait, tap, press, move, release, cancel, jump, "
+               "back, background, foreground, surface, scene level, scene survival, scene home, scene select, "
+               "state, tree, store, shot)";
     } catch (const std::exception& e) {
         return "error: " + line + ": " + e.what();
     }

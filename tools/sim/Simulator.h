@@ -53,9 +53,14 @@ public:
     void press(hd::Vec2 p);
     void move(hd::Vec2 p);
     void release(hd::Vec2 p);
+    // The host cancels the touch held now (a system gesture): nothing it pressed activates.
+    void cancel();
     void jump() { tap(kJumpPoint); }
     void back();
     void startLevel(int n);
+    // A new home menu, or a new level select, replaces whatever runs now.
+    void startHome();
+    void startSelect();
     // A new survival run replaces whatever runs now.
     void startSurvival();
     // Starts the replay's scene: its level or a survival run.

@@ -19,8 +19,9 @@ int usage() {
                  "                   [-e \"cmd; cmd\"] [SCRIPT]\n"
                  "       hopdash_sim --replay FILE\n"
                  "       hopdash_sim --demo DIR\n"
-                 "commands: frames N, wait S, tap X Y, press X Y, move X Y, release X Y, jump, back,\n"
-                 "          background, foreground, surface W H, scene level N, scene survival, state, tree, store, shot FILE.png\n";
+                 "commands: frames N, wait S, tap X Y, press X Y, move X Y, release X Y, cancel, jump, back,\n"
+                 "          background, foreground, surface W H, scene level N, scene survival, scene home,\n"
+                 "          scene select, state, tree, store, shot FILE.png\n";
     return 2;
 }
 
