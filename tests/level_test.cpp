@@ -11,7 +11,7 @@
 #include "engine/scene/Director.h"
 #include "level/CoreLevel.h"
 #include "level/GameScene.h"
-#include "tools/sim/Replay.h"
+#include "common/Replay.h"
 #include "tools/sim/Simulator.h"
 
 using namespace hd;

@@ -14,7 +14,7 @@
 #include "level/CoreLevel.h"
 #include "level/GameScene.h"
 #include "level/Hero.h"
-#include "tools/sim/Replay.h"
+#include "common/Replay.h"
 #include "tools/sim/Simulator.h"
 
 using namespace hd;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/base/Random.h"
-#include "tools/sim/Replay.h"
+#include "common/Replay.h"
 #include "tools/sim/Simulator.h"
 
 using nlohmann::json;

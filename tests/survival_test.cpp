@@ -18,7 +18,7 @@
 #include "level/GameObject.h"
 #include "survival/SurviceBackground.h"
 #include "survival/SurviveScene.h"
-#include "tools/sim/Replay.h"
+#include "common/Replay.h"
 #include "tools/sim/Simulator.h"
 
 using namespace hd;

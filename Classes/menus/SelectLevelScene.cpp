@@ -133,14 +133,15 @@ void SelectLevelScene::createMenu() {
     starIcon->setScale(2);
     starIcon->setPosition(600, 580);
     addChild(starIcon, 99);
-    Label* total = Label::create(numbered("%d", totalStars), "hobo-24.fnt");
-    total->setAnchorPoint({0, 0.5f});
-    total->setPosition(620, 580);
-    addChild(total, 6);
+    starTotalLabel_ = Label::create(numbered("%d", totalStars), "hobo-24.fnt");
+    starTotalLabel_->setAnchorPoint({0, 0.5f});
+    starTotalLabel_->setPosition(620, 580);
+    addChild(starTotalLabel_, 6);
 
     // A level number past the last (an unknown level was started) opens the last page rather
     // than a page that does not exist.
     int last = std::clamp(SettingsStore::instance().getIntegerForKey("userDefaultCurentLevel", 0), 1, levelCount_);
+    lastLevel_ = last;
     int page = (last + kPerPage - 1) / kPerPage;
     setPage(page);
     showPageLabel(page);

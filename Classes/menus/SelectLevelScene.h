@@ -46,6 +46,10 @@ public:
     int levelCount() const { return levelCount_; }
     bool isBusy() const { return busy_; }
     int selectedLevel() const { return selectedLevel_; }
+    hd::Label* pageLabel() const { return pageLabel_; }
+    hd::Label* starTotalLabel() const { return starTotalLabel_; }
+    // The last level started, as the screen read it to choose its first page (1 when none).
+    int lastLevel() const { return lastLevel_; }
 
 private:
     void showPageLabel(int page);
@@ -55,9 +59,11 @@ private:
     hd::MenuItem* nextButton_ = nullptr;
     hd::MenuItem* previousButton_ = nullptr;
     hd::Label* pageLabel_ = nullptr;
+    hd::Label* starTotalLabel_ = nullptr;
     bool busy_ = false;
     int currentPage_ = 1;
     int levelCount_ = 50;
     int pageCount_ = 7;
     int selectedLevel_ = 0;
+    int lastLevel_ = 1;
 };

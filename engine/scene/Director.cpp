@@ -216,6 +216,8 @@ void Director::touchEnded(Vec2 p) {
     touches_.ended(p);
 }
 
+void Director::touchCancelled() { touches_.cancelAll(); }
+
 void Director::backKey() {
     if (ended_ || inTransition() || pending_ != Pending::None) return;
     auto layers = backKeyLayers_;

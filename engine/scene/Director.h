@@ -75,6 +75,9 @@ public:
     void touchBegan(Vec2 design);
     void touchMoved(Vec2 design);
     void touchEnded(Vec2 design);
+    // The system took the touch away (a gesture, a call): whatever it pressed is let go without
+    // being activated.
+    void touchCancelled();
     void backKey();
     void registerBackKey(Layer* l);
     void unregisterBackKey(Layer* l);

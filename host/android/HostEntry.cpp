@@ -13,9 +13,11 @@
 #include <string>
 
 #include "app/GameApplication.h"
+#include "common/EntropySeed.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/backend/sdl/SdlMixerAudio.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/FileUtils.h"
@@ -35,6 +37,7 @@ struct HostState {
     std::unique_ptr<hd::HeadlessBackend> backend;
     std::unique_ptr<hd::AudioEngine> audio;
     std::unique_ptr<GameApplication> app;
+    bool endReported = false;
 };
 
 HostState& host() {
@@ -74,6 +77,8 @@ void firstStart(int width, int height) {
     h.audio = std::make_unique<hd::SdlMixerAudio>(hd::FileUtils::resourceRoot());
     hd::AudioEngine::setCurrent(h.audio.get());
     if (std::string path = settingsPath(); !path.empty()) hd::SettingsStore::open(path);
+    // Each launch sounds and shakes differently; only tools and replays use fixed seeds.
+    hd::Random::seed(entropySeed());
 
     h.app = std::make_unique<GameApplication>();
     if (!h.app->run()) hd::logLine("host: the game could not start");
@@ -92,6 +97,15 @@ void surfaceRecreated(int width, int height) {
     director.setBackend(director.backend());
 }
 
+// Game code ran during an entry call; if it ended the game (Back on the home menu), the app is
+// told once, so it can finish its activity instead of showing a frozen frame.
+void reportEnd() {
+    HostState& h = host();
+    if (h.endReported || !hd::Director::instance().isEnded()) return;
+    h.endReported = true;
+    hd::host::tellHostGameEnded();
+}
+
 }  // namespace
 
 extern "C" {
@@ -107,6 +121,7 @@ JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeSurfaceCreated(JNIEn
         firstStart(width, height);
     else
         surfaceRecreated(width, height);
+    reportEnd();
 }
 
 JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeStep(JNIEnv*, jclass, jint frames) {
@@ -116,6 +131,7 @@ JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeStep(JNIEnv*, jclass
         // Like the real view, nothing is drawn while the loop is stopped.
         if (director.isAnimating() && !director.isEnded()) director.render();
     }
+    reportEnd();
 }
 
 JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeTouch(JNIEnv*, jclass, jint action, jfloat x,
@@ -127,22 +143,27 @@ JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeTouch(JNIEnv*, jclas
     switch (action) {
         case kDown: director.touchBegan(p); break;
         case kMove: director.touchMoved(p); break;
-        case kUp:
-        case kCancel: director.touchEnded(p); break;
+        case kUp: director.touchEnded(p); break;
+        // A system gesture took the touch: let go of what it pressed, activate nothing.
+        case kCancel: director.touchCancelled(); break;
         default: break;
     }
+    reportEnd();
 }
 
 JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeBack(JNIEnv*, jclass) {
     hd::Director::instance().backKey();
+    reportEnd();
 }
 
 JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativePause(JNIEnv*, jclass) {
     if (auto* app = hd::Application::shared()) app->applicationDidEnterBackground();
+    reportEnd();
 }
 
 JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeResume(JNIEnv*, jclass) {
     if (auto* app = hd::Application::shared()) app->applicationWillEnterForeground();
+    reportEnd();
 }
 
 JNIEXPORT jstring JNICALL Java_org_hopdash_HopdashNative_nativeRunningScene(JNIEnv* env, jclass) {
@@ -153,6 +174,10 @@ JNIEXPORT jstring JNICALL Java_org_hopdash_HopdashNative_nativeRunningScene(JNIE
 
 JNIEXPORT jlong JNICALL Java_org_hopdash_HopdashNative_nativeRunningSceneId(JNIEnv*, jclass) {
     return static_cast<jlong>(reinterpret_cast<std::uintptr_t>(hd::Director::instance().runningScene()));
+}
+
+JNIEXPORT jlong JNICALL Java_org_hopdash_HopdashNative_nativeRandomSeed(JNIEnv*, jclass) {
+    return static_cast<jlong>(hd::Random::currentSeed());
 }
 
 JNIEXPORT jlong JNICALL Java_org_hopdash_HopdashNative_nativeFrameCount(JNIEnv*, jclass) {

@@ -6,6 +6,8 @@
 #include <iostream>
 
 #include "app/GameApplication.h"
+#include "common/EntropySeed.h"
+#include "common/GameState.h"
 #include "app/GameSound.h"
 #include "app/Global.h"
 #include "engine/backend/sdl/SdlBackend.h"
@@ -78,8 +80,8 @@ bool DesktopHost::start() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 
-    window_ = SDL_CreateWindow("Hopdash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 640,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = SDL_CreateWindow("Hopdash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.windowWidth,
+                               options_.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         hd::logLine(std::string("desktop: cannot open the window: ") + SDL_GetError());
         return false;
@@ -95,13 +97,23 @@ bool DesktopHost::start() {
 
     audio_ = std::make_unique<hd::SdlMixerAudio>(hd::FileUtils::resourceRoot());
     hd::AudioEngine::setCurrent(audio_.get());
-    std::string settings = options_.settings.empty() ? defaultSettingsPath() : options_.settings;
+    // Watching a replay is not playing: its stars and unlocks go to a store in memory only,
+    // as in the simulator, unless a settings file is named.
+    std::string settings = options_.settings;
+    if (settings.empty() && !replay_) settings = defaultSettingsPath();
     if (!settings.empty()) hd::SettingsStore::open(settings);
 
     if (replay_) {
         hd::Random::seed(replay_->seed);
     } else if (options_.seed) {
         hd::Random::seed(*options_.seed);
+    } else {
+        hd::Random::seed(entropySeed());  // each launch sounds and shakes differently
+    }
+    if (options_.level > 0 || options_.survival) {
+        // Started past the home menu: the same start-up it would have done, so a fresh profile
+        // has its sound on.
+        Global::sharedGlobal()->setup();
     }
     if (options_.level > 0) {
         int n = options_.level;
@@ -148,6 +160,8 @@ void DesktopHost::stepOnce() {
     }
     if (options_.quitAfterFrames > 0 && d.frameCount() >= static_cast<uint64_t>(options_.quitAfterFrames)) {
         if (!options_.shotFile.empty()) backend_->saveNextFrame(options_.shotFile);
+        // A scripted run ends with the state line the simulator prints, for the script to read.
+        std::cout << gameState().dump() << '\n';
         quit_ = true;
     }
 }
@@ -252,8 +266,9 @@ void DesktopHost::handleEvent(const SDL_Event& e) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             // Finger positions come as 0..1 of the window.
-            hd::Size size = Director::instance().frameSize();
-            Vec2 p(e.tfinger.x * size.width, e.tfinger.y * size.height);
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            Vec2 p(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
             if (e.type == SDL_FINGERDOWN && pointer_ == Pointer::None) {
                 pointer_ = Pointer::Finger;
                 fingerId_ = e.tfinger.fingerId;
@@ -319,10 +334,19 @@ void DesktopHost::setBackground(bool minimized, bool focused) {
     }
 }
 
+// The game gets the largest 3:2 part of the window, centred; touches are mapped through it.
+// The drawable may have more pixels than the window (high density): the same box, scaled.
 void DesktopHost::updateFrameSize() {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    if (w > 0 && h > 0) Director::instance().setFrameSize(hd::Size(static_cast<float>(w), static_cast<float>(h)));
+    if (w <= 0 || h <= 0) return;
+    letterbox_ = Letterbox::fit(w, h);
+    Director::instance().setFrameSize(
+        hd::Size(static_cast<float>(letterbox_.width), static_cast<float>(letterbox_.height)));
+    hd::ImageSize drawable = backend_->drawableSize();
+    Letterbox pixels = letterbox_.scaled(static_cast<float>(drawable.width) / static_cast<float>(w),
+                                         static_cast<float>(drawable.height) / static_cast<float>(h));
+    backend_->setViewport(pixels.x, pixels.y, pixels.width, pixels.height);
 }
 
 void DesktopHost::toggleFullscreen() {
@@ -341,21 +365,25 @@ void DesktopHost::surfaceRecreated() {
     d.setBackend(d.backend());  // a fresh renderer: drawing defaults as at start
 }
 
-// ---- input: window pixels from the top-left, turned into design units ----
+// ---- input: window pixels from the top-left, through the letterbox into design units ----
+
+Vec2 DesktopHost::toDesign(Vec2 windowPixels) const {
+    return Director::instance().surfaceToDesign(letterbox_.toSurface(windowPixels));
+}
 
 void DesktopHost::press(Vec2 px) {
     if (replayPlaying()) return;  // the replay's taps alone drive the run
-    Director::instance().touchBegan(Director::instance().surfaceToDesign(px));
+    Director::instance().touchBegan(toDesign(px));
 }
 
 void DesktopHost::move(Vec2 px) {
     if (replayPlaying()) return;
-    Director::instance().touchMoved(Director::instance().surfaceToDesign(px));
+    Director::instance().touchMoved(toDesign(px));
 }
 
 void DesktopHost::release(Vec2 px) {
     if (replayPlaying()) return;
-    Director::instance().touchEnded(Director::instance().surfaceToDesign(px));
+    Director::instance().touchEnded(toDesign(px));
 }
 
 void DesktopHost::tapForKeys() {

@@ -9,7 +9,8 @@
 
 #include "engine/base/Math.h"
 #include "host/desktop/DesktopOptions.h"
-#include "tools/sim/Replay.h"
+#include "common/Letterbox.h"
+#include "common/Replay.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -48,6 +49,7 @@ private:
     void press(hd::Vec2 windowPixels);
     void move(hd::Vec2 windowPixels);
     void release(hd::Vec2 windowPixels);
+    hd::Vec2 toDesign(hd::Vec2 windowPixels) const;
     void tapForKeys();
     void setBackground(bool minimized, bool focused);
     void surfaceRecreated();
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<hd::SdlBackend> backend_;
     std::unique_ptr<hd::AudioEngine> audio_;
     std::unique_ptr<GameApplication> app_;
+    Letterbox letterbox_;  // the game's part of the window, in window pixels
     bool sdlStarted_ = false;
     bool quit_ = false;
 

@@ -16,15 +16,19 @@ bool parseNumber(const char* text, T& out) {
 
 const char* desktopUsage() {
     return "usage: hopdash_desktop [--level N | --survival] [--replay FILE] [--seed N] [--resources DIR]\n"
-           "                       [--settings FILE] [--software] [--frames N [--shot FILE.png]]\n"
+           "                       [--settings FILE] [--software] [--size WxH] [--frames N [--shot FILE.png]]\n"
            "  --level N        start on level N (1 to 50)\n"
            "  --survival       start on a survival run\n"
            "  --replay FILE    play a recorded run in the window, in real time\n"
-           "  --seed N         seed of the game's random numbers\n"
+           "  --seed N         seed of the game's random numbers (default: new at each launch)\n"
            "  --resources DIR  the asset folder\n"
-           "  --settings FILE  the settings file (default: the per-user preference folder)\n"
+           "  --settings FILE  the settings file (default: the per-user preference folder; a replay\n"
+           "                   keeps its progress in memory only)\n"
            "  --software       draw with the software renderer\n"
-           "  --frames N       quit after N game steps; --shot saves the last frame as PNG\n"
+           "  --size WxH       the window's size at start (default 960x640); any shape shows the\n"
+           "                   game at 3:2 with black bars\n"
+           "  --frames N       quit after N game steps and print the final state line; --shot\n"
+           "                   saves the last frame (the whole window) as PNG\n"
            "keys: Space/Up jump, Escape/Backspace back, F11 full screen\n";
 }
 
@@ -65,6 +69,16 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, char** argv, std::st
             if (!value(v)) return std::nullopt;
             if (!parseNumber(v, o.quitAfterFrames) || o.quitAfterFrames < 1) {
                 error = std::string("--frames takes a positive number, not \"") + v + "\"";
+                return std::nullopt;
+            }
+        } else if (arg == "--size") {
+            if (!value(v)) return std::nullopt;
+            std::string text = v;
+            auto x = text.find('x');
+            if (x == std::string::npos || !parseNumber(text.substr(0, x).c_str(), o.windowWidth) ||
+                !parseNumber(text.substr(x + 1).c_str(), o.windowHeight) || o.windowWidth < 1 ||
+                o.windowHeight < 1) {
+                error = std::string("--size takes a width and a height such as 1200x500, not \"") + v + "\"";
                 return std::nullopt;
             }
         } else if (arg == "--replay") {

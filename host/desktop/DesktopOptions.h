@@ -11,8 +11,11 @@ struct DesktopOptions {
     std::string replayFile;     // play this replay in the window, in real time
     std::optional<uint64_t> seed;
     std::string resources;      // asset folder; empty: the build's Resources/
-    std::string settings;       // settings file; empty: the per-user preference folder
+    std::string settings;       // settings file; empty: the per-user preference folder (a replay:
+                                // a store in memory only)
     bool software = false;      // draw with SDL's software renderer
+    int windowWidth = 960;      // the window's size at start
+    int windowHeight = 640;
     int quitAfterFrames = 0;    // >0: stop after this many game steps (checks by hand, scripts)
     std::string shotFile;       // with quitAfterFrames: the last frame drawn is saved here
     bool help = false;

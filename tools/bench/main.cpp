@@ -23,7 +23,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "survival/SurviveScene.h"
-#include "tools/sim/Replay.h"
+#include "common/Replay.h"
 #include "tools/sim/Simulator.h"
 
 // ---- allocation counting: every operator new in this binary goes through here ----
@@ -215,7 +215,7 @@ void BM_SurvivalThirtyMinutes(benchmark::State& state) {
         SimOptions options;
         options.seed = replay->seed;
         Simulator sim(options);
-        replay->start(sim);
+        sim.startReplay(*replay);
         auto started = std::chrono::steady_clock::now();
         std::size_t next = 0;
         for (frames = 0; frames < replay->frames; ++frames) {

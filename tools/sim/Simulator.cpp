@@ -1,9 +1,6 @@
 #include "tools/sim/Simulator.h"
 
-#include <cxxabi.h>
 #include <unistd.h>
-
-#include <typeinfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,14 +22,9 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
-#include "engine/scene/Menu.h"
-#include "engine/scene/TransitionFade.h"
-#include "level/CoreLevel.h"
 #include "level/GameScene.h"
-#include "level/Hero.h"
-#include "level/UserInterFaceLayerNew.h"
-#include "engine/render/Label.h"
-#include "level/GameObject.h"
+#include "menus/HomeScene.h"
+#include "menus/SelectLevelScene.h"
 #include "survival/SurviveScene.h"
 
 #ifndef HOPDASH_RESOURCES
@@ -44,111 +36,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string demangledClass(const Node* n) {
-    // Scenes know how to name their first layer; for other nodes the type name is enough.
-    const char* mangled = typeid(*n).name();
-    std::string name = mangled;
-    int status = 0;
-    if (char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status)) {
-        name = plain;
-        std::free(plain);
-    }
-    if (auto colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
-    return name;
-}
-
-json rectJson(const Rect& r) { return {r.minX(), r.minY(), r.size.width, r.size.height}; }
-
-// The level scene shown now: in the running scene, or the new scene inside a fade.
-GameScene* currentGameScene() {
-    Scene* s = Director::instance().runningScene();
-    if (auto* t = dynamic_cast<TransitionFade*>(s)) s = t->inScene();
-    if (!s) return nullptr;
-    for (Node* c : s->getChildren())
-        if (auto* g = dynamic_cast<GameScene*>(c)) return g;
-    return nullptr;
-}
-
-// The survival run shown now, as currentGameScene finds a level.
-SurviveScene* currentSurviveScene() {
-    Scene* s = Director::instance().runningScene();
-    if (auto* t = dynamic_cast<TransitionFade*>(s)) s = t->inScene();
-    if (!s) return nullptr;
-    for (Node* c : s->getChildren())
-        if (auto* run = dynamic_cast<SurviveScene*>(c)) return run;
-    return nullptr;
-}
-
-bool onScreen(const Node* n) {
-    if (!n || !n->isEffectivelyVisible()) return false;
-    Vec2 c = n->convertToWorldSpace(Vec2(n->getContentSize().width / 2, n->getContentSize().height / 2));
-    return c.x >= 0 && c.x <= 960 && c.y >= 0 && c.y <= 640;
-}
-
-json levelJson(GameScene* g) {
-    CoreLevel* level = g->level();
-    json j = {{"number", g->levelNumber()}, {"state", g->state()}, {"lives", g->lives()}};
-    if (!level) return j;
-    j["started"] = level->started;
-    j["busy"] = level->isBusy;
-    j["starCount"] = level->starCount;
-    j["starsShown"] = level->starsShown;
-    j["lifeCount"] = level->lifeCount;
-    j["unlockStars"] = level->unlockStars;
-    j["resultShown"] = level->resultShown();
-    json buttons = json::array();
-    if (level->resultShown()) {
-        if (onScreen(level->nextLevelItem)) buttons.push_back("next");
-        if (onScreen(level->tryAgainItem)) buttons.push_back("tryAgain");
-        buttons.push_back("list");
-    }
-    j["buttons"] = buttons;
-    j["verdict"] = level->verdict();
-    if (UserInterFaceLayerNew* hud = g->hud())
-        j["hud"] = {{"onScreen", hud->getPositionY() <= 0}, {"life", hud->lifeLabel()->getString()}};
-    return j;
-}
-
-json survivalJson(SurviveScene* run) {
-    json bricks = json::array();
-    int live = 0;
-    for (const auto& b : run->blocks()) {
-        if (!b->getParent()) continue;  // taken off the world at the catch
-        ++live;
-        bricks.push_back({{"x", b->getPositionX()},
-                          {"y", b->getPositionY()},
-                          {"width", b->getContentSize().width},
-                          {"tag", b->getTag()}});
-    }
-    json j = {{"state", run->state()},
-              {"distance", run->distance()},
-              {"runSpeed", run->hero()->runSpeed},
-              {"trexX", run->trex()->getPositionX()},
-              {"trexSpeed", run->trexSpeed()},
-              {"heroX", run->hero()->position().x},
-              {"bricks", live},
-              {"brickList", bricks},
-              {"label", run->distanceLabel()->getString()},
-              {"resultShown", run->resultPanel() != nullptr}};
-    if (run->resultPanel()) {
-        j["score"] = run->scoreLabel()->getString();
-        j["lastScore"] = run->lastScoreLabel()->getString();
-        j["bestScore"] = run->bestScoreLabel()->getString();
-    }
-    return j;
-}
-
-json heroJson(Hero* h) {
-    return {{"x", h->position().x},
-            {"y", h->position().y},
-            {"jumpState", h->jumpState},
-            {"visible", h->body()->isVisible()},
-            {"rotation", h->hitBox()->getRotation()},
-            {"bodyRotation", h->body()->getRotation()},
-            {"box", rectJson(h->hitBox()->boundingBox())},
-            {"frame", h->body()->describeImage()}};
-}
-
 std::vector<std::string> words(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> w;
@@ -157,24 +44,6 @@ std::vector<std::string> words(const std::string& line) {
 }
 
 }  // namespace
-
-json nodeToJson(const Node* n) {
-    json j = {{"type", n->kindName()},
-              {"class", demangledClass(n)},
-              {"tag", n->getTag()},
-              {"z", n->getZOrder()},
-              {"position", {n->getPositionX(), n->getPositionY()}},
-              {"box", rectJson(n->worldBoundingBox())},
-              {"visible", n->isEffectivelyVisible()},
-              {"opacity", n->getOpacity()}};
-    if (std::string img = n->describeImage(); !img.empty()) j["image"] = img;
-    if (std::string text = n->describeText(); !text.empty() || dynamic_cast<const Label*>(n)) j["text"] = text;
-    json kids = json::array();
-    for (const Node* c : n->getChildren()) kids.push_back(nodeToJson(c));
-    if (const auto* t = dynamic_cast<const TransitionFade*>(n); t && t->inScene()) kids.push_back(nodeToJson(t->inScene()));
-    if (!kids.empty()) j["children"] = kids;
-    return j;
-}
 
 // ---- set-up ----
 
@@ -241,6 +110,7 @@ void Simulator::frames(int n) {
 void Simulator::press(Vec2 p) { Director::instance().touchBegan(p); }
 void Simulator::move(Vec2 p) { Director::instance().touchMoved(p); }
 void Simulator::release(Vec2 p) { Director::instance().touchEnded(p); }
+void Simulator::cancel() { Director::instance().touchCancelled(); }
 void Simulator::tap(Vec2 p) {
     press(p);
     release(p);
@@ -252,6 +122,16 @@ void Simulator::startLevel(int n) {
     Director::instance().applyPendingSceneChange();
 }
 
+void Simulator::startHome() {
+    Director::instance().replaceScene(HomeScene::scene());
+    Director::instance().applyPendingSceneChange();
+}
+
+void Simulator::startSelect() {
+    Director::instance().replaceScene(SelectLevelScene::scene());
+    Director::instance().applyPendingSceneChange();
+}
+
 void Simulator::startSurvival() {
     Director::instance().replaceScene(SurviveScene::scene());
     Director::instance().applyPendingSceneChange();
@@ -259,29 +139,32 @@ void Simulator::startSurvival() {
 
 SurviveScene* Simulator::survival() const { return currentSurviveScene(); }
 
+void Simulator::startReplay(const Replay& replay) {
+    if (replay.survival) startSurvival();
+    else startLevel(replay.level);
+}
+
+json playReplay(Simulator& sim, const Replay& replay) {
+    sim.startReplay(replay);
+    std::size_t next = 0;
+    for (int f = 0; f < replay.frames; ++f) {
+        while (next < replay.taps.size() && replay.taps[next] == f) {
+            sim.jump();
+            ++next;
+        }
+        sim.frames(1);
+    }
+    return sim.state();
+}
+
 // ---- reports ----
 
 json Simulator::state() {
-    Director& d = Director::instance();
-    json j;
-    j["frame"] = d.frameCount();
-    j["time"] = d.gameTime();
-    Scene* running = d.runningScene();
-    j["scene"] = running ? running->sceneClassName() : "none";
-    j["running"] = !d.isEnded();
-    j["animating"] = d.isAnimating();
+    json j = gameState();
     j["music"] = {{"track", audio_->musicTrack()},
                   {"playing", audio_->isBackgroundMusicPlaying()},
                   {"paused", audio_->musicPaused()}};
     j["effects"] = audio_->takeEffects();
-    j["missingAssets"] = problemAssets();
-    if (GameScene* g = currentGameScene()) {
-        j["level"] = levelJson(g);
-        if (g->level() && g->level()->hero) j["hero"] = heroJson(g->level()->hero.get());
-    } else if (SurviveScene* run = currentSurviveScene()) {
-        j["survival"] = survivalJson(run);
-        j["hero"] = heroJson(run->hero());
-    }
     return j;
 }
 
@@ -329,6 +212,7 @@ std::string Simulator::execute(const std::string& line) {
         if (cmd == "press") { press(point()); return ok(); }
         if (cmd == "move") { move(point()); return ok(); }
         if (cmd == "release") { release(point()); return ok(); }
+        if (cmd == "cancel") { cancel(); return ok(); }
         if (cmd == "jump") { jump(); return ok(); }
         if (cmd == "back") { back(); return ok(); }
         if (cmd == "background") {
@@ -365,7 +249,15 @@ std::string Simulator::execute(const std::string& line) {
                 startSurvival();
                 return ok();
             }
-            return "error: usage: scene level N | scene survival";
+            if (w.size() >= 2 && w[1] == "home") {
+                startHome();
+                return ok();
+            }
+            if (w.size() >= 2 && w[1] == "select") {
+                startSelect();
+                return ok();
+            }
+            return "error: usage: scene level N | scene survival | scene home | scene select";
         }
         if (cmd == "state") return state().dump();
         if (cmd == "tree") return tree().dump();
@@ -374,8 +266,9 @@ std::string Simulator::execute(const std::string& line) {
             if (w.size() < 2) return "error: usage: shot FILE.png";
             return shot(w[1]) ? "ok " + w[1] : "error: could not write " + w[1];
         }
-        return "error: unknown command '" + cmd + "' (frames, wait, tap, press, move, release, jump, back, "
-               "background, foreground, surface, scene level, scene survival, state, tree, store, shot)";
+        return "error: unknown command '" + cmd + "' (frames, wait, tap, press, move, release, cancel, jump, "
+               "back, background, foreground, surface, scene level, scene survival, scene home, scene select, "
+               "state, tree, store, shot)";
     } catch (const std::exception& e) {
         return "error: " + line + ": " + e.what();
     }

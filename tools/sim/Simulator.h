@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/GameState.h"
+#include "common/Replay.h"
 #include "engine/base/Math.h"
 
 namespace hd {
@@ -51,11 +53,18 @@ public:
     void press(hd::Vec2 p);
     void move(hd::Vec2 p);
     void release(hd::Vec2 p);
+    // The host cancels the touch held now (a system gesture): nothing it pressed activates.
+    void cancel();
     void jump() { tap(kJumpPoint); }
     void back();
     void startLevel(int n);
+    // A new home menu, or a new level select, replaces whatever runs now.
+    void startHome();
+    void startSelect();
     // A new survival run replaces whatever runs now.
     void startSurvival();
+    // Starts the replay's scene: its level or a survival run.
+    void startReplay(const Replay& replay);
     // The survival run on screen (or fading in); null when none.
     SurviveScene* survival() const;
     nlohmann::json state();
@@ -76,6 +85,5 @@ private:
     std::unique_ptr<GameApplication> app_;
 };
 
-// The tree of a node as JSON: kind, class, tag, z, position, box on screen, visibility, image or
-// text, children.
-nlohmann::json nodeToJson(const hd::Node* node);
+// Plays the replay on a simulator that was built with its seed; returns the final state.
+nlohmann::json playReplay(Simulator& sim, const Replay& replay);

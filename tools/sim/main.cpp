@@ -2,6 +2,7 @@
 //   hopdash_sim [--seed N] [--store FILE] [--resources DIR] [-e "cmd; cmd"] [SCRIPT]
 //   hopdash_sim --replay FILE       plays a replay and prints the final state
 //   hopdash_sim --demo DIR [--replay FILE]   plays a short demo (a replay) and writes pictures to DIR
+//   hopdash_sim --tour DIR [--replays DIR]   the tour of the game: frames and stills to DIR
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,8 +10,13 @@
 #include <iostream>
 #include <sstream>
 
-#include "tools/sim/Replay.h"
+#include "common/Replay.h"
 #include "tools/sim/Simulator.h"
+#include "tools/sim/Tour.h"
+
+#ifndef HOPDASH_REPLAYS
+#define HOPDASH_REPLAYS "tests/replays"
+#endif
 
 namespace {
 
@@ -19,8 +25,10 @@ int usage() {
                  "                   [-e \"cmd; cmd\"] [SCRIPT]\n"
                  "       hopdash_sim --replay FILE\n"
                  "       hopdash_sim --demo DIR\n"
-                 "commands: frames N, wait S, tap X Y, press X Y, move X Y, release X Y, jump, back,\n"
-                 "          background, foreground, surface W H, scene level N, scene survival, state, tree, store, shot FILE.png\n";
+                 "       hopdash_sim --tour DIR [--replays DIR]\n"
+                 "commands: frames N, wait S, tap X Y, press X Y, move X Y, release X Y, cancel, jump, back,\n"
+                 "          background, foreground, surface W H, scene level N, scene survival, scene home,\n"
+                 "          scene select, state, tree, store, shot FILE.png\n";
     return 2;
 }
 
@@ -41,7 +49,7 @@ int demo(SimOptions options, const std::string& dir, const std::string& replayFi
     }
     options.seed = replay.seed;
     Simulator sim(options);
-    replay.start(sim);
+    sim.startReplay(replay);
     std::size_t next = 0;
     int shotNo = 0;
     for (int f = 0; f < replay.frames; ++f) {
@@ -60,11 +68,30 @@ int demo(SimOptions options, const std::string& dir, const std::string& replayFi
     return 0;
 }
 
+// Plays the tour on a fresh game, writes its pictures and prints one line per screen.
+int tour(SimOptions options, const std::string& dir, const std::string& replays) {
+    TourOptions tourOptions;
+    tourOptions.dir = dir;
+    std::string error;
+    auto pass = Replay::load(replays + "/level01.replay", error);
+    auto run = pass ? Replay::load(replays + "/survival-30min.replay", error) : std::nullopt;
+    if (!pass || !run) {
+        std::cerr << "hopdash_sim: " << error << '\n';
+        return 1;
+    }
+    tourOptions.levelPass = *pass;
+    tourOptions.survivalRun = *run;
+    options.seed = pass->seed;
+    Simulator sim(options);
+    for (const TourStop& stop : playTour(sim, tourOptions)) std::cout << stop.name << ' ' << stop.state.dump() << '\n';
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     SimOptions options;
-    std::string script, inline_, replayFile, demoDir;
+    std::string script, inline_, replayFile, demoDir, tourDir, replaysDir = HOPDASH_REPLAYS;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -80,6 +107,8 @@ int main(int argc, char** argv) {
             else if (a == "-e") inline_ += value() + "\n";
             else if (a == "--replay") replayFile = value();
             else if (a == "--demo") demoDir = value();
+            else if (a == "--tour") tourDir = value();
+            else if (a == "--replays") replaysDir = value();
             else if (a == "-h" || a == "--help") return usage();
             else if (!a.empty() && a[0] == '-') {
                 std::cerr << "hopdash_sim: unknown option " << a << '\n';
@@ -90,6 +119,7 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
+    if (!tourDir.empty()) return tour(options, tourDir, replaysDir);
     if (!demoDir.empty()) return demo(options, demoDir, replayFile);
     if (!replayFile.empty()) {
         std::string error;

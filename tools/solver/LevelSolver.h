@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/Replay.h"
+#include "common/Replay.h"
 
 namespace hd {
 class Scene;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/Replay.h"
+#include "common/Replay.h"
 
 struct SurvivalOptions {
     uint64_t seed = 1;

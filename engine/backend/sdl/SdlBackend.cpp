@@ -96,10 +96,24 @@ void SdlBackend::setLinearFilter(TextureHandle h, bool linear) {
     SDL_SetTextureScaleMode(it->second.texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
+void SdlBackend::setViewport(int x, int y, int width, int height) {
+    bool whole = width <= 0 || height <= 0;
+    viewX_ = whole ? 0 : x;
+    viewY_ = whole ? 0 : y;
+    viewW_ = whole ? 0 : width;
+    viewH_ = whole ? 0 : height;
+}
+
 void SdlBackend::beginFrame() {
+    // Clear the whole window, bars included, then draw only inside the game's part of it.
+    SDL_RenderSetViewport(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    if (viewW_ > 0) {
+        SDL_Rect view{viewX_, viewY_, viewW_, viewH_};
+        SDL_RenderSetViewport(renderer_, &view);
+    }
     inFrame_ = true;
 }
 
@@ -135,6 +149,11 @@ void SdlBackend::endFrame() {
 }
 
 ImageSize SdlBackend::surfaceSize() const {
+    if (viewW_ > 0) return {viewW_, viewH_};
+    return drawableSize();
+}
+
+ImageSize SdlBackend::drawableSize() const {
     ImageSize s;
     if (SDL_GetRendererOutputSize(renderer_, &s.width, &s.height) != 0) SDL_GetWindowSize(window_, &s.width, &s.height);
     return s;
@@ -145,11 +164,15 @@ bool SdlBackend::saveFramePng(const std::string& path) {
         logLine("SdlBackend: saveFramePng outside a frame; use saveNextFrame(\"" + path + "\")");
         return false;
     }
-    ImageSize size = surfaceSize();
+    ImageSize size = drawableSize();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
+    // Reading goes through the viewport: take it off to read the whole window, bars included.
+    SDL_Rect view{viewX_, viewY_, viewW_, viewH_};
+    SDL_RenderSetViewport(renderer_, nullptr);
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
               IMG_SavePNG(s, path.c_str()) == 0;
+    if (viewW_ > 0) SDL_RenderSetViewport(renderer_, &view);
     if (!ok) logLine("SdlBackend: cannot write " + path + ": " + SDL_GetError());
     SDL_FreeSurface(s);
     return ok;

@@ -32,8 +32,15 @@ public:
                        std::size_t indexCount, BlendMode blend) override;
     // Writes a frame asked for with saveNextFrame, then presents.
     void endFrame() override;
+    // The game's surface: the viewport's size when one is set, else the whole window's.
     ImageSize surfaceSize() const override;
-    // Reads back what was drawn since beginFrame; only works between beginFrame and endFrame
+    // Draws the game into this part of the window (in drawable pixels, from the top left) and
+    // leaves the rest black: the host letterboxes a window of another shape. An empty rectangle
+    // means the whole window.
+    void setViewport(int x, int y, int width, int height);
+    // The whole window's drawable, in pixels (more than its size on a high-density screen).
+    ImageSize drawableSize() const;
+    // Reads back what was drawn since beginFrame, the whole window with its bars; only works between beginFrame and endFrame
     // (after presenting, the back buffer is undefined). Use saveNextFrame from outside a frame.
     bool saveFramePng(const std::string& path) override;
     // The next frame is written to `path` just before it is presented.
@@ -54,6 +61,7 @@ private:
     TextureHandle nextHandle_ = 1;
     bool inFrame_ = false;
     bool deviceLost_ = false;
+    int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0;  // viewW_ 0: the whole window
     std::string pendingShot_;
     std::vector<char> vertexBuffer_;  // SDL_Vertex storage, kept between frames
 };

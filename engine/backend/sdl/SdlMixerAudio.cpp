@@ -1,6 +1,9 @@
 #include "engine/backend/sdl/SdlMixerAudio.h"
 
+#include <dlfcn.h>
+
 #include <cmath>
+#include <cstring>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -16,11 +19,30 @@ struct SdlMixerAudio::Impl {
 };
 
 namespace {
+
+extern "C" void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// With no sound card, ALSA writes a dozen lines of its own to stderr while SDL looks for a
+// device; the one line logged below says all a player needs. SDL loads libasound itself, so
+// this reaches the same copy; without ALSA there is nothing to quiet.
+void quietAlsa() {
+    static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);  // kept for SDL's use
+    if (!alsa) return;
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetErrorHandler = int (*)(ErrorHandler);
+    void* symbol = dlsym(alsa, "snd_lib_error_set_handler");
+    if (!symbol) return;
+    SetErrorHandler setHandler = nullptr;
+    std::memcpy(&setHandler, &symbol, sizeof setHandler);  // object to function pointer, as dlsym needs
+    setHandler(&silentAlsaError);
+}
+
 int mixVolume(float v) { return static_cast<int>(std::lround(AudioEngine::clampVolume(v) * MIX_MAX_VOLUME)); }
 }  // namespace
 
 SdlMixerAudio::SdlMixerAudio(std::string resourceRoot)
     : root_(std::move(resourceRoot)), impl_(std::make_unique<Impl>()) {
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logLine(std::string("audio: no audio device (") + SDL_GetError() + "); the game runs silent");
         return;

@@ -21,6 +21,8 @@ public final class HopdashNative {
     public static final int TOUCH_DOWN = 0;
     public static final int TOUCH_UP = 1;
     public static final int TOUCH_MOVE = 2;
+    /** The system took the touch away (MotionEvent.ACTION_CANCEL): nothing it pressed is activated. */
+    public static final int TOUCH_CANCEL = 3;
 
     /** One-touch input in surface pixels, origin at the top-left corner. */
     public static native void nativeTouch(int action, float x, float y);
@@ -42,4 +44,32 @@ public final class HopdashNative {
 
     /** Frames stepped since the game started. */
     public static native long nativeFrameCount();
+
+    /** The seed the game's random source started from (new from the system's entropy at each launch). */
+    public static native long nativeRandomSeed();
+
+    /** What the library asks of the app. */
+    public interface Host {
+        /**
+         * The game has ended (Back on the home menu); no more frames will move. Called once, on
+         * the rendering thread, from inside the entry call that ended it: the activity finishes
+         * itself, e.g. with runOnUiThread(activity::finish).
+         */
+        void gameEnded();
+    }
+
+    private static volatile Host host;
+
+    /** The app registers itself before its first surface creation. */
+    public static void setHost(Host h) {
+        host = h;
+    }
+
+    /** Called by the library (see Host.gameEnded). */
+    private static void onGameEnded() {
+        Host h = host;
+        if (h != null) {
+            h.gameEnded();
+        }
+    }
 }

@@ -10,6 +10,8 @@ import java.io.File;
 public final class HostCheck {
     private static final String FIRST_SCENE = "HomeScene";
 
+    private static int gameEndedCalls = 0;
+
     private HostCheck() {}
 
     private static void check(boolean ok, String message) {
@@ -26,7 +28,10 @@ public final class HostCheck {
             new File(settings).delete();
         }
 
+        HopdashNative.setHost(() -> gameEndedCalls++);
         HopdashNative.nativeSurfaceCreated(1280, 720);
+        check(HopdashNative.nativeRandomSeed() != 1,
+              "the random source kept the fixed seed 1: every launch would repeat the same sounds and shakes");
         HopdashNative.nativeStep(30);
         check(HopdashNative.nativeFrameCount() == 30,
               "30 frames stepped after start, frame count is " + HopdashNative.nativeFrameCount());
@@ -76,11 +81,37 @@ public final class HostCheck {
         check(HopdashNative.nativeFrameCount() == 61, "frame count after the second re-creation is " + HopdashNative.nativeFrameCount());
         check(HopdashNative.nativeRunningSceneId() == firstId, "the second re-creation replaced the running scene");
 
-        // The Back key on the first screen closes the game: no more frames.
+        // A system gesture cancels a press on the play button (design point 300, 176): it must
+        // not be pressed. The same press released opens the level list, so the point is on it.
+        float playX = 300f * 1280f / 960f;
+        float playY = (640f - 176f) * 720f / 640f;
+        HopdashNative.nativeTouch(HopdashNative.TOUCH_DOWN, playX, playY);
+        HopdashNative.nativeTouch(HopdashNative.TOUCH_CANCEL, playX, playY);
+        HopdashNative.nativeStep(60);
+        check(HopdashNative.nativeRunningSceneId() == firstId,
+              "a cancelled press on play left the home menu for \"" + HopdashNative.nativeRunningScene() + "\"");
+        HopdashNative.nativeTouch(HopdashNative.TOUCH_DOWN, playX, playY);
+        HopdashNative.nativeTouch(HopdashNative.TOUCH_UP, playX, playY);
+        HopdashNative.nativeStep(60);
+        check("SelectLevelScene".equals(HopdashNative.nativeRunningScene()),
+              "a press released on play should open the level list, shows \"" + HopdashNative.nativeRunningScene() + "\"");
+
+        // Back in the level list goes home; that does not end the game.
         HopdashNative.nativeBack();
+        HopdashNative.nativeStep(60);
+        check(FIRST_SCENE.equals(HopdashNative.nativeRunningScene()),
+              "Back in the level list should go home, shows \"" + HopdashNative.nativeRunningScene() + "\"");
+        check(gameEndedCalls == 0, "the app was told the game ended before Back on the home menu");
+        long beforeEnd = HopdashNative.nativeFrameCount();
+
+        // The Back key on the home menu closes the game: the app is told once, no more frames.
+        HopdashNative.nativeBack();
+        check(gameEndedCalls == 1, "Back on the home menu must tell the app the game ended (calls: " + gameEndedCalls + ")");
         HopdashNative.nativeStep(5);
-        check(HopdashNative.nativeFrameCount() == 61,
+        HopdashNative.nativeBack();
+        check(HopdashNative.nativeFrameCount() == beforeEnd,
               "frames advanced after Back closed the game: " + HopdashNative.nativeFrameCount());
+        check(gameEndedCalls == 1, "the app was told more than once that the game ended (calls: " + gameEndedCalls + ")");
 
         System.out.println("HostCheck passed");
     }

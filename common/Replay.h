@@ -13,10 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-class Simulator;
-
 struct Replay {
     uint64_t seed = 1;
     int level = 1;
@@ -27,9 +23,4 @@ struct Replay {
     static std::optional<Replay> parse(std::istream& in, std::string& error);
     static std::optional<Replay> load(const std::string& file, std::string& error);
     std::string toText() const;
-    // Starts the replay's scene (its level or a survival run) on the simulator.
-    void start(Simulator& sim) const;
 };
-
-// Plays the replay on a simulator that was built with its seed; returns the final state.
-nlohmann::json playReplay(Simulator& sim, const Replay& replay);

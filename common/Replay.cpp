@@ -1,10 +1,9 @@
-#include "tools/sim/Replay.h"
+#include "common/Replay.h"
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 
-#include "tools/sim/Simulator.h"
 
 std::optional<Replay> Replay::parse(std::istream& in, std::string& error) {
     Replay r;
@@ -75,22 +74,4 @@ std::string Replay::toText() const {
     for (int t : taps) out << ' ' << t;
     out << "\nframes " << frames << '\n';
     return out.str();
-}
-
-void Replay::start(Simulator& sim) const {
-    if (survival) sim.startSurvival();
-    else sim.startLevel(level);
-}
-
-nlohmann::json playReplay(Simulator& sim, const Replay& replay) {
-    replay.start(sim);
-    std::size_t next = 0;
-    for (int f = 0; f < replay.frames; ++f) {
-        while (next < replay.taps.size() && replay.taps[next] == f) {
-            sim.jump();
-            ++next;
-        }
-        sim.frames(1);
-    }
-    return sim.state();
 }

@@ -1,0 +1,25 @@
+// What a player could see of the running game, as JSON: the frame and time, the running scene,
+// and a block for the screen on show (a level, the survival run, the home menu, the level select). The simulator
+// prints it; hosts and tools that drive the game report the same form.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace hd {
+class Node;
+}
+class GameScene;
+class SurviveScene;
+
+// The level or the survival run on show: the running scene's, or the new scene's inside a fade.
+// Null when another screen shows.
+GameScene* currentGameScene();
+SurviveScene* currentSurviveScene();
+
+// frame, time, scene, running, animating, seed, missingAssets, and a block for the screen on
+// show: "level" and "hero", "survival" and "hero", "home" or "select". The sound report is the caller's: only it knows its audio.
+nlohmann::json gameState();
+
+// The tree of a node as JSON: kind, class, tag, z, position, box on screen, visibility, image or
+// text, children.
+nlohmann::json nodeToJson(const hd::Node* node);

@@ -1,0 +1,220 @@
+// The desktop window as a player starts it: the real hopdash_desktop binary under SDL's dummy
+// video driver, with its settings in a folder of the test's own. Also the letterbox that maps
+// a window of any shape onto the 3:2 game.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "common/Letterbox.h"
+#include "engine/scene/Director.h"
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Letterbox, FitsTheLargestCentredThreeByTwo) {
+    struct Case {
+        int w, h;
+        Letterbox box;
+    };
+    const Case cases[] = {
+        {960, 640, {0, 0, 960, 640}},      {1200, 500, {225, 0, 750, 500}}, {500, 700, {0, 183, 500, 333}},
+        {1920, 1080, {150, 0, 1620, 1080}}, {1, 1, {0, 0, 1, 0}},           {0, 640, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Letterbox b = Letterbox::fit(c.w, c.h);
+        EXPECT_EQ(b.x, c.box.x);
+        EXPECT_EQ(b.y, c.box.y);
+        EXPECT_EQ(b.width, c.box.width);
+        EXPECT_EQ(b.height, c.box.height);
+    }
+}
+
+// A click in the window lands on the design point under it, bars or no bars.
+TEST(Letterbox, WindowPointsMapThroughTheBoxOntoTheDesignScreen) {
+    struct Case {
+        int w, h;
+        float px, py;  // window pixels from the top left
+        float dx, dy;  // design units, origin bottom left
+    };
+    const Case cases[] = {
+        {1200, 500, 600, 250, 480, 320},  // the centre
+        {1200, 500, 225, 500, 0, 0},      // the game's bottom-left corner, right of the left bar
+        {1200, 500, 975, 0, 960, 640},    // its top-right corner
+        {500, 700, 0, 183, 0, 640},       // below the top bar
+        {500, 700, 250, 183 + 333, 480, 0},
+        {1200, 500, 100, 250, -160, 320},  // on the left bar: off the design screen, on no button
+    };
+    hd::Director& d = hd::Director::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Letterbox box = Letterbox::fit(c.w, c.h);
+        d.setFrameSize(hd::Size(static_cast<float>(box.width), static_cast<float>(box.height)));
+        hd::Vec2 p = d.surfaceToDesign(box.toSurface(hd::Vec2(c.px, c.py)));
+        EXPECT_NEAR(p.x, c.dx, 1.5);
+        EXPECT_NEAR(p.y, c.dy, 2.0);
+    }
+    d.setFrameSize(hd::Size(960, 640));
+}
+
+struct ProcessRun {
+    int status = -1;
+    std::string out, err;
+    json state;  // the last line of standard output, when it is a state line
+};
+
+// Runs a command with its standard error in a file; the environment is SDL's dummy drivers
+// plus what the test gives.
+ProcessRun runCommand(const std::string& command, const std::string& env, const fs::path& errFile) {
+    std::string full = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " " + command + " 2>" + errFile.string();
+    ProcessRun r;
+    FILE* pipe = popen(full.c_str(), "r");
+    if (!pipe) return r;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) r.out.append(buf, n);
+    int raw = pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream e(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] == '{') r.state = json::parse(line, nullptr, false);
+    return r;
+}
+
+class Desktop : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/hopdash-desktop-test-XXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // The per-user settings folder is under XDG_DATA_HOME: point it at the test's folder.
+    ProcessRun desktop(const std::string& args, const std::string& env = "") {
+        std::string bin = std::string(HOPDASH_BINARY_DIR) + "/hopdash_desktop";
+        return runCommand(bin + " --software " + args, "XDG_DATA_HOME=" + (dir / "data").string() + " " + env,
+                          dir / "stderr.txt");
+    }
+    json settingsFile(const fs::path& p) {
+        std::ifstream in(p);
+        return in ? json::parse(in, nullptr, false) : json();
+    }
+    fs::path profileSettings() { return dir / "data" / "hopdash" / "hopdash" / "settings.json"; }
+};
+
+TEST_F(Desktop, WatchingAReplayLeavesThePlayersProgressAlone) {
+    std::string replay = std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level02.replay";
+    ProcessRun r = desktop("--replay " + replay + " --frames 800");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.state.is_object()) << r.out;
+    EXPECT_EQ(r.state["level"]["number"], 2);
+    EXPECT_TRUE(r.state["level"]["resultShown"]) << "the replay should pass level 2 in the window too";
+    EXPECT_EQ(r.state["seed"], 1) << "a replay plays on its own seed";
+    EXPECT_FALSE(fs::exists(profileSettings())) << settingsFile(profileSettings()).dump();
+}
+
+TEST_F(Desktop, ALevelOpenedDirectlyOnAFreshProfileHasItsSoundOn) {
+    for (const char* start : {"--level 2", "--survival"}) {
+        SCOPED_TRACE(start);
+        fs::path settings = dir / (std::string(start).substr(2, 5) + ".json");
+        ProcessRun r = desktop(std::string(start) + " --settings " + settings.string() + " --frames 2");
+        ASSERT_EQ(r.status, 0) << r.err;
+        json stored = settingsFile(settings);
+        EXPECT_EQ(stored["keyGameSoundMusic"], true) << stored.dump();
+        EXPECT_EQ(stored["keyGameSoundEffect"], true) << stored.dump();
+        EXPECT_EQ(stored["keyGamePlayTotal"], 1) << "one start, as through the home menu";
+    }
+}
+
+TEST_F(Desktop, EachLaunchHasItsOwnSeedUnlessOneIsGiven) {
+    ProcessRun a = desktop("--frames 1"), b = desktop("--frames 1"), fixed = desktop("--seed 7 --frames 1");
+    ASSERT_TRUE(a.state.is_object() && b.state.is_object() && fixed.state.is_object()) << a.out << b.out << a.err;
+    EXPECT_NE(a.state["seed"], b.state["seed"]) << "two launches drew the same seed";
+    EXPECT_NE(a.state["seed"], 1);
+    EXPECT_EQ(fixed.state["seed"], 7);
+}
+
+TEST_F(Desktop, NoSoundCardGivesOneClearLine) {
+    // ALSA with no card (as on a build machine): at most our one line, none of ALSA's own.
+    ProcessRun r = desktop("--frames 1", "SDL_AUDIODRIVER=alsa");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+    std::istringstream lines(r.err);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++count;
+        EXPECT_EQ(line.rfind("audio: no audio device", 0), 0u) << line;
+    }
+    EXPECT_LE(count, 1) << r.err;
+}
+
+TEST_F(Desktop, AWideOrTallWindowShowsTheGameLetterboxed) {
+    if (IMG_Init(IMG_INIT_PNG) == 0) GTEST_SKIP() << "no PNG reader";
+    struct Case {
+        int w, h;
+    };
+    for (const Case& c : {Case{1200, 500}, Case{500, 700}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        std::string shot = (dir / "shot.png").string();
+        ProcessRun r = desktop("--size " + std::to_string(c.w) + "x" + std::to_string(c.h) + " --frames 30 --shot " + shot +
+                        " --settings " + (dir / "s.json").string());
+        ASSERT_EQ(r.status, 0) << r.err;
+        SDL_Surface* raw = IMG_Load(shot.c_str());
+        ASSERT_TRUE(raw) << IMG_GetError();
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->w, c.w);
+        ASSERT_EQ(s->h, c.h);
+        auto lit = [&](int x, int y) {
+            const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            return p[0] + p[1] + p[2] > 30;
+        };
+        Letterbox box = Letterbox::fit(c.w, c.h);
+        // The bars are black, the game fills its box to the edges.
+        int barLit = 0, gameDark = 0;
+        for (int y = 0; y < c.h; y += 5)
+            for (int x = 0; x < c.w; x += 5) {
+                bool inBox = x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+                if (!inBox && lit(x, y)) ++barLit;
+            }
+        for (int i = 0; i < 20; ++i) {
+            // Along the box's inner edges the home menu's sky and grass show.
+            int x = box.x + 2 + (box.width - 4) * i / 19;
+            if (!lit(x, box.y + 2) || !lit(x, box.y + box.height - 3)) ++gameDark;
+        }
+        EXPECT_EQ(barLit, 0);
+        EXPECT_EQ(gameDark, 0) << "the game does not reach its box's edges";
+        SDL_FreeSurface(s);
+    }
+}
+
+TEST(Driver, NoArgumentsPrintOnlyTheHelp) {
+    fs::path err = fs::temp_directory_path() / ("hopdash-driver-" + std::to_string(getpid()) + ".txt");
+    ProcessRun r = runCommand(std::string(HOPDASH_SOURCE_DIR) + "/hopdash", "", err);
+    fs::remove(err);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Hopdash driver:", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("./hopdash play"), std::string::npos);
+    EXPECT_EQ(r.err, "") << "no installing or building for a bare ./hopdash";
+}
+
+}  // namespace
