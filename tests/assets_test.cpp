@@ -1,5 +1,5 @@
 // Every asset the game loads by name exists and loads through the engine's own loaders, and the
-// sizes that decide play are what the courses were laid out for.
+// sizes that decide play are what the courses were laid out for, at both pixel densities.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,15 +57,18 @@ const SheetUse kSheets[] = {
     {"FoxSheet.pshs", "khoi", {"ef4920"}, {"khoi"}},
 };
 
-class Assets : public ::testing::Test {
+// Run at the density the parameter gives: 1, the plain files, or 2, the "@2x" files.
+class Assets : public ::testing::TestWithParam<float> {
 protected:
     void SetUp() override {
         Director::instance().reset();
         FileUtils::setResourceRoot(HOPDASH_RESOURCES);
+        TextureCache::instance().setContentScale(GetParam());
         clearProblemAssets();
     }
     void TearDown() override {
         ReleasePool::instance().drain();
+        TextureCache::instance().setContentScale(1);
         Director::instance().reset();
     }
     static void expectNoProblems(const std::string& what) {
@@ -76,15 +79,16 @@ protected:
 
 }  // namespace
 
-TEST_F(Assets, EveryImageDecodes) {
+TEST_P(Assets, EveryImageDecodes) {
     for (const char* name : kImages) {
         Sprite* s = Sprite::create(name);
         EXPECT_GT(s->getContentSize().width, 0) << name;
+        EXPECT_EQ(s->getTexture()->contentScale(), GetParam()) << name << ": no file at this density";
         expectNoProblems(name);
     }
 }
 
-TEST_F(Assets, EveryFontParticleFileAndSpriteSheetLoads) {
+TEST_P(Assets, EveryFontParticleFileAndSpriteSheetLoads) {
     for (const char* font : {"hobo-24.fnt", "hobo-32.fnt", "hobo-64.fnt"}) {
         Label* l = Label::create("Tap to Jump !!! LEVEL: 12 ~{}", font);
         EXPECT_GT(l->getContentSize().width, 100) << font;
@@ -107,7 +111,7 @@ TEST_F(Assets, EveryFontParticleFileAndSpriteSheetLoads) {
     }
 }
 
-TEST_F(Assets, EverySoundPlays) {
+TEST_P(Assets, EverySoundPlays) {
     SdlMixerAudio audio(HOPDASH_RESOURCES);
     if (!audio.hasDevice()) GTEST_SKIP() << "no audio device, not even SDL's dummy one";
     for (const char* name : kSounds) {
@@ -119,7 +123,7 @@ TEST_F(Assets, EverySoundPlays) {
     audio.stopBackgroundMusic();
 }
 
-TEST_F(Assets, SizesThatDecidePlay) {
+TEST_P(Assets, SizesThatDecidePlay) {
     struct Case {
         const char* name;
         float width, height;  // 0: any
@@ -141,4 +145,39 @@ TEST_F(Assets, SizesThatDecidePlay) {
     Sprite* ground = Sprite::create("bg4-bottom.png");
     ground->setPosition(480, 55);
     EXPECT_NEAR(ground->boundingBox().maxY(), 106, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Density, Assets, ::testing::Values(1.f, 2.f),
+                         [](const ::testing::TestParamInfo<float>& i) { return i.param == 1 ? "x1" : "x2"; });
+
+// The dense file of every picture and font page is exactly twice the plain one, so the design
+// size, and every rectangle cut from it (sheet frames, glyphs, tiles), is the same at both.
+TEST(AssetDensities, DenseFilesAreTwiceThePlainOnes) {
+    Director::instance().reset();
+    FileUtils::setResourceRoot(HOPDASH_RESOURCES);
+    std::vector<std::string> names(std::begin(kImages), std::end(kImages));
+    for (const char* page : {"hobo-24.png", "hobo-32.png", "hobo-64.png", "vemo-sheet.png", "animals-sheet.png", "trex-sheet.png",
+                             "nap-star.png", "FoxSheet.png"})
+        names.emplace_back(page);
+    std::vector<RefPtr<Texture>> held;
+    std::vector<std::pair<int, int>> plain;
+    for (const std::string& n : names) {
+        Texture* t = TextureCache::instance().addImage(n);
+        ASSERT_NE(t, nullptr) << n;
+        held.emplace_back(t);
+        plain.emplace_back(t->pixelWidth(), t->pixelHeight());
+    }
+    TextureCache::instance().setContentScale(2);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const Texture& t = *held[i];
+        EXPECT_EQ(t.contentScale(), 2) << names[i];
+        EXPECT_EQ(t.pixelWidth(), 2 * plain[i].first) << names[i];
+        EXPECT_EQ(t.pixelHeight(), 2 * plain[i].second) << names[i];
+        EXPECT_EQ(t.contentSize(), Size(static_cast<float>(plain[i].first), static_cast<float>(plain[i].second)))
+            << names[i];
+    }
+    TextureCache::instance().setContentScale(1);
+    held.clear();
+    ReleasePool::instance().drain();
+    Director::instance().reset();
 }

@@ -230,6 +230,33 @@ TEST_F(RenderDrawing, RepeatedSpriteLargerThanItsImageTilesIt) {
     EXPECT_EQ(pixel(backend, 118, 536), kBlack);
 }
 
+// On a dense surface the "@2x" file is drawn, at the same design size: the tile repeats every
+// 16 units, not every 32 pixels, and the game sees the same content size as on a plain one.
+TEST_F(RenderDrawing, DenseSurfaceDrawsTheDoubleDensityFileAtTheSameSize) {
+    writeHalves("tile.png");
+    writePng("tile@2x.png", 32, 16, [](int x, int) { return x < 16 ? kBlack : kBlue; });
+    for (int density : {1, 2}) {
+        SCOPED_TRACE(density);
+        HeadlessBackend backend(960 * density, 640 * density);
+        Renderer renderer(backend);
+        Sprite* s = Sprite::create("tile.png", Rect(0, 0, 48, 8));
+        s->setRepeatWrap(true);
+        s->setAnchorPoint({0, 0});
+        s->setPosition(100, 100);
+        drawAlone(renderer, s);
+        EXPECT_EQ(s->getContentSize(), Size(48, 8));
+        EXPECT_EQ(s->getTexture()->contentScale(), density);
+        EXPECT_EQ(s->getTexture()->contentSize(), Size(16, 8));
+        const int row = (640 - 104) * density;
+        for (int tile = 0; tile < 3; ++tile) {
+            SCOPED_TRACE(tile);
+            EXPECT_EQ(pixel(backend, (100 + 16 * tile + 2) * density, row), density == 1 ? kRed : kBlack);
+            EXPECT_EQ(pixel(backend, (100 + 16 * tile + 13) * density, row), kBlue);
+        }
+    }
+    TextureCache::instance().setContentScale(1);
+}
+
 TEST_F(RenderDrawing, TilesFollowTheNodeTransformWhenRotatedAndScaled) {
     writeHalves("tile.png");
     RecordingBackend backend;

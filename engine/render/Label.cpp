@@ -110,7 +110,8 @@ void Label::layout() {
             Quad q;
             q.local = Rect(penX + static_cast<float>(g->xoffset), top - static_cast<float>(g->height),
                            static_cast<float>(g->width), static_cast<float>(g->height));
-            float pw = static_cast<float>(page->pixelWidth()), ph = static_cast<float>(page->pixelHeight());
+            // Glyph rectangles are in design units; an "@2x" page has the same layout at twice the pixels.
+            float pw = page->contentSize().width, ph = page->contentSize().height;
             q.u0 = static_cast<float>(g->x) / pw;
             q.v0 = static_cast<float>(g->y) / ph;
             q.u1 = static_cast<float>(g->x + g->width) / pw;

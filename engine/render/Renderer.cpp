@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
+
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -21,6 +23,8 @@ void Renderer::beginFrame() {
     sx_ = static_cast<float>(surface.width) / design.width;
     sy_ = static_cast<float>(surface.height) / design.height;
     designHeight_ = design.height;
+    // Sharp art on dense surfaces: from one and a half pixels per unit the "@2x" files are drawn.
+    TextureCache::instance().setContentScale(std::min(sx_, sy_) >= 1.5f ? 2.f : 1.f);
     stats_ = {};
     vertices_.clear();
     indices_.clear();

@@ -9,13 +9,13 @@ namespace hd {
 namespace {
 
 // A piece of the rectangle along one axis: [from, to) as offsets into the rectangle, and the
-// same piece in texture pixels within one tile [texFrom, texTo).
+// same piece in texture units within one tile [texFrom, texTo).
 struct Span {
     float from, to, texFrom, texTo;
 };
 
 // Cuts [start, start + length) of texture space into pieces that each lie in one tile of
-// `period` pixels. Without repeat only the part inside the image [0, period) is kept.
+// `period` units. Without repeat only the part inside the image [0, period) is kept.
 void cutSpans(float start, float length, float period, bool repeat, std::vector<Span>& out) {
     out.clear();
     if (length <= 0 || period <= 0) return;
@@ -52,10 +52,10 @@ Sprite* Sprite::create(const std::string& file) {
     return s;
 }
 
-Sprite* Sprite::create(const std::string& file, const Rect& rectInPixels) {
+Sprite* Sprite::create(const std::string& file, const Rect& rect) {
     auto* s = newSprite();
     Texture* t = TextureCache::instance().addImage(file);
-    s->initWith(t, t ? rectInPixels : Rect(), file);
+    s->initWith(t, t ? rect : Rect(), file);
     return s;
 }
 
@@ -66,28 +66,28 @@ Sprite* Sprite::createWithTexture(Texture* texture) {
     return s;
 }
 
-Sprite* Sprite::createWithTexture(Texture* texture, const Rect& rectInPixels, const std::string& frameName) {
+Sprite* Sprite::createWithTexture(Texture* texture, const Rect& rect, const std::string& frameName) {
     auto* s = newSprite();
-    s->initWith(texture, texture ? rectInPixels : Rect(),
+    s->initWith(texture, texture ? rect : Rect(),
                 !frameName.empty() ? frameName : texture ? texture->fileName() : std::string());
     return s;
 }
 
-void Sprite::initWith(Texture* texture, const Rect& rectInPixels, const std::string& name) {
+void Sprite::initWith(Texture* texture, const Rect& rect, const std::string& name) {
     texture_ = texture;
     name_ = name;
-    setTextureRect(rectInPixels);
+    setTextureRect(rect);
 }
 
-void Sprite::setTextureRect(const Rect& rectInPixels) {
-    rect_ = rectInPixels;
+void Sprite::setTextureRect(const Rect& rect) {
+    rect_ = rect;
     setContentSize(rect_.size);
 }
 
-void Sprite::setDisplayFrame(Texture* texture, const Rect& rectInPixels, const std::string& frameName) {
+void Sprite::setDisplayFrame(Texture* texture, const Rect& rect, const std::string& frameName) {
     texture_ = texture;
     name_ = frameName;
-    setTextureRect(texture ? rectInPixels : Rect());
+    setTextureRect(texture ? rect : Rect());
 }
 
 void Sprite::setRepeatWrap(bool on) {
@@ -97,8 +97,9 @@ void Sprite::setRepeatWrap(bool on) {
 
 void Sprite::draw(Renderer& r, const Affine& toWorld, uint8_t opacity) {
     if (!texture_ || !texture_->isValid() || rect_.size.width <= 0 || rect_.size.height <= 0) return;
-    const float texW = static_cast<float>(texture_->pixelWidth());
-    const float texH = static_cast<float>(texture_->pixelHeight());
+    // Texture coordinates in design units, so an "@2x" file maps the same rectangle.
+    const float texW = texture_->contentSize().width;
+    const float texH = texture_->contentSize().height;
     const float w = rect_.size.width, h = rect_.size.height;
 
     // SDL cannot wrap texture coordinates, so a repeated rectangle becomes one quad per tile,

@@ -1,5 +1,6 @@
 // A textured rectangle: a whole image, a pixel rectangle of one, or a frame of a sprite sheet.
-// Content size is the rectangle's size (one pixel per design unit); the anchor is the centre.
+// Rectangles are in the image's design units (its pixels at 1x, half its pixels in an "@2x"
+// file), so the content size is the rectangle's size at any density; the anchor is the centre.
 #pragma once
 
 #include <string>
@@ -16,17 +17,17 @@ class Sprite : public Node {
 public:
     // A missing or undecodable file logs one line and gives an empty sprite of size 0.
     static Sprite* create(const std::string& file);
-    // A rectangle of the image in pixels, origin at the image's top-left corner.
-    static Sprite* create(const std::string& file, const Rect& rectInPixels);
+    // A rectangle of the image in design units, origin at the image's top-left corner.
+    static Sprite* create(const std::string& file, const Rect& rect);
     static Sprite* createWithTexture(Texture* texture);
-    static Sprite* createWithTexture(Texture* texture, const Rect& rectInPixels, const std::string& frameName = {});
+    static Sprite* createWithTexture(Texture* texture, const Rect& rect, const std::string& frameName = {});
 
     Texture* getTexture() const { return texture_.get(); }
     // Shows another rectangle of the same texture; the content size follows it.
-    void setTextureRect(const Rect& rectInPixels);
+    void setTextureRect(const Rect& rect);
     const Rect& getTextureRect() const { return rect_; }
     // Shows a frame of an atlas: texture, its rectangle and the frame's name.
-    void setDisplayFrame(Texture* texture, const Rect& rectInPixels, const std::string& frameName);
+    void setDisplayFrame(Texture* texture, const Rect& rect, const std::string& frameName);
     // The image file or the sprite-sheet frame shown.
     const std::string& displayName() const { return name_; }
 
@@ -50,7 +51,7 @@ public:
 protected:
     Sprite();
     static Sprite* newSprite();
-    void initWith(Texture* texture, const Rect& rectInPixels, const std::string& name);
+    void initWith(Texture* texture, const Rect& rect, const std::string& name);
 
 private:
     RefPtr<Texture> texture_;

@@ -1,5 +1,9 @@
 // An image loaded from an asset file. Shared by sprites, labels and particle systems; the
 // TextureCache hands out one Texture per file while anything still holds it.
+//
+// An image may be stored at a higher pixel density than the design screen ("hero@2x.png" beside
+// "hero.png"). Its content size is always in design units, so sprites, labels and the game see
+// the same sizes at every density; only the pixels drawn differ.
 #pragma once
 
 #include <string>
@@ -18,7 +22,12 @@ public:
     const std::string& fileName() const { return name_; }
     int pixelWidth() const { return size_.width; }
     int pixelHeight() const { return size_.height; }
-    Size contentSize() const { return Size(static_cast<float>(size_.width), static_cast<float>(size_.height)); }
+    // Pixels per design unit of the file in use: 1, or 2 for an "@2x" file.
+    float contentScale() const { return scale_; }
+    // Size in design units: pixels / content scale.
+    Size contentSize() const {
+        return Size(static_cast<float>(size_.width) / scale_, static_cast<float>(size_.height) / scale_);
+    }
     // False for a file that was missing or undecodable: such a texture is 0 x 0 and draws nothing.
     bool isValid() const { return size_.width > 0 && size_.height > 0; }
 
@@ -34,6 +43,7 @@ private:
     std::string name_;
     std::string path_;
     ImageSize size_;
+    float scale_ = 1;
     TextureHandle handle_ = 0;
     bool linear_ = true;
 };

@@ -49,7 +49,6 @@ Texture* TextureCache::addImage(const std::string& name) {
     }
     auto* t = new Texture();
     t->name_ = name;
-    t->path_ = path;
     if (!load(*t)) {
         t->release();
         return nullptr;
@@ -59,16 +58,45 @@ Texture* TextureCache::addImage(const std::string& name) {
     return t;
 }
 
+std::string TextureCache::doubleDensityName(const std::string& name) {
+    std::size_t dot = name.rfind('.');
+    std::size_t slash = name.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name + "@2x";
+    return name.substr(0, dot) + "@2x" + name.substr(dot);
+}
+
+void TextureCache::choosePath(Texture& t) const {
+    t.scale_ = 1;
+    t.path_ = FileUtils::fullPath(t.name_);
+    if (contentScale_ < 2) return;
+    std::string hd = doubleDensityName(t.name_);
+    if (!FileUtils::exists(hd)) return;
+    t.path_ = FileUtils::fullPath(hd);
+    t.scale_ = 2;
+}
+
+void TextureCache::setContentScale(float scale) {
+    scale = scale >= 2 ? 2.f : 1.f;
+    if (scale == contentScale_) return;
+    contentScale_ = scale;
+    reloadAll();
+}
+
 bool TextureCache::load(Texture& t) {
     t.size_ = {};
     t.handle_ = 0;
+    choosePath(t);
     std::string problem;
-    if (backend_) {
+    ImageSize checked;
+    // The file picked may be another density than the one addImage checked.
+    if (!checkImageFile(t.path_, checked, problem)) {
+        problem = "damaged image, not loaded: " + problem;
+    } else if (backend_) {
         t.handle_ = backend_->loadTexture(t.path_, t.size_);
         if (t.handle_) backend_->setLinearFilter(t.handle_, t.linear_);
         else problem = "image could not be decoded (damaged or changed since it was checked)";
-    } else if (!checkImageFile(t.path_, t.size_, problem)) {
-        problem = "damaged image, not loaded: " + problem;
+    } else {
+        t.size_ = checked;
     }
     if (problem.empty()) return true;
     t.size_ = {};
@@ -81,7 +109,11 @@ bool TextureCache::load(Texture& t) {
 void TextureCache::reloadAll() {
     for (auto& [name, t] : byName_) {
         if (backend_ && t->handle_) {
-            if (backend_->reloadTexture(t->handle_, t->path_, t->size_)) {
+            choosePath(*t);
+            ImageSize checked;
+            std::string problem;
+            if (checkImageFile(t->path_, checked, problem) &&
+                backend_->reloadTexture(t->handle_, t->path_, t->size_)) {
                 backend_->setLinearFilter(t->handle_, t->linear_);
                 continue;
             }

@@ -33,6 +33,14 @@ public:
     void forgetBackend(Backend* b);
     Backend* backend() const { return backend_; }
 
+    // Pixels per design unit the surface shows (1 at 960 x 640, 2 from 1440 x 960 up). At 2 a
+    // texture is read from its "@2x" file where there is one; changing it reloads the live
+    // textures, whose content sizes stay as they are.
+    void setContentScale(float scale);
+    float contentScale() const { return contentScale_; }
+    // The name of the double-density file of an image: "hero.png" -> "hero@2x.png".
+    static std::string doubleDensityName(const std::string& name);
+
     std::size_t size() const { return byName_.size(); }
 
 private:
@@ -41,10 +49,13 @@ private:
     // Decodes (or, with no backend, checks) the texture's file; false, with the file named in
     // the asset problems, when it fails.
     bool load(Texture& t);
+    // Picks the file for the current content scale: its path and its density.
+    void choosePath(Texture& t) const;
     void removed(Texture* t);
 
     std::unordered_map<std::string, Texture*> byName_;
     Backend* backend_ = nullptr;
+    float contentScale_ = 1;
 };
 
 }  // namespace hd

@@ -492,9 +492,17 @@ def sheets():
                 "sheets": {sheet_name: {"image": image, "sprites": rects}},
                 "animations": {k: dict(v, sheet=sheet_name) for k, v in animations.items()}}
 
-    frames = [(f"vemo-run{i + 1}", 64, 72, ch.vemo(i / 6, "run")) for i in range(6)]
-    frames += [("vemo-jump1", 64, 72, ch.vemo(0, "jump", "joy")), ("vemo-jump2", 64, 72, ch.vemo(0, "jump"))]
-    frames += [("vemo-stand1", 64, 72, ch.vemo(0, "stand")), ("vemo-stand2", 64, 72, ch.vemo(0, "stand", blink=True))]
+    # The body is drawn at scale 0.45, 6 units above and 4 left of the 24 x 32 hit box, whose
+    # bottom runs 5 above the walking line. So the figure sits low and right in a tall frame:
+    # his shoes end 26.5 units below the frame's centre, on the line, and he is centred on the box,
+    # a little larger than before so that the face reads.
+    def hero(markup):
+        return group(markup, "translate(8.4,35) scale(1.2)")
+    frames = [(f"vemo-run{i + 1}", 84, 120, hero(ch.vemo(i / 6, "run"))) for i in range(6)]
+    frames += [("vemo-jump1", 84, 120, hero(ch.vemo(0, "jump", "joy"))),
+               ("vemo-jump2", 84, 120, hero(ch.vemo(0, "jump")))]
+    frames += [("vemo-stand1", 84, 120, hero(ch.vemo(0, "stand"))),
+               ("vemo-stand2", 84, 120, hero(ch.vemo(0, "stand", blink=True)))]
     s, rects = sheet("vemo-sheet.png", frames, 5)
     out.append(("vemo.pshs", "vemo-sheet.png", s, doc("action", "vemo-sheet.png", rects, {
         "run": {"frames": [f"vemo-run{i + 1}" for i in range(6)], "delay": 0.07, "repeat": 0},
@@ -520,7 +528,9 @@ def sheets():
         "attack": {"frames": ["trex-attack1", "trex-attack2"], "delay": 0.15, "repeat": 0},
     })))
 
-    frames = [(f"ef492{i}", 48, 48, ch.smoke(i / 5)) for i in range(6)]
+    # The puff is placed 46 units above the walking line; it is drawn low in a tall frame so that
+    # it rises from the hero's feet.
+    frames = [(f"ef492{i}", 64, 120, group(ch.smoke(i / 5), "translate(8,66)")) for i in range(6)]
     s, rects = sheet("FoxSheet.png", frames, 6)
     out.append(("FoxSheet.pshs", "FoxSheet.png", s, doc("khoi", "FoxSheet.png", rects, {
         "khoi": {"frames": [f"ef492{i}" for i in range(6)], "delay": 0.1, "repeat": 1},

@@ -2,7 +2,14 @@
 // page image plus an AngelCode BMFont text description. Glyphs are white with
 // a dark outline so the game can tint labels (colour multiplies the white).
 //
-//   hd_fontgen <font file> <pixel size> <outline px> <face name> <out dir> <base name>
+//   hd_fontgen <font file> <pixel size> <outline px> <face name> <out dir> <base name> [density]
+//
+// With density 2 the glyphs are rasterised at twice the size and every metric, cell and place in
+// the page is a multiple of 2: "<base>@2x.png" is that page, "<base>.png" the same page halved,
+// and the .fnt holds the metrics in design units, which fit both pages.
+//
+// Each glyph carries a soft drop shadow below and right of its outline, so a label still reads
+// where it stands over busy art.
 //
 // Output is byte-for-byte reproducible: fixed packing order, no PNG time chunk.
 
@@ -58,6 +65,35 @@ float coverage(FT_BitmapGlyph bg, int px, int py) {  // px, py relative to the b
     return b.buffer[py * b.pitch + px] / 255.f;
 }
 
+int roundDown(int v, int d) { return v >= 0 ? v / d * d : -((-v + d - 1) / d * d); }
+int roundUp(int v, int d) { return -roundDown(-v, d); }
+int roundNearest(int v, int d) { return roundDown(v + d / 2, d); }
+
+// Halves (or keeps, d = 1) a page by averaging d x d blocks in premultiplied alpha, so the edges
+// of the smaller page stay as smooth as those of the big one.
+std::vector<Rgba> shrink(const std::vector<Rgba>& big, int w, int h, int d) {
+    if (d == 1) return big;
+    std::vector<Rgba> out(static_cast<size_t>(w / d) * (h / d), Rgba{0, 0, 0, 0});
+    for (int y = 0; y < h / d; ++y)
+        for (int x = 0; x < w / d; ++x) {
+            float r = 0, g = 0, b = 0, a = 0;
+            for (int j = 0; j < d; ++j)
+                for (int i = 0; i < d; ++i) {
+                    const Rgba& p = big[static_cast<size_t>(y * d + j) * w + x * d + i];
+                    float pa = p.a / 255.f;
+                    r += p.r * pa;
+                    g += p.g * pa;
+                    b += p.b * pa;
+                    a += pa;
+                }
+            if (a <= 0.f) continue;
+            auto c = [&](float v) { return static_cast<unsigned char>(std::min(255.f, v / a + 0.5f)); };
+            out[static_cast<size_t>(y) * (w / d) + x] = {c(r), c(g), c(b),
+                                                         static_cast<unsigned char>(a / (d * d) * 255.f + 0.5f)};
+        }
+    return out;
+}
+
 void writePng(const std::string& path, int w, int h, const std::vector<Rgba>& pixels) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) fail("cannot write " + path);
@@ -79,12 +115,19 @@ void writePng(const std::string& path, int w, int h, const std::vector<Rgba>& pi
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) fail("usage: hd_fontgen <font> <pixel size> <outline px> <face name> <out dir> <base name>");
+    if (argc != 7 && argc != 8)
+        fail("usage: hd_fontgen <font> <pixel size> <outline px> <face name> <out dir> <base name> [density]");
     const std::string fontPath = argv[1];
-    const int size = std::atoi(argv[2]);
-    const int outline = std::atoi(argv[3]);
+    const int designSize = std::atoi(argv[2]);
+    const int designOutline = std::atoi(argv[3]);
     const std::string faceName = argv[4], outDir = argv[5], base = argv[6];
-    if (size < 4 || size > 256 || outline < 0 || outline > 16) fail("bad size or outline");
+    const int d = argc == 8 ? std::atoi(argv[7]) : 1;
+    if (designSize < 4 || designSize > 256 || designOutline < 0 || designOutline > 16) fail("bad size or outline");
+    if (d != 1 && d != 2) fail("density must be 1 or 2");
+    // Everything below is in pixels of the dense page.
+    const int size = designSize * d;
+    const int outline = designOutline * d;
+    const int shadow = std::max(1, designOutline / 2) * d;
 
     FT_Library lib;
     if (FT_Init_FreeType(&lib)) fail("cannot start FreeType");
@@ -98,8 +141,8 @@ int main(int argc, char** argv) {
     }
 
     const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
-    const int lineHeight = static_cast<int>(face->size->metrics.height >> 6) + 2 * outline;
-    const int baseLine = ascender + outline;
+    const int lineHeight = roundNearest(static_cast<int>(face->size->metrics.height >> 6) + 2 * outline, d);
+    const int baseLine = roundUp(ascender + outline, d);
 
     std::vector<Glyph> glyphs;
     for (int c = 32; c <= 126; ++c) {
@@ -107,22 +150,31 @@ int main(int argc, char** argv) {
         gl.id = c;
         FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(c));
         if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP)) fail("cannot load glyph " + std::to_string(c));
-        gl.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6) + outline;
+        gl.advance = roundNearest(static_cast<int>((face->glyph->advance.x + 32) >> 6) + outline, d);
         FT_Glyph src;
         if (FT_Get_Glyph(face->glyph, &src)) fail("cannot get glyph " + std::to_string(c));
         FT_BitmapGlyph fill = render(src, nullptr);
         FT_BitmapGlyph border = stroker ? render(src, stroker) : nullptr;
         FT_BitmapGlyph box = border ? border : fill;
-        gl.width = static_cast<int>(box->bitmap.width);
-        gl.height = static_cast<int>(box->bitmap.rows);
-        gl.left = box->left;
-        gl.top = box->top;
+        const int boxW = static_cast<int>(box->bitmap.width), boxH = static_cast<int>(box->bitmap.rows);
+        // The cell holds the outline and its shadow, its edges on multiples of the density.
+        gl.left = roundDown(box->left, d);
+        gl.top = roundUp(box->top, d);
+        gl.width = boxW > 0 ? roundUp(box->left + boxW + shadow - gl.left, d) : 0;
+        gl.height = boxH > 0 ? roundUp(gl.top - (box->top - boxH) + shadow, d) : 0;
         gl.pixels.resize(static_cast<size_t>(gl.width) * gl.height);
+        // Coverage of the outlined glyph at a cell pixel.
+        auto outlined = [&](int x, int y, float& fa, float& sa) {
+            fa = coverage(fill, x + gl.left - fill->left, y + fill->top - gl.top);
+            sa = border ? coverage(border, x + gl.left - box->left, y + box->top - gl.top) : 0.f;
+        };
         for (int y = 0; y < gl.height; ++y)
             for (int x = 0; x < gl.width; ++x) {
-                float fa = coverage(fill, x + gl.left - fill->left, y + fill->top - gl.top);
-                float sa = border ? coverage(border, x, y) : 0.f;
-                // Fill over outline, straight alpha.
+                float fa, sa, sfa, ssa;
+                outlined(x, y, fa, sa);
+                outlined(x - shadow, y - shadow, sfa, ssa);
+                // The shadow (outline colour, soft) under the outline, the fill over both.
+                sa = sa + 0.55f * (sfa + ssa * (1.f - sfa)) * (1.f - sa);
                 float a = fa + sa * (1.f - fa);
                 Rgba p{0, 0, 0, 0};
                 if (a > 0.f) {
@@ -140,9 +192,9 @@ int main(int argc, char** argv) {
     }
 
     // Shelf packing in code-point order with 1 px gaps (avoids bleeding under linear filtering).
-    const int pad = 1;
-    int pageW = 128;
-    while (pageW < 1024) {
+    const int pad = d;
+    int pageW = 128 * d;
+    while (pageW < 1024 * d) {
         long area = 0;
         for (const auto& g : glyphs) area += static_cast<long>(g.width + pad) * (g.height + pad);
         if (area * 3 / 2 < static_cast<long>(pageW) * pageW) break;
@@ -160,7 +212,7 @@ int main(int argc, char** argv) {
         x += g.width + pad;
         shelf = std::max(shelf, g.height);
     }
-    int pageH = 16;
+    int pageH = 16 * d;
     while (pageH < y + shelf + pad) pageH *= 2;
 
     std::vector<Rgba> page(static_cast<size_t>(pageW) * pageH, Rgba{0, 0, 0, 0});
@@ -168,21 +220,22 @@ int main(int argc, char** argv) {
         for (int gy = 0; gy < g.height; ++gy)
             for (int gx = 0; gx < g.width; ++gx)
                 page[static_cast<size_t>(g.y + gy) * pageW + g.x + gx] = g.pixels[static_cast<size_t>(gy) * g.width + gx];
-    writePng(outDir + "/" + base + ".png", pageW, pageH, page);
+    if (d > 1) writePng(outDir + "/" + base + "@2x.png", pageW, pageH, page);
+    writePng(outDir + "/" + base + ".png", pageW / d, pageH / d, shrink(page, pageW, pageH, d));
 
     std::ofstream fnt(outDir + "/" + base + ".fnt", std::ios::binary);
     if (!fnt) fail("cannot write the .fnt file");
-    fnt << "info face=\"" << faceName << "\" size=" << size
-        << " bold=1 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=" << pad << ","
-        << pad << " outline=" << outline << "\n";
-    fnt << "common lineHeight=" << lineHeight << " base=" << baseLine << " scaleW=" << pageW << " scaleH=" << pageH
-        << " pages=1 packed=0\n";
+    fnt << "info face=\"" << faceName << "\" size=" << designSize
+        << " bold=1 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=" << pad / d
+        << "," << pad / d << " outline=" << designOutline << "\n";
+    fnt << "common lineHeight=" << lineHeight / d << " base=" << baseLine / d << " scaleW=" << pageW / d
+        << " scaleH=" << pageH / d << " pages=1 packed=0\n";
     fnt << "page id=0 file=\"" << base << ".png\"\n";
     fnt << "chars count=" << glyphs.size() << "\n";
     for (const auto& g : glyphs)
-        fnt << "char id=" << g.id << " x=" << g.x << " y=" << g.y << " width=" << g.width << " height=" << g.height
-            << " xoffset=" << g.left << " yoffset=" << (baseLine - g.top) << " xadvance=" << g.advance
-            << " page=0 chnl=15\n";
+        fnt << "char id=" << g.id << " x=" << g.x / d << " y=" << g.y / d << " width=" << g.width / d
+            << " height=" << g.height / d << " xoffset=" << g.left / d << " yoffset=" << (baseLine - g.top) / d
+            << " xadvance=" << g.advance / d << " page=0 chnl=15\n";
 
     // Kerning from the font's kern table, when it has one.
     std::vector<std::string> kerns;
@@ -192,9 +245,9 @@ int main(int argc, char** argv) {
                 FT_Vector k;
                 if (FT_Get_Kerning(face, FT_Get_Char_Index(face, a.id), FT_Get_Char_Index(face, b.id), FT_KERNING_DEFAULT,
                                    &k) == 0 &&
-                    (k.x >> 6) != 0)
+                    roundNearest(static_cast<int>(k.x >> 6), d) != 0)
                     kerns.push_back("kerning first=" + std::to_string(a.id) + " second=" + std::to_string(b.id) +
-                                    " amount=" + std::to_string(k.x >> 6));
+                                    " amount=" + std::to_string(roundNearest(static_cast<int>(k.x >> 6), d) / d));
             }
     }
     if (!kerns.empty()) {

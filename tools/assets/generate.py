@@ -7,6 +7,10 @@
 Pictures are SVG rendered by rsvg-convert, fonts come from hd_fontgen, sounds
 from sox/lame/espeak-ng. All tools run in parallel. The output depends only on
 the sources: no time stamps, fixed seeds, sorted keys.
+
+Every picture and font page is written twice: "name.png" at one pixel per
+design unit and "name@2x.png" at two, with the same layout, so the game draws
+sharp on dense screens and every size it reads stays the same.
 """
 
 import argparse
@@ -73,7 +77,9 @@ def main():
     def picture(name, text):
         src = os.path.join(a.work, name[:-4] + ".svg")
         write(src, text)
-        jobs.append((name, [[a.rsvg, "-f", "png", "-o", os.path.join(a.out, name), src]]))
+        hd = name[:-4] + "@2x.png"
+        jobs.append((name, [[a.rsvg, "-f", "png", "-o", os.path.join(a.out, name), src],
+                            [a.rsvg, "-f", "png", "-z", "2", "-o", os.path.join(a.out, hd), src]]))
 
     for name, text in art.images().items():
         picture(name, text)
@@ -83,7 +89,7 @@ def main():
     for name, values in particles.DEFS.items():
         write(os.path.join(a.out, name), particles.plist(values))
     for base, size, outline in FONTS:
-        jobs.append((base + ".fnt", [[a.fontgen, a.font, str(size), str(outline), "ComicNeue-Bold", a.out, base]]))
+        jobs.append((base + ".fnt", [[a.fontgen, a.font, str(size), str(outline), "ComicNeue-Bold", a.out, base, "2"]]))
     tools = {"{sox}": a.sox, "{espeak}": a.espeak, "{tmp}": a.work}
     for name, steps in sound.all_sounds().items():
         wav = os.path.join(a.work if name.endswith(".mp3") else a.out, name.rsplit(".", 1)[0] + ".wav")
@@ -119,7 +125,8 @@ def main():
     if failed:
         sys.exit("asset generation failed:\n" + "\n".join(failed))
 
-    missing = [n for n in manifest() if not os.path.exists(os.path.join(a.out, n))]
+    names = manifest() + [n[:-4] + "@2x.png" for n in manifest() if n.endswith(".png")]
+    missing = [n for n in names if not os.path.exists(os.path.join(a.out, n))]
     if missing:
         sys.exit("generator did not write: " + ", ".join(missing))
     if a.contact:

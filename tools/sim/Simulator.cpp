@@ -175,7 +175,7 @@ json Simulator::tree() const {
 
 json Simulator::store() const { return SettingsStore::instance().toJson(); }
 
-bool Simulator::shot(const std::string& pngFile) {
+bool Simulator::shot(const std::string& pngFile, int scale) {
     Director& d = Director::instance();
     if (!backend_) {
         // Drawing only starts with the first picture: runs that take none decode no images.
@@ -183,8 +183,13 @@ bool Simulator::shot(const std::string& pngFile) {
         TextureCache::instance().attachBackend(backend_.get());
         d.setBackend(backend_.get());
     }
+    // A denser picture of the same frame; the surface the game sees is back right after.
+    auto* headless = static_cast<HeadlessBackend*>(backend_.get());
+    headless->setSurfaceSize(options_.surfaceWidth * scale, options_.surfaceHeight * scale);
     d.render();
-    return backend_->saveFramePng(pngFile);
+    bool saved = backend_->saveFramePng(pngFile);
+    headless->setSurfaceSize(options_.surfaceWidth, options_.surfaceHeight);
+    return saved;
 }
 
 // ---- commands ----
@@ -263,8 +268,11 @@ std::string Simulator::execute(const std::string& line) {
         if (cmd == "tree") return tree().dump();
         if (cmd == "store") return store().dump();
         if (cmd == "shot") {
-            if (w.size() < 2) return "error: usage: shot FILE.png";
-            return shot(w[1]) ? "ok " + w[1] : "error: could not write " + w[1];
+            int scale = 1;
+            if (w.size() == 4 && w[2] == "--scale") scale = static_cast<int>(num(3));
+            if (w.size() != 2 && w.size() != 4) return "error: usage: shot FILE.png [--scale 1|2]";
+            if (scale < 1 || scale > 2) return "error: shot scale must be 1 or 2";
+            return shot(w[1], scale) ? "ok " + w[1] : "error: could not write " + w[1];
         }
         return "error: unknown command '" + cmd + "' (frames, wait, tap, press, move, release, cancel, jump, "
                "back, background, foreground, surface, scene level, scene survival, scene home, scene select, "

@@ -70,7 +70,8 @@ public:
     nlohmann::json state();
     nlohmann::json tree() const;
     nlohmann::json store() const;
-    bool shot(const std::string& pngFile);
+    // scale 2 draws the frame at twice the surface's pixels, from the "@2x" art.
+    bool shot(const std::string& pngFile, int scale = 1);
 
     hd::RecordingAudioEngine& audio() { return *audio_; }
     uint64_t frame() const;
