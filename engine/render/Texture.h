@@ -26,6 +26,8 @@ public:
     TextureHandle handle() const { return handle_; }
     void setLinearFilter(bool linear);
     bool isLinearFilter() const { return linear_; }
+    // True when the backend found no transparent pixel in the image (it may skip blending).
+    bool hasNoTransparentPixel() const { return opaque_; }
 
 private:
     friend class TextureCache;
@@ -36,6 +38,7 @@ private:
     ImageSize size_;
     TextureHandle handle_ = 0;
     bool linear_ = true;
+    bool opaque_ = false;
 };
 
 }  // namespace hd

@@ -62,10 +62,12 @@ Texture* TextureCache::addImage(const std::string& name) {
 bool TextureCache::load(Texture& t) {
     t.size_ = {};
     t.handle_ = 0;
+    t.opaque_ = false;
     std::string problem;
     if (backend_) {
         t.handle_ = backend_->loadTexture(t.path_, t.size_);
         if (t.handle_) backend_->setLinearFilter(t.handle_, t.linear_);
+        if (t.handle_) t.opaque_ = backend_->textureIsOpaque(t.handle_);
         else problem = "image could not be decoded (damaged or changed since it was checked)";
     } else if (!checkImageFile(t.path_, t.size_, problem)) {
         problem = "damaged image, not loaded: " + problem;
@@ -83,6 +85,7 @@ void TextureCache::reloadAll() {
         if (backend_ && t->handle_) {
             if (backend_->reloadTexture(t->handle_, t->path_, t->size_)) {
                 backend_->setLinearFilter(t->handle_, t->linear_);
+                t->opaque_ = backend_->textureIsOpaque(t->handle_);
                 continue;
             }
             backend_->freeTexture(t->handle_);
