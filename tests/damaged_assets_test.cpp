@@ -161,6 +161,33 @@ TEST_F(DamagedImages, CheckSaysWhatIsWrong) {
     EXPECT_GT(size.width, 0);
 }
 
+// The check's CRC takes eight bytes a round: every length and start offset around that round
+// must give the bit-by-bit CRC, and one flipped bit anywhere must change it.
+TEST(PngCrc, MatchesTheBitwiseCrcAtEveryLengthAndOffset) {
+    const unsigned char check[] = "123456789";
+    EXPECT_EQ(crc32(check, 9), 0xCBF43926u);  // the published check value of CRC-32
+    EXPECT_EQ(crc32(check, 0), 0u);
+    std::vector<unsigned char> bytes(64);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 37 + 11);
+    auto bitwise = [](const unsigned char* p, std::size_t n) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (std::size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    for (std::size_t from = 0; from < 8; ++from)
+        for (std::size_t n = 0; from + n <= bytes.size(); ++n)
+            ASSERT_EQ(crc32(&bytes[from], n), bitwise(&bytes[from], n)) << "from " << from << ", " << n << " bytes";
+    const uint32_t whole = crc32(bytes.data(), bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] ^= 0x10;
+        EXPECT_NE(crc32(bytes.data(), bytes.size()), whole) << "bit flipped in byte " << i;
+        bytes[i] ^= 0x10;
+    }
+}
+
 // An image whose chunks are whole passes the check; only decoding finds it broken. In the
 // simulator that happens at the first picture, and it must be listed like any missing asset.
 TEST(DamagedImagesInPlay, AnImageFirstDecodedAtAShotIsReportedMissing) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,8 @@ constexpr std::size_t kMostImageFileBytes = 64u * 1024 * 1024;
 // True when `bytes` is a whole PNG: signature, IHDR first and valid, every chunk inside the file
 // with a matching CRC, at least one IDAT, and an IEND. Gives the size; otherwise says what is wrong.
 bool checkPng(std::string_view bytes, ImageSize& size, std::string& problem);
+
+// The CRC-32 of PNG chunks (and zip, zlib's crc32): polynomial 0xEDB88320, from all ones, inverted.
+uint32_t crc32(const unsigned char* bytes, std::size_t n);
 
 }  // namespace hd
