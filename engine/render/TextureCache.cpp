@@ -49,7 +49,8 @@ Texture* TextureCache::addImage(const std::string& name) {
     }
     auto* t = new Texture();
     t->name_ = name;
-    if (!load(*t)) {
+    const CheckedFile file{path, checked};
+    if (!load(*t, &file)) {
         t->release();
         return nullptr;
     }
@@ -82,22 +83,29 @@ void TextureCache::setContentScale(float scale) {
     reloadAll();
 }
 
-bool TextureCache::load(Texture& t) {
+bool TextureCache::load(Texture& t, const CheckedFile* file) {
     t.size_ = {};
     t.handle_ = 0;
     choosePath(t);
     t.opaque_ = false;
     std::string problem;
     ImageSize checked;
-    // The file picked may be another density than the one addImage checked.
-    if (!checkImageFile(t.path_, checked, problem)) {
+    // The file picked may be another density than the one addImage checked; the same one is
+    // not read and checked twice (the check is most of a short simulator run).
+    if (file && file->path == t.path_) {
+        checked = file->size;
+    } else if (!checkImageFile(t.path_, checked, problem)) {
         problem = "damaged image, not loaded: " + problem;
-    } else if (backend_) {
+    }
+    if (problem.empty() && backend_) {
         t.handle_ = backend_->loadTexture(t.path_, t.size_);
-        if (t.handle_) backend_->setLinearFilter(t.handle_, t.linear_);
-        if (t.handle_) t.opaque_ = backend_->textureIsOpaque(t.handle_);
-        else problem = "image could not be decoded (damaged or changed since it was checked)";
-    } else {
+        if (t.handle_) {
+            backend_->setLinearFilter(t.handle_, t.linear_);
+            t.opaque_ = backend_->textureIsOpaque(t.handle_);
+        } else {
+            problem = "image could not be decoded (damaged or changed since it was checked)";
+        }
+    } else if (problem.empty()) {
         t.size_ = checked;
     }
     if (problem.empty()) return true;

@@ -46,9 +46,14 @@ public:
 private:
     friend class Texture;
     TextureCache() = default;
+    // A file just checked, and the size the check found.
+    struct CheckedFile {
+        std::string path;
+        ImageSize size;
+    };
     // Decodes (or, with no backend, checks) the texture's file; false, with the file named in
-    // the asset problems, when it fails.
-    bool load(Texture& t);
+    // the asset problems, when it fails. A file the caller has just checked is not read again.
+    bool load(Texture& t, const CheckedFile* checked = nullptr);
     // Picks the file for the current content scale: its path and its density.
     void choosePath(Texture& t) const;
     void removed(Texture* t);
