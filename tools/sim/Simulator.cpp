@@ -12,7 +12,6 @@
 #include "app/GameApplication.h"
 #include "app/GameSound.h"
 #include "app/Global.h"
-#include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/platform/AudioEngine.h"
@@ -26,6 +25,7 @@
 #include "menus/HomeScene.h"
 #include "menus/SelectLevelScene.h"
 #include "survival/SurviveScene.h"
+#include "tools/sim/ShotBackend.h"
 
 #ifndef HOPDASH_RESOURCES
 #define HOPDASH_RESOURCES "Resources"
@@ -174,14 +174,18 @@ json Simulator::tree() const {
 
 json Simulator::store() const { return SettingsStore::instance().toJson(); }
 
+bool Simulator::startDrawing() {
+    backend_ = makeShotBackend(options_.surfaceWidth, options_.surfaceHeight);
+    if (!backend_) return false;
+    TextureCache::instance().attachBackend(backend_.get());
+    Director::instance().setBackend(backend_.get());
+    return true;
+}
+
 bool Simulator::shot(const std::string& pngFile, int scale) {
     Director& d = Director::instance();
-    if (!backend_) {
-        // Drawing only starts with the first picture: runs that take none decode no images.
-        backend_ = std::make_unique<HeadlessBackend>(options_.surfaceWidth, options_.surfaceHeight);
-        TextureCache::instance().attachBackend(backend_.get());
-        d.setBackend(backend_.get());
-    }
+    // Drawing only starts with the first picture: runs that take none decode no images.
+    if (!backend_ && !startDrawing()) return false;
     // A denser picture of the same frame; the surface the game sees is back right after.
     auto* headless = static_cast<HeadlessBackend*>(backend_.get());
     headless->setSurfaceSize(options_.surfaceWidth * scale, options_.surfaceHeight * scale);
@@ -235,9 +239,8 @@ std::string Simulator::execute(const std::string& line) {
             if (backend_) {
                 TextureCache::instance().forgetBackend(backend_.get());
                 Director::instance().setBackend(nullptr);
-                backend_ = std::make_unique<HeadlessBackend>(options_.surfaceWidth, options_.surfaceHeight);
-                TextureCache::instance().attachBackend(backend_.get());
-                Director::instance().setBackend(backend_.get());
+                backend_.reset();
+                startDrawing();
             }
             // The re-created surface: textures come back from their files, the scene goes on.
             TextureCache::instance().reloadAll();

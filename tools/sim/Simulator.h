@@ -79,6 +79,10 @@ public:
     const std::string& storePath() const { return storePath_; }
 
 private:
+    // Makes the drawing backend and gives it the textures and the director; false (logged)
+    // when there is none to be had.
+    bool startDrawing();
+
     SimOptions options_;
     std::string storePath_;
     std::unique_ptr<hd::RecordingAudioEngine> audio_;

@@ -18,8 +18,9 @@ public:
     explicit HeadlessBackend(int width = 960, int height = 640);
     ~HeadlessBackend() override;
 
-    // Changes the surface size; the next frame is drawn at the new size.
-    void setSurfaceSize(int width, int height);
+    // Changes the surface size; the next frame is drawn at the new size. Virtual so that a
+    // program given this backend by a loaded module calls it without linking SDL.
+    virtual void setSurfaceSize(int width, int height);
 
     TextureHandle loadTexture(const std::string& path, ImageSize& size) override;
     bool reloadTexture(TextureHandle h, const std::string& path, ImageSize& size) override;
