@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "engine/backend/sdl/ImageDecode.h"
+#include "engine/backend/sdl/SdlBackend.h"
 #include "engine/backend/sdl/SdlGeometry.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -29,6 +30,9 @@ struct Picture {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
 };
+
+// A PNG shot as RGBA.
+Picture readShot(const std::string& file);
 
 // The frame the script ends on, as RGBA, drawn with the fast path on or off; also how many of
 // the textures loaded by then were found opaque.
@@ -53,6 +57,13 @@ Picture shotAfter(const std::string& script, hd::DrawShortcuts shortcuts, int* o
         }
     }
     hd::setDrawShortcuts({});
+    p = readShot(file);
+    fs::remove(file);
+    return p;
+}
+
+Picture readShot(const std::string& file) {
+    Picture p;
     std::string problem;
     FILE* f = std::fopen(file.c_str(), "rb");
     std::string bytes;
@@ -62,7 +73,6 @@ Picture shotAfter(const std::string& script, hd::DrawShortcuts shortcuts, int* o
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
         std::fclose(f);
     }
-    fs::remove(file);
     SDL_Surface* rgba = hd::decodePngRgba(bytes, problem);
     if (!rgba) {
         ADD_FAILURE() << "the shot does not decode: " << problem;
@@ -155,6 +165,66 @@ TEST(OpaqueFastPath, BackdropsAreFoundOpaqueAndNothingIsWithTheFastPathOff) {
     EXPECT_GT(opaque, 0) << "no backdrop was found opaque: the fast path is never taken";
     shotAfter("scene survival; wait 1", {true, false}, &opaque);
     EXPECT_EQ(opaque, 0);
+}
+
+// The desktop's software renderer keeps opaque images in its window's own format and copies
+// them. Drawn here as the desktop draws: a translucent title, then a full-screen backdrop over
+// it at the given opacity, read back from the window.
+Picture desktopFrame(hd::DrawShortcuts shortcuts, uint8_t backdropAlpha) {
+    hd::setDrawShortcuts(shortcuts);
+    Picture p;
+    SDL_Window* window = SDL_CreateWindow("opaque", 0, 0, 960, 640, SDL_WINDOW_HIDDEN);
+    if (!window) {
+        ADD_FAILURE() << "no window: " << SDL_GetError();
+        return p;
+    }
+    std::string file = (fs::temp_directory_path() / ("hopdash-window-" + std::to_string(::getpid()) + ".png")).string();
+    {
+        auto backend = hd::SdlBackend::create(window, true);
+        hd::ImageSize size;
+        hd::TextureHandle title = backend->loadTexture(std::string(HOPDASH_RESOURCES) + "/home-text.png", size);
+        hd::TextureHandle backdrop = backend->loadTexture(std::string(HOPDASH_RESOURCES) + "/bg4.png", size);
+        EXPECT_TRUE(title && backdrop);
+        EXPECT_EQ(backend->textureIsOpaque(backdrop), shortcuts.opaqueWithoutBlend);
+        auto quad = [&](hd::TextureHandle t, float x0, float y0, float x1, float y1, uint8_t a) {
+            hd::Vertex v[4];
+            const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1}, us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+            for (int i = 0; i < 4; ++i) v[i].x = xs[i], v[i].y = ys[i], v[i].u = us[i], v[i].v = vs[i], v[i].a = a;
+            const int indices[6] = {0, 1, 2, 0, 2, 3};
+            backend->drawTriangles(t, v, 4, indices, 6, hd::BlendMode::Alpha);
+        };
+        backend->beginFrame();
+        quad(title, 100, 60, 100 + 560, 60 + 200, 255);
+        quad(backdrop, 0, 0, 960, 640, backdropAlpha);
+        EXPECT_TRUE(backend->saveFramePng(file));
+        backend->endFrame();
+    }
+    SDL_DestroyWindow(window);
+    hd::setDrawShortcuts({});
+    p = readShot(file);
+    fs::remove(file);
+    return p;
+}
+
+TEST(OpaqueFastPath, TheWindowFormatDrawsTheSamePictureInTheSoftwareRenderer) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the desktop sets it
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // Opaque: copied, so exactly the same. Faded: both blend, by two of SDL's loops (the window
+    // format's has no alpha to read), which may round a channel differently by one.
+    const struct {
+        uint8_t alpha;
+        int most;
+    } cases[] = {{255, 0}, {128, 1}, {30, 1}};
+    for (const auto& c : cases) {
+        Picture blended = desktopFrame({true, false}, c.alpha);
+        Picture fast = desktopFrame({}, c.alpha);
+        ASSERT_FALSE(blended.rgba.empty());
+        ASSERT_EQ(fast.rgba.size(), blended.rgba.size());
+        Difference d = compare(blended, fast);
+        EXPECT_LE(d.most, c.most) << "backdrop at alpha " << int(c.alpha) << ": " << d.pixels << " pixels differ, first at ("
+                                  << d.first % blended.width << ", " << d.first / blended.width << ")";
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(OpaqueFastPath, BlendIsDroppedOnlyForAnOpaqueImageAtFullOpacity) {

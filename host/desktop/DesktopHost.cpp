@@ -13,6 +13,7 @@
 #include "app/GameSound.h"
 #include "app/Global.h"
 #include "engine/backend/sdl/SdlBackend.h"
+#include "engine/backend/sdl/SdlGeometry.h"
 #include "engine/backend/sdl/SdlMixerAudio.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -93,6 +94,7 @@ bool DesktopHost::start() {
         hd::logLine(std::string("desktop: cannot open the window: ") + SDL_GetError());
         return false;
     }
+    if (options_.blendAll) hd::setDrawShortcuts({.blitterFormat = true, .opaqueWithoutBlend = false});
     backend_ = hd::SdlBackend::create(window_, options_.software);
     if (!backend_) return false;
 

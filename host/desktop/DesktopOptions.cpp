@@ -16,7 +16,8 @@ bool parseNumber(const char* text, T& out) {
 
 const char* desktopUsage() {
     return "usage: hopdash_desktop [--level N | --survival] [--replay FILE] [--seed N] [--resources DIR]\n"
-           "                       [--settings FILE] [--software] [--size WxH] [--frames N [--shot FILE.png]]\n"
+           "                       [--settings FILE] [--software] [--blend-all] [--size WxH]\n"
+           "                       [--frames N [--shot FILE.png]]\n"
            "  --level N        start on level N (1 to 50)\n"
            "  --survival       start on a survival run\n"
            "  --replay FILE    play a recorded run in the window, in real time\n"
@@ -25,6 +26,8 @@ const char* desktopUsage() {
            "  --settings FILE  the settings file (default: the per-user preference folder; a replay\n"
            "                   keeps its progress in memory only)\n"
            "  --software       draw with the software renderer\n"
+           "  --blend-all      draw opaque images blended, as transparent ones are, in their decoded\n"
+           "                   format: the slow way, to compare pictures with the fast one\n"
            "  --size WxH       the window's size at start (default 960x640); any shape shows the\n"
            "                   game at 3:2 with black bars\n"
            "  --frames N       quit after N game steps and print the final state line; --shot\n"
@@ -51,6 +54,8 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, char** argv, std::st
             o.survival = true;
         } else if (arg == "--software") {
             o.software = true;
+        } else if (arg == "--blend-all") {
+            o.blendAll = true;
         } else if (arg == "--level") {
             if (!value(v)) return std::nullopt;
             if (!parseNumber(v, o.level) || o.level < 1 || o.level > 50) {

@@ -14,6 +14,7 @@ struct DesktopOptions {
     std::string settings;       // settings file; empty: the per-user preference folder (a replay:
                                 // a store in memory only)
     bool software = false;      // draw with SDL's software renderer
+    bool blendAll = false;      // no fast path for opaque images (pictures to compare)
     int windowWidth = 960;      // the window's size at start
     int windowHeight = 640;
     int quitAfterFrames = 0;    // >0: stop after this many game steps (checks by hand, scripts)

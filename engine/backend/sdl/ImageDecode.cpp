@@ -54,7 +54,8 @@ bool hasNoTransparentPixel(SDL_Surface* s) {
     return opaque;
 }
 
-SDL_Surface* decodePngFileForDrawing(const std::string& path, std::string& problem, bool& opaque) {
+SDL_Surface* decodePngFileForDrawing(const std::string& path, std::string& problem, bool& opaque,
+                                     uint32_t opaqueFormat) {
     opaque = false;
     FileBytes file = readRegularFile(path, kMostImageFileBytes);
     if (!file.bytes) {
@@ -67,6 +68,12 @@ SDL_Surface* decodePngFileForDrawing(const std::string& path, std::string& probl
     SDL_Surface* s =
         decodePng(*file.bytes, shortcuts.blitterFormat ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32, problem);
     opaque = shortcuts.opaqueWithoutBlend && hasNoTransparentPixel(s);
+    if (opaque && opaqueFormat != 0 && s->format->format != opaqueFormat) {
+        if (SDL_Surface* target = SDL_ConvertSurfaceFormat(s, opaqueFormat, 0)) {
+            SDL_FreeSurface(s);
+            s = target;
+        }
+    }
     return s;
 }
 

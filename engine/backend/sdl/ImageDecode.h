@@ -2,6 +2,7 @@
 // decoded from memory, so the decoder never sees a cut file nor one changed after the check.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,12 @@ SDL_Surface* decodePngFileRgba(const std::string& path, std::string& problem);
 
 // The image for drawing: in the pixel format SDL's blitters and renderers take fastest
 // (ARGB8888: the software blitter's own alpha and copy loops, the GL renderer's first texture
-// format). `opaque` tells whether no pixel is transparent at all. See DrawShortcuts.
-SDL_Surface* decodePngFileForDrawing(const std::string& path, std::string& problem, bool& opaque);
+// format). `opaque` tells whether no pixel is transparent at all; an opaque image is given in
+// `opaqueFormat` instead (an SDL pixel format; 0 keeps ARGB8888): the format of the surface it
+// is drawn onto, which SDL's software blitter copies row by row, four times faster, and fades
+// many times faster than ARGB8888. See DrawShortcuts.
+SDL_Surface* decodePngFileForDrawing(const std::string& path, std::string& problem, bool& opaque,
+                                     uint32_t opaqueFormat = 0);
 // True when every pixel of a 32-bit surface with an alpha channel has alpha 255.
 bool hasNoTransparentPixel(SDL_Surface* surface);
 

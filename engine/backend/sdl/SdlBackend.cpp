@@ -10,14 +10,24 @@
 namespace hd {
 namespace {
 
-SDL_Texture* decode(SDL_Renderer* r, const std::string& path, ImageSize& size, bool& opaque) {
+SDL_Texture* decode(SDL_Renderer* r, const std::string& path, ImageSize& size, bool& opaque, Uint32 opaqueFormat) {
     std::string problem;  // the texture cache names the file when the load fails
-    SDL_Surface* s = decodePngFileForDrawing(path, problem, opaque);
+    SDL_Surface* s = decodePngFileForDrawing(path, problem, opaque, opaqueFormat);
     if (!s) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
     if (t) size = {s->w, s->h};
     SDL_FreeSurface(s);
     return t;
+}
+
+// The format opaque images are kept in: the window surface's, for the software renderer,
+// when it is a 32-bit one without alpha (X11 and the dummy driver give XRGB8888), so that they
+// are copied row by row; 0 (left as decoded) for a GPU renderer, which has its own formats.
+Uint32 opaqueFormatFor(SDL_Window* window, SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return 0;
+    Uint32 f = SDL_GetWindowPixelFormat(window);
+    return f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_BGR888 ? f : 0;
 }
 
 }  // namespace
@@ -40,7 +50,8 @@ std::unique_ptr<Backend> createSdlBackend(SDL_Window* window, bool software) {
     return SdlBackend::create(window, software);
 }
 
-SdlBackend::SdlBackend(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
+SdlBackend::SdlBackend(SDL_Window* window, SDL_Renderer* renderer)
+    : window_(window), renderer_(renderer), opaqueFormat_(opaqueFormatFor(window, renderer)) {
     SDL_AddEventWatch(&SdlBackend::watchEvents, this);
 }
 
@@ -64,7 +75,7 @@ bool SdlBackend::consumeDeviceLost() {
 
 TextureHandle SdlBackend::loadTexture(const std::string& path, ImageSize& size) {
     bool opaque = false;
-    SDL_Texture* t = decode(renderer_, path, size, opaque);
+    SDL_Texture* t = decode(renderer_, path, size, opaque, opaqueFormat_);
     if (!t) return 0;
     TextureHandle h = nextHandle_++;
     images_[h].texture = t;
@@ -77,7 +88,7 @@ bool SdlBackend::reloadTexture(TextureHandle h, const std::string& path, ImageSi
     auto it = images_.find(h);
     if (it == images_.end()) return false;
     bool opaque = false;
-    SDL_Texture* t = decode(renderer_, path, size, opaque);
+    SDL_Texture* t = decode(renderer_, path, size, opaque, opaqueFormat_);
     if (!t) return false;
     SDL_DestroyTexture(it->second.texture);
     it->second.texture = t;

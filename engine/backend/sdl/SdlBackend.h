@@ -3,6 +3,7 @@
 // header names the SDL types without including SDL.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -59,6 +60,7 @@ private:
     };
     SDL_Window* window_;
     SDL_Renderer* renderer_;
+    uint32_t opaqueFormat_;  // SDL pixel format of opaque images; 0: as decoded
     std::unordered_map<TextureHandle, Image> images_;
     TextureHandle nextHandle_ = 1;
     bool inFrame_ = false;
