@@ -230,6 +230,45 @@ TEST_F(RenderDrawing, RepeatedSpriteLargerThanItsImageTilesIt) {
     EXPECT_EQ(pixel(backend, 118, 536), kBlack);
 }
 
+// A wall of whole tiles: the image stretches so that a whole number of copies fills each axis,
+// and the last column is the image's own right edge instead of a sliver of its left part.
+TEST_F(RenderDrawing, RepeatWholeEndsEveryAxisOnWholeTiles) {
+    writeHalves("tile.png");  // 16 x 8: red left half, blue right half
+    struct Case {
+        float width;
+        int tiles;  // whole copies drawn
+    } cases[] = {{52, 3}, {56, 4}, {40, 3}, {10, 1}};
+    HeadlessBackend backend;
+    Renderer renderer(backend);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        Sprite* s = Sprite::create("tile.png", Rect(0, 0, c.width, 12));
+        s->setRepeatWrap(true);
+        s->setRepeatWhole(true);
+        s->setAnchorPoint({0, 0});
+        s->setPosition(100, 100);  // surface rows 528..539
+        drawAlone(renderer, s);
+        EXPECT_EQ(s->getContentSize(), Size(c.width, 12));
+        const float tile = c.width / static_cast<float>(c.tiles);
+        for (int k = 0; k < c.tiles; ++k) {
+            SCOPED_TRACE(k);
+            const float left = 100 + tile * static_cast<float>(k);
+            EXPECT_EQ(pixel(backend, static_cast<int>(left + tile * 0.25f), 530), kRed);
+            EXPECT_EQ(pixel(backend, static_cast<int>(left + tile * 0.75f), 530), kBlue);
+        }
+        EXPECT_EQ(pixel(backend, 100 + static_cast<int>(c.width) - 1, 530), kBlue);  // the last copy ends whole
+        EXPECT_EQ(pixel(backend, 100 + static_cast<int>(c.width) - 1, 539), kBlue);
+        EXPECT_EQ(pixel(backend, 100 + static_cast<int>(c.width) + 1, 536), kBlack);
+    }
+    // Plain repeat cuts the 52-wide wall in a red sliver.
+    Sprite* plain = Sprite::create("tile.png", Rect(0, 0, 52, 8));
+    plain->setRepeatWrap(true);
+    plain->setAnchorPoint({0, 0});
+    plain->setPosition(100, 100);
+    drawAlone(renderer, plain);
+    EXPECT_EQ(pixel(backend, 151, 536), kRed);
+}
+
 // On a dense surface the "@2x" file is drawn, at the same design size: the tile repeats every
 // 16 units, not every 32 pixels, and the game sees the same content size as on a plain one.
 TEST_F(RenderDrawing, DenseSurfaceDrawsTheDoubleDensityFileAtTheSameSize) {
