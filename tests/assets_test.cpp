@@ -87,7 +87,9 @@ TEST_P(Assets, EveryImageDecodes) {
     for (const char* name : kImages) {
         Sprite* s = Sprite::create(name);
         EXPECT_GT(s->getContentSize().width, 0) << name;
-        EXPECT_EQ(s->getTexture()->contentScale(), GetParam()) << name << ": no file at this density";
+        // The star total's icon is drawn at scale 2, so it is read a density higher.
+        const float enlarged = std::string(name) == "mariostar.png" ? 2.f : 1.f;
+        EXPECT_EQ(s->getTexture()->contentScale(), GetParam() * enlarged) << name << ": no file at this density";
         expectNoProblems(name);
     }
 }
@@ -165,19 +167,22 @@ TEST(AssetDensities, DenseFilesAreTwiceThePlainOnes) {
         names.emplace_back(page);
     std::vector<RefPtr<Texture>> held;
     std::vector<std::pair<int, int>> plain;
+    std::vector<float> plainScale;
     for (const std::string& n : names) {
         Texture* t = TextureCache::instance().addImage(n);
         ASSERT_NE(t, nullptr) << n;
         held.emplace_back(t);
         plain.emplace_back(t->pixelWidth(), t->pixelHeight());
+        plainScale.push_back(t->contentScale());  // 2 for a picture drawn enlarged
     }
     TextureCache::instance().setContentScale(2);
     for (std::size_t i = 0; i < names.size(); ++i) {
         const Texture& t = *held[i];
-        EXPECT_EQ(t.contentScale(), 2) << names[i];
+        EXPECT_EQ(t.contentScale(), 2 * plainScale[i]) << names[i];
         EXPECT_EQ(t.pixelWidth(), 2 * plain[i].first) << names[i];
         EXPECT_EQ(t.pixelHeight(), 2 * plain[i].second) << names[i];
-        EXPECT_EQ(t.contentSize(), Size(static_cast<float>(plain[i].first), static_cast<float>(plain[i].second)))
+        EXPECT_EQ(t.contentSize(), Size(static_cast<float>(plain[i].first) / plainScale[i],
+                                        static_cast<float>(plain[i].second) / plainScale[i]))
             << names[i];
     }
     TextureCache::instance().setContentScale(1);

@@ -296,6 +296,27 @@ TEST_F(RenderDrawing, DenseSurfaceDrawsTheDoubleDensityFileAtTheSameSize) {
     TextureCache::instance().setContentScale(1);
 }
 
+// A picture with an "@4x" file is one the game draws enlarged: it is read a density above the
+// surface's, and its design size stays the plain file's.
+TEST_F(RenderDrawing, EnlargedPictureIsReadOneDensityHigher) {
+    writeHalves("icon.png");
+    writePng("icon@2x.png", 32, 16, [](int x, int) { return x < 16 ? kBlack : kBlue; });
+    writePng("icon@4x.png", 64, 32, [](int x, int) { return x < 32 ? kRed : kBlack; });
+    writeHalves("plain.png");
+    writePng("plain@2x.png", 32, 16, [](int x, int) { return x < 16 ? kBlack : kBlue; });
+    for (float density : {1.f, 2.f}) {
+        SCOPED_TRACE(density);
+        TextureCache::instance().setContentScale(density);
+        Sprite* icon = Sprite::create("icon.png");
+        Sprite* plain = Sprite::create("plain.png");
+        EXPECT_EQ(icon->getTexture()->contentScale(), 2 * density);
+        EXPECT_EQ(icon->getContentSize(), Size(16, 8));
+        EXPECT_EQ(plain->getTexture()->contentScale(), density);  // no "@4x": read as before
+        ReleasePool::instance().drain();
+    }
+    TextureCache::instance().setContentScale(1);
+}
+
 TEST_F(RenderDrawing, TilesFollowTheNodeTransformWhenRotatedAndScaled) {
     writeHalves("tile.png");
     RecordingBackend backend;

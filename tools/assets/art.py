@@ -13,6 +13,10 @@ import characters as ch
 
 W, H = 960, 640
 
+# Pictures the game only ever draws at scale 2: the generator adds a "@4x" file for each, which
+# the engine reads a density above the screen's so that they stay sharp.
+ENLARGED = ("mariostar.png",)
+
 
 # ---------------------------------------------------------------- scenery
 def wave(x, terms):
@@ -100,6 +104,8 @@ def bg_select():
     for i in range(40):
         x = (i * 197) % 960
         y = (i * 131) % 420 + 20
+        if y < 100 and 280 < x < 720:
+            continue  # the page label and the star total sit there
         b.append(star(x, y, 5 + (i % 3) * 2, "#fff6b0", 0, 0.45).replace('fill="#fff6b0"',
                                                                            'fill="#fff6b0" fill-opacity="0.7"'))
     # Clear of the home button, the page label, the star total, the blocks and the dragon.
@@ -130,7 +136,9 @@ def survival_sky():
     defs, body = sky(h)
     b = [body]
     # The sky scrolls under the distance label and the pause button: clouds stay below that band.
-    for x, y, s in ((100, 160, 1.0), (400, 210, 0.7), (640, 150, 0.9), (860, 240, 0.6), (260, 270, 0.6)):
+    # The run shows this picture stretched 1.2 times up and down with its top 108 above the
+    # screen's, so a picture row y is at 1.2 y - 108 from the top: every cloud starts below 110.
+    for x, y, s in ((100, 232, 1.0), (400, 286, 0.7), (640, 226, 0.9), (860, 300, 0.6), (260, 340, 0.6)):
         b.append(wrapped(lambda xx, yy, ss: cloud(xx, yy, ss), x, y, s))
     return svg(960, h, "".join(b), defs)
 

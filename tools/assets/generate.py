@@ -10,7 +10,9 @@ the sources: no time stamps, fixed seeds, sorted keys.
 
 Every picture and font page is written twice: "name.png" at one pixel per
 design unit and "name@2x.png" at two, with the same layout, so the game draws
-sharp on dense screens and every size it reads stays the same.
+sharp on dense screens and every size it reads stays the same. The pictures
+the game only shows at twice their size (art.ENLARGED) get "name@4x.png" too;
+the engine reads them a density higher than the screen's.
 """
 
 import argparse
@@ -78,8 +80,11 @@ def main():
         src = os.path.join(a.work, name[:-4] + ".svg")
         write(src, text)
         hd = name[:-4] + "@2x.png"
-        jobs.append((name, [[a.rsvg, "-f", "png", "-o", os.path.join(a.out, name), src],
-                            [a.rsvg, "-f", "png", "-z", "2", "-o", os.path.join(a.out, hd), src]]))
+        cmds = [[a.rsvg, "-f", "png", "-o", os.path.join(a.out, name), src],
+                [a.rsvg, "-f", "png", "-z", "2", "-o", os.path.join(a.out, hd), src]]
+        if name in art.ENLARGED:
+            cmds.append([a.rsvg, "-f", "png", "-z", "4", "-o", os.path.join(a.out, name[:-4] + "@4x.png"), src])
+        jobs.append((name, cmds))
 
     for name, text in art.images().items():
         picture(name, text)
@@ -126,6 +131,7 @@ def main():
         sys.exit("asset generation failed:\n" + "\n".join(failed))
 
     names = manifest() + [n[:-4] + "@2x.png" for n in manifest() if n.endswith(".png")]
+    names += [n[:-4] + "@4x.png" for n in art.ENLARGED]
     missing = [n for n in names if not os.path.exists(os.path.join(a.out, n))]
     if missing:
         sys.exit("generator did not write: " + ", ".join(missing))
