@@ -87,8 +87,12 @@ TEST_P(Assets, EveryImageDecodes) {
     for (const char* name : kImages) {
         Sprite* s = Sprite::create(name);
         EXPECT_GT(s->getContentSize().width, 0) << name;
-        // The star total's icon is drawn at scale 2, so it is read a density higher.
-        const float enlarged = std::string(name) == "mariostar.png" ? 2.f : 1.f;
+        // The star total's icon (scale 2) and the home menu's switches (1.4) are only ever shown
+        // enlarged, so they are read a density higher.
+        const std::string n = name;
+        const float enlarged = n == "mariostar.png" || n.rfind("button-sound", 0) == 0 || n.rfind("button-music", 0) == 0
+                                   ? 2.f
+                                   : 1.f;
         EXPECT_EQ(s->getTexture()->contentScale(), GetParam() * enlarged) << name << ": no file at this density";
         expectNoProblems(name);
     }

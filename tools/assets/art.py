@@ -13,10 +13,6 @@ import characters as ch
 
 W, H = 960, 640
 
-# Pictures the game only ever draws at scale 2: the generator adds a "@4x" file for each, which
-# the engine reads a density above the screen's so that they stay sharp.
-ENLARGED = ("mariostar.png",)
-
 
 # ---------------------------------------------------------------- scenery
 def wave(x, terms):

@@ -36,8 +36,12 @@ for raw in open(manifest, encoding="utf-8"):
         size = png_size(path)
         if size is None:
             problems.append(f"not a PNG: {name}")
-        elif len(raw) > 1 and "x".join(map(str, size)) != raw[1]:
-            problems.append(f"{name} is {size[0]}x{size[1]}, expected {raw[1]}")
+        else:
+            sizes = [w for w in raw[1:] if not w.startswith("@")]
+            if sizes and "x".join(map(str, size)) != sizes[0]:
+                problems.append(f"{name} is {size[0]}x{size[1]}, expected {sizes[0]}")
+            if "@4x" in raw[1:] and not os.path.isfile(path[:-4] + "@4x.png"):
+                problems.append(f"missing: {name[:-4]}@4x.png")
 
 # Sprite sheets: names the game asks for, frame sizes (w range, h range), and animations.
 WANT = {
