@@ -254,6 +254,32 @@ TEST(OpaqueFastPath, BlendIsDroppedOnlyForAnOpaqueImageAtFullOpacity) {
     hd::setDrawShortcuts({});
 }
 
+// A draw is skipped only when it cannot change a pixel: every vertex fully transparent, and
+// blended by alpha or added; a multiply darkens whatever its alpha.
+TEST(OpaqueFastPath, OnlyDrawsThatChangeNoPixelAreSkipped) {
+    hd::Vertex hidden[4];
+    for (auto& v : hidden) v.a = 0;
+    hd::Vertex nearlyHidden[4];
+    for (auto& v : nearlyHidden) v.a = 0;
+    nearlyHidden[3].a = 1;
+    const struct {
+        hd::BlendMode blend;
+        const hd::Vertex* vertices;
+        bool skipped;
+    } cases[] = {
+        {hd::BlendMode::Alpha, hidden, true},
+        {hd::BlendMode::Additive, hidden, true},
+        {hd::BlendMode::Multiply, hidden, false},
+        {hd::BlendMode::Opaque, hidden, false},
+        {hd::BlendMode::Alpha, nearlyHidden, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hd::drawsNothing(c.blend, c.vertices, 4), c.skipped) << "blend " << static_cast<int>(c.blend);
+    hd::setDrawShortcuts({true, false});
+    EXPECT_FALSE(hd::drawsNothing(hd::BlendMode::Alpha, hidden, 4)) << "the slow path draws everything";
+    hd::setDrawShortcuts({});
+}
+
 TEST(OpaqueFastPath, OneTranslucentPixelMakesAnImageTransparent) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_NE(s, nullptr);

@@ -1,13 +1,21 @@
 // The simulator's own commands for the menus: starting the home menu and the level list
-// directly, their blocks in `state`, and a touch the host cancels.
+// directly, their blocks in `state`, and a touch the host cancels; and what its program loads.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/base/Math.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/render/PngCheck.h"
 #include "tools/sim/Simulator.h"
 
 using namespace hd;
@@ -140,3 +148,51 @@ TEST_F(SimMenus, ACancelledTouchPressesNothing) {
 }
 
 }  // namespace
+
+// ---- the program: SDL only for pictures ----
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string err;
+};
+
+// Runs the simulator binary with the loader naming every library it maps on standard error.
+ProgramRun simulatorProcess(const std::string& args) {
+    const std::string errFile = std::string(HOPDASH_BINARY_DIR) + "/sim-libraries-" + std::to_string(::getpid()) + ".txt";
+    const std::string command = "LD_DEBUG=files " + std::string(HOPDASH_BINARY_DIR) + "/hopdash_sim " + args +
+                                " >/dev/null 2>" + errFile;
+    ProgramRun r;
+    int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(in), {});
+    std::remove(errFile.c_str());
+    return r;
+}
+
+bool mapsSdl(const ProgramRun& r) { return r.err.find("libSDL2-2.0.so") != std::string::npos; }
+
+}  // namespace
+
+// SDL and the sixty libraries it brings cost a fresh run more than a whole replay: a run that
+// takes no picture must not load them, and one that does must still draw.
+TEST(SimulatorProgram, LoadsSdlOnlyForItsFirstPicture) {
+    ProgramRun play = simulatorProcess("--replay " + std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level01.replay");
+    ASSERT_EQ(play.status, 0);
+    EXPECT_FALSE(mapsSdl(play)) << "a replay without pictures loaded SDL";
+
+    const std::string shot = std::string(HOPDASH_BINARY_DIR) + "/sim-shot-" + std::to_string(::getpid()) + ".png";
+    ProgramRun pictured = simulatorProcess("-e \"scene level 1; wait 1; shot " + shot + "\"");
+    ASSERT_EQ(pictured.status, 0);
+    EXPECT_TRUE(mapsSdl(pictured));
+    std::ifstream png(shot, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(png)), {});
+    std::remove(shot.c_str());
+    ImageSize size;
+    std::string problem;
+    ASSERT_TRUE(checkPng(bytes, size, problem)) << problem;
+    EXPECT_EQ(size.width, 960);
+    EXPECT_EQ(size.height, 640);
+}

@@ -147,7 +147,7 @@ void HeadlessBackend::beginFrame() {
 
 void HeadlessBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
                                     const int* indices, std::size_t indexCount, BlendMode blend) {
-    if (!impl_->renderer || vertexCount == 0 || indexCount == 0) return;
+    if (!impl_->renderer || vertexCount == 0 || indexCount == 0 || drawsNothing(blend, vertices, vertexCount)) return;
     SDL_Texture* tex = nullptr;
     if (texture) {
         tex = impl_->textureOf(texture);

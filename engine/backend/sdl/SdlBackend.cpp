@@ -139,7 +139,7 @@ void SdlBackend::beginFrame() {
 
 void SdlBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
                                const int* indices, std::size_t indexCount, BlendMode blend) {
-    if (vertexCount == 0 || indexCount == 0) return;
+    if (vertexCount == 0 || indexCount == 0 || drawsNothing(blend, vertices, vertexCount)) return;
     SDL_Texture* tex = nullptr;
     if (texture) {
         auto it = images_.find(texture);

@@ -127,6 +127,13 @@ SDL_BlendMode blendFor(BlendMode asked, bool opaqueTexture, const Vertex* vertic
     return SDL_BLENDMODE_NONE;
 }
 
+bool drawsNothing(BlendMode blend, const Vertex* vertices, std::size_t vertexCount) {
+    if (!g_shortcuts.opaqueWithoutBlend || (blend != BlendMode::Alpha && blend != BlendMode::Additive)) return false;
+    for (std::size_t i = 0; i < vertexCount; ++i)
+        if (vertices[i].a != 0) return false;
+    return true;
+}
+
 void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
                            const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch) {
     int pendingFrom = 0;  // first index not drawn yet

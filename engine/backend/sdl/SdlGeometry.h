@@ -18,9 +18,15 @@ SDL_BlendMode toSdl(BlendMode b);
 // needs no blending, as SDL's colour modulation works without it.
 SDL_BlendMode blendFor(BlendMode asked, bool opaqueTexture, const Vertex* vertices, std::size_t vertexCount);
 
+// True when the triangles leave every pixel as it was: all their vertices fully transparent,
+// blended by alpha or added (a hidden result panel, a faded-out cloud). SDL's software blitter
+// would still walk every pixel, through its slowest loop.
+bool drawsNothing(BlendMode blend, const Vertex* vertices, std::size_t vertexCount);
+
 // The two shortcuts of image drawing, both on by default; tests turn them off to compare
 // pictures. blitterFormat: images are decoded as ARGB8888 rather than RGBA32. opaqueWithoutBlend:
-// images are checked for transparent pixels and opaque ones drawn without blending.
+// images are checked for transparent pixels and opaque ones drawn without blending (in the
+// software renderer, kept in its window's format), and draws that change nothing are skipped.
 struct DrawShortcuts {
     bool blitterFormat = true;
     bool opaqueWithoutBlend = true;
