@@ -293,7 +293,7 @@ void BM_FiftyReplaysInOneProcess(benchmark::State& state) {
     double gameSeconds = kRuns * replay->frames / 60.0;
     state.counters["x_real_time"] = gameSeconds / seconds;
     std::printf("simulator: fifty replays of level 1 in one process, %.0f s of play in %.3f s: %.0f x real time "
-                "(goal at least 2000 x)\n", gameSeconds, seconds, gameSeconds / seconds);
+                "(goal at least 2000 x; 820 x before)\n", gameSeconds, seconds, gameSeconds / seconds);
 }
 BENCHMARK(BM_FiftyReplaysInOneProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -78,13 +78,16 @@ def main():
             for label, extra in (("software renderer", ["--software"]), ("default renderer", [])):
                 wall, cpu, rss, peak = medians([desktop, "--settings", settings, "--replay", REPLAY,
                                                 "--frames", str(FRAMES)] + extra, 3, env)
-                goal = "goal at most 0.1" if extra else "goal below the 1.8 to 2.8 measured before"
+                # The figures before the opaque fast path and the loop that draws only after a
+                # step, measured back to back with these on the same machine (15 cores, Xvfb).
+                goal = ("goal at most 0.1; 1.00 before" if extra else
+                        "goal below the 2.30 before")
                 print("desktop, %s, on %s: %.3f CPU seconds per second over %.0f s of level 1 from its replay "
                       "(%s; a browser runner of the kind: about 0.2)" % (label, where, cpu / wall, wall, goal))
                 peaks.append(("desktop, " + label, peak))
             wall, _, _, _ = medians([desktop, "--settings", settings, "--software", "--frames", "1"], 5, env)
             print("desktop: %.0f ms from start to the first drawn frame and exit (whole process, --frames 1, "
-                  "software; against one second)" % (wall * 1000))
+                  "software; against one second; 235 before)" % (wall * 1000))
             if xvfb:
                 xvfb.terminate()
                 xvfb.wait()
@@ -92,21 +95,25 @@ def main():
         game_seconds = replay_frames(REPLAY) / 60.0
         wall, _, _, peak = medians([sim, "--replay", REPLAY], 9)
         print("simulator: level 1's replay (%.1f s of play) in a fresh process in %.1f ms: %.0f x real time "
-              "(goal at least 2000 x)" % (game_seconds, wall * 1000, game_seconds / wall))
+              "(goal at least 2000 x; 450 x before)" % (game_seconds, wall * 1000, game_seconds / wall))
         peaks.append(("simulator, one replay", peak))
 
+        solver_before = {1: 0.71, 2: 0.96, 3: 0.57, 4: 1.36}  # seconds, measured as the desktop's
         for level in (1, 2, 3, 4):
             wall, cpu, _, peak = medians([solve, str(level), "--quiet"], 3)
-            print("solver: level %d in %.2f s (%.2f CPU s; against its own search limit, fsyncs below)"
-                  % (level, wall, cpu))
+            print("solver: level %d in %.2f s (%.2f CPU s; against its own search limit and %.2f s before; "
+                  "fsyncs below)" % (level, wall, cpu, solver_before[level]))
             peaks.append(("solver, level %d" % level, peak))
         if shutil.which("strace"):
-            out = subprocess.run(["strace", "-f", "-c", "-e", "trace=fsync,fdatasync,sync_file_range",
-                                  solve, "1", "--quiet"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                 text=True).stderr
-            calls = sum(int(line.split()[3]) for line in out.splitlines()
-                        if line.strip().endswith(("fsync", "fdatasync", "sync_file_range")) and len(line.split()) >= 5)
-            print("solver: %d fsync calls for level 1 (strace -c; goal none)" % calls)
+            syncs = ("fsync", "fdatasync", "sync_file_range", "syncfs", "sync")
+            for level in (1, 2, 3, 4):
+                out = subprocess.run(["strace", "-f", "-c", "-e", "trace=" + ",".join(syncs), solve, str(level),
+                                      "--quiet"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True).stderr
+                # strace -c prints a row per call made: "% time  seconds  usecs/call  calls  [errors]  name".
+                calls = sum(int(line.split()[3]) for line in out.splitlines()
+                            if len(line.split()) >= 5 and line.split()[-1] in syncs)
+                print("solver: %d fsync calls for level %d (strace -c; goal none; 956 to 2252 before)"
+                      % (calls, level))
 
         for name, mb in peaks:
             print("peak memory, %s: %.0f MB resident" % (name, mb))
