@@ -9,10 +9,11 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Digits, with one '-' in front when allowed and, for a decimal, one '.' between digits.
-bool plainForm(std::string_view w, bool sign, bool point) {
+// Digits, with one '-' in front and, for a decimal, one '.' among them. A sign where the
+// range has no negative numbers is then refused as out of range, which says more.
+bool plainForm(std::string_view w, bool point) {
     std::size_t i = 0;
-    if (sign && i < w.size() && w[i] == '-') ++i;
+    if (i < w.size() && w[i] == '-') ++i;
     std::size_t digits = 0, points = 0;
     for (; i < w.size(); ++i) {
         if (isDigit(w[i])) ++digits;
@@ -40,7 +41,7 @@ std::string text(T v) {
 std::optional<long long> whole(std::string_view word, long long least, long long most, std::string& problem) {
     const std::string range = " (" + text(least) + " to " + text(most) + ")";
     long long v = 0;
-    if (!plainForm(word, least < 0, false)) {
+    if (!plainForm(word, false)) {
         problem = quoted(word) + " is not a whole number" + range;
         return std::nullopt;
     }
@@ -54,7 +55,7 @@ std::optional<long long> whole(std::string_view word, long long least, long long
 
 std::optional<uint64_t> unsigned64(std::string_view word, std::string& problem) {
     uint64_t v = 0;
-    if (!plainForm(word, false, false)) {
+    if (!plainForm(word, false)) {
         problem = quoted(word) + " is not a whole number (0 to 18446744073709551615)";
         return std::nullopt;
     }
@@ -69,7 +70,7 @@ std::optional<uint64_t> unsigned64(std::string_view word, std::string& problem) 
 std::optional<double> decimal(std::string_view word, double least, double most, std::string& problem) {
     const std::string range = " (" + text(least) + " to " + text(most) + ")";
     double v = 0;
-    if (!plainForm(word, least < 0, true)) {
+    if (!plainForm(word, true)) {
         problem = quoted(word) + " is not a decimal number" + range;
         return std::nullopt;
     }
