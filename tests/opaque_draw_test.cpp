@@ -128,7 +128,8 @@ TEST_P(OpaqueFastPath, OpaqueImagesCopiedDrawTheSamePictureAsBlended) {
 }
 
 // The blitter's own format takes SDL's tuned alpha loop for translucent images, which rounds
-// a little differently from its generic one: at most 3 of 255 on a channel, never more.
+// a little differently from its generic one: at most 4 of 255 on a channel (a pixel under two
+// translucent layers, such as a glyph over its shadow, rounds twice), never more.
 TEST_P(OpaqueFastPath, TheBlitterFormatChangesTranslucentEdgesByRoundingOnly) {
     const Scene& scene = GetParam();
     Picture before = shotAfter(scene.script, {false, false});
@@ -136,7 +137,7 @@ TEST_P(OpaqueFastPath, TheBlitterFormatChangesTranslucentEdgesByRoundingOnly) {
     ASSERT_FALSE(before.rgba.empty());
     ASSERT_EQ(after.rgba.size(), before.rgba.size());
     Difference d = compare(before, after);
-    EXPECT_LE(d.most, 3) << scene.name << ": first at (" << d.first % before.width << ", "
+    EXPECT_LE(d.most, 4) << scene.name << ": first at (" << d.first % before.width << ", "
                          << d.first / before.width << ")";
     EXPECT_LT(d.pixels, before.rgba.size() / 4 / 20) << scene.name << ": more than a twentieth of the picture moved";
 }
