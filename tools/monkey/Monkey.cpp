@@ -28,6 +28,7 @@ using nlohmann::json;
 namespace {
 
 constexpr int kStuckEvents = 2000;
+constexpr long long kLongRun = 50000;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
@@ -216,9 +217,13 @@ private:
         return "frames " + std::to_string(pick(1, roll < 990 ? 30 : 600));
     }
 
-    // Under AddressSanitizer resident memory is mostly the sanitizer's (its quarantine fills for
-    // a long time); there the leak check at exit and the engine's object count judge.
-    std::string growing() const { return memoryKeepsGrowing(rss_, live_, !kAddressSanitizer); }
+    // Resident memory is judged on long runs only: in a short one the warm-up (each screen, level
+    // and picture met for the first time) lasts past the first fifth. Under AddressSanitizer it is
+    // mostly the sanitizer's (its quarantine fills for a long time); there the leak check at exit
+    // and the engine's object count judge.
+    std::string growing() const {
+        return memoryKeepsGrowing(rss_, live_, !kAddressSanitizer && options_.events >= kLongRun);
+    }
 
     void progress(long long events) const {
         out() << "monkey seed " << options_.seed << ": " << events << " events, " << commands_ << " commands, "

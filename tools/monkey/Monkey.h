@@ -5,8 +5,10 @@
 // of a level, so its result screens are reached too. Back on the home menu ends the game; the
 // monkey then starts it again on the same settings file, as a player would (every third start
 // is a second player's, with every level open). It fails on a command the game answers with an
-// error, a screen that no input has changed for 2,000 events, or memory that keeps growing; a
-// crash or a sanitizer report ends the process on its own. The same seed plays the same game.
+// error, a screen that no input has changed for 2,000 events, or memory that keeps growing (live
+// engine objects always, resident memory on runs of 50,000 events or more without
+// AddressSanitizer); a crash or a sanitizer report ends the process on its own. The same seed
+// plays the same game.
 #pragma once
 
 #include <cstdint>
