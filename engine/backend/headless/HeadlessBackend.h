@@ -34,6 +34,9 @@ public:
     ImageSize surfaceSize() const override;
     // Writes the last frame drawn (a black one if none was); also works after endFrame.
     bool saveFramePng(const std::string& path) override;
+    // Why the last saveFramePng failed: the file and the system's reason. Virtual, as
+    // setSurfaceSize is, for a program given this backend by the loaded module.
+    virtual const std::string& lastSaveProblem() const;
 
     // A pixel of the last frame drawn as RGBA; false outside the surface or before any frame.
     bool readPixel(int x, int y, uint8_t rgba[4]);
