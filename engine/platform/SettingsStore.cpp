@@ -267,6 +267,12 @@ nlohmann::json SettingsStore::toJson() const {
     return doc;
 }
 
+namespace {
+SettingsStore::WrittenHook writtenHook = nullptr;
+}  // namespace
+
+void SettingsStore::setWrittenHook(WrittenHook hook) { writtenHook = hook; }
+
 bool SettingsStore::flush() {
     if (cannotSave_) return false;  // asked to keep progress in a file it could not read
     if (path_.empty()) return true;
@@ -276,8 +282,10 @@ bool SettingsStore::flush() {
         logLine("settings: " + why + "; progress not saved");
         return false;
     }
+    if (writtenHook) writtenHook(path_, data);
     // The same bytes once more beside it: the copy that is read back if the file is ever damaged.
     if (!writeAtomically(backupPath(path_), data, why)) logLine("settings: " + why + "; the backup copy is older");
+    else if (writtenHook) writtenHook(backupPath(path_), data);
     return true;
 }
 
