@@ -3,78 +3,19 @@
 
 #include <algorithm>
 #include <fstream>
-#include <functional>
 #include <string>
 
-#include "engine/actions/Actions.h"
-#include "engine/platform/RecordingAudioEngine.h"
-#include "engine/scene/Director.h"
-#include "level/CoreLevel.h"
-#include "level/GameScene.h"
 #include "common/Replay.h"
-#include "tools/sim/Simulator.h"
+#include "engine/actions/Actions.h"
+#include "level_play.h"
 
 using namespace hd;
 using nlohmann::json;
 
 namespace {
 
-std::string replayPath(int level) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/tests/replays/level%02d.replay", level);
-    return std::string(HOPDASH_SOURCE_DIR) + name;
-}
-
-// A course made for one test: the base level plus whatever `build` lays out.
-class FixtureCourse : public CoreLevel {
-public:
-    std::function<void(FixtureCourse&)> build;
-    bool init() override { return CoreLevel::init(); }
-};
-
-class LevelPlay : public ::testing::Test {
+class LevelPlay : public LevelPlayTest {
 protected:
-    std::unique_ptr<Simulator> sim = std::make_unique<Simulator>();
-
-    std::vector<std::string> heard;  // every effect reported so far (state() hands each out once)
-    json st() {
-        json j = sim->state();
-        for (auto& e : j["effects"]) heard.push_back(e.get<std::string>());
-        return j;
-    }
-    json level() { return st()["level"]; }
-    int lives() { return level()["lives"].get<int>(); }
-
-    // Steps until pred holds; false if it never did within the limit.
-    bool until(const std::function<bool()>& pred, int maxFrames = 60 * 30) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (pred()) return true;
-            sim->frames(1);
-        }
-        return pred();
-    }
-
-    FixtureCourse* startCourse(const std::function<void(FixtureCourse&)>& build, int number = 1) {
-        auto* course = new FixtureCourse();
-        if (!course->init()) {
-            course->release();
-            return nullptr;
-        }
-        build(*course);
-        course->autorelease();
-        Director::instance().replaceScene(GameScene::sceneWithCourse(number, course));
-        Director::instance().applyPendingSceneChange();
-        return course;
-    }
-
-    // First tap, then no jump: the hero runs into the first obstacle.
-    void dieOnce() {
-        int before = lives();
-        sim->jump();
-        ASSERT_TRUE(until([&] { return lives() < before; })) << "the hero never died";
-        ASSERT_TRUE(until([&] { return !level()["busy"].get<bool>() || level()["state"] == 3; }));
-    }
-
     // Plays the stored winning taps from now on (the courses are still, so a run after a
     // revival is the first run shifted in time).
     void playWinningRun(int levelNumber) {
@@ -110,8 +51,7 @@ TEST_F(LevelPlay, StarsComeFromTheLivesLeft) {
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " after " + std::to_string(c.deaths) + " deaths");
         if (!haveReplay(c.level)) GTEST_SKIP() << "no replay for level " << c.level;
-        sim.reset();  // one game per process at a time
-        sim = std::make_unique<Simulator>();
+        newGame();
         sim->startLevel(c.level);
         for (int i = 0; i < c.deaths; ++i) dieOnce();
         playWinningRun(c.level);

@@ -3,22 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "app/GameSound.h"
-#include "engine/platform/RecordingAudioEngine.h"
 #include "engine/render/Sprite.h"
-#include "engine/scene/Director.h"
-#include "level/GameScene.h"
+#include "level_play.h"
 #include "stages/stage10.h"
 #include "stages/stage11.h"
 #include "stages/stage5.h"
 #include "stages/stage6.h"
 #include "stages/stage8.h"
-#include "tools/sim/Simulator.h"
 
 using namespace hd;
 using nlohmann::json;
@@ -27,60 +21,7 @@ namespace {
 
 constexpr float f = 106;  // the ground line
 
-class Levels5To12 : public ::testing::Test {
-protected:
-    std::unique_ptr<Simulator> sim = std::make_unique<Simulator>();
-    int frame = 0;  // frames stepped since the level was started
-
-    std::vector<std::string> heard;  // every effect reported so far (state() hands each out once)
-    json st() {
-        json j = sim->state();
-        for (auto& e : j["effects"]) heard.push_back(e.get<std::string>());
-        return j;
-    }
-    json level() { return st()["level"]; }
-    int lives() { return level()["lives"].get<int>(); }
-    float heroX() { return st()["hero"]["x"].get<float>(); }
-
-    void step(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            sim->frames(1);
-            ++frame;
-            st();  // keep every effect
-        }
-    }
-    // Steps until pred holds; false if it never did within the limit.
-    bool until(const std::function<bool()>& pred, int maxFrames = 60 * 20) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (pred()) return true;
-            step();
-        }
-        return pred();
-    }
-    // Taps at these frames counted from the level's start, as a replay does.
-    void tapAt(std::initializer_list<int> frames) {
-        for (int at : frames) {
-            step(at - frame);
-            sim->jump();
-        }
-    }
-    // Waits out the death pause, then taps the start of a new run.
-    void startNextRun() {
-        ASSERT_TRUE(until([&] { return !level()["busy"].get<bool>(); })) << "the level never came back";
-        frame = 0;
-        sim->jump();
-    }
-
-    template <class Stage>
-    Stage* start(int number) {
-        sim->startLevel(number);
-        frame = 0;
-        Scene* s = Director::instance().runningScene();
-        for (Node* c : s->getChildren())
-            if (auto* g = dynamic_cast<GameScene*>(c)) return dynamic_cast<Stage*>(g->level());
-        return nullptr;
-    }
-};
+class Levels5To12 : public LevelPlayTest {};
 
 Rect box(const RefPtr<Node>& n) { return n->boundingBox(); }
 

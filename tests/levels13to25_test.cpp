@@ -2,18 +2,14 @@
 // that opens a wall for good, the block that creeps along the course and the hero's lamp.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "engine/render/Sprite.h"
-#include "engine/scene/Director.h"
 #include "level/GameObject.h"
-#include "level/GameScene.h"
+#include "level_play.h"
 #include "stages/stage13.h"
 #include "stages/stage20.h"
 #include "stages/stage24.h"
-#include "tools/sim/Simulator.h"
 
 using namespace hd;
 using nlohmann::json;
@@ -22,55 +18,7 @@ namespace {
 
 constexpr float f = 106;  // the ground line
 
-class Levels13To25 : public ::testing::Test {
-protected:
-    std::unique_ptr<Simulator> sim = std::make_unique<Simulator>();
-    int frame = 0;  // frames stepped since the level was started
-
-    json level() { return sim->state()["level"]; }
-    int lives() { return level()["lives"].get<int>(); }
-    bool busy() { return level()["busy"].get<bool>(); }
-
-    void step(int n = 1) {
-        sim->frames(n);
-        frame += n;
-    }
-    // Steps until pred holds; false if it never did within the limit.
-    bool until(const std::function<bool()>& pred, int maxFrames = 60 * 20) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (pred()) return true;
-            step();
-        }
-        return pred();
-    }
-    // Taps at these frames counted from the level's start, as a replay does.
-    void tapAt(std::initializer_list<int> frames) {
-        for (int at : frames) {
-            step(at - frame);
-            sim->jump();
-        }
-    }
-    // Waits for the death that is coming, then for the level to take taps again.
-    void awaitDeathAndRevival(int livesBefore) {
-        ASSERT_TRUE(until([&] { return lives() < livesBefore; })) << "the hero never died";
-        ASSERT_TRUE(until([&] { return !busy(); })) << "the level never came back";
-    }
-    // First tap of a run, then no jump: the hero runs into the first thing in his way.
-    void dieOnce() {
-        int before = lives();
-        sim->jump();
-        awaitDeathAndRevival(before);
-    }
-
-    template <class Stage = CoreLevel>
-    Stage* start(int number) {
-        sim->startLevel(number);
-        frame = 0;
-        for (Node* c : Director::instance().runningScene()->getChildren())
-            if (auto* g = dynamic_cast<GameScene*>(c)) return dynamic_cast<Stage*>(g->level());
-        return nullptr;
-    }
-};
+class Levels13To25 : public LevelPlayTest {};
 
 }  // namespace
 

@@ -2,77 +2,19 @@
 // wall of level 27, the lives of level 26 and the mice that kill on contact.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/render/Sprite.h"
-#include "engine/scene/Director.h"
-#include "level/CoreLevel.h"
-#include "level/GameScene.h"
+#include "level_play.h"
 #include "stages/CourseParts.h"
-#include "tools/sim/Simulator.h"
 
 using namespace hd;
 using nlohmann::json;
 
 namespace {
 
-// A course made for one test: the base level plus whatever the test lays out on it.
-class FixtureCourse : public CoreLevel {};
-
-class Levels26to37 : public ::testing::Test {
-protected:
-    std::unique_ptr<Simulator> sim = std::make_unique<Simulator>();
-    int frame = 0;  // frames stepped since the level was built, as replays count them
-
-    json level() { return sim->state()["level"]; }
-    int lives() { return level()["lives"].get<int>(); }
-    bool busy() { return level()["busy"].get<bool>(); }
-
-    CoreLevel* playing() {
-        for (Node* c : Director::instance().runningScene()->getChildren())
-            if (auto* g = dynamic_cast<GameScene*>(c)) return g->level();
-        return nullptr;
-    }
-
-    void step(int n = 1) {
-        sim->frames(n);
-        frame += n;
-    }
-    // Steps until pred holds; false if it never did within the limit.
-    bool until(const std::function<bool()>& pred, int maxFrames = 60 * 30) {
-        for (int i = 0; i < maxFrames && !pred(); ++i) step();
-        return pred();
-    }
-    // Taps at the given frames of the level (a tap before the step of that frame).
-    void tapAt(const std::vector<int>& taps) {
-        for (int t : taps) {
-            step(t - frame);
-            sim->jump();
-        }
-    }
-
-    CoreLevel* startLevel(int n) {
-        sim->startLevel(n);
-        frame = 0;
-        return playing();
-    }
-    FixtureCourse* startCourse(const std::function<void(FixtureCourse&)>& build) {
-        auto* course = new FixtureCourse();
-        if (!course->init()) {
-            course->release();
-            return nullptr;
-        }
-        build(*course);
-        course->autorelease();
-        Director::instance().replaceScene(GameScene::sceneWithCourse(1, course));
-        Director::instance().applyPendingSceneChange();
-        frame = 0;
-        return course;
-    }
-};
+class Levels26to37 : public LevelPlayTest {};
 
 // ---- turning bars ----
 
@@ -110,7 +52,7 @@ TEST_F(Levels26to37, ABarNoLongerKillsWhereItStartedOnceItHasTurnedAway) {
 }
 
 TEST_F(Levels26to37, TheCrossOfLevel34TurnsAsOne) {
-    CoreLevel* l = startLevel(34);
+    CoreLevel* l = start(34);
     ASSERT_EQ(l->blocks.size(), 17u);  // brick, fourteen of the cross, trap, ledge
     step(30);
     Vec2 pivot(200, l->floorY + 112);
@@ -130,7 +72,7 @@ TEST_F(Levels26to37, TheCrossOfLevel34TurnsAsOne) {
 // ---- level 27 ----
 
 TEST_F(Levels26to37, Level27TheStarSinksTheWallForGood) {
-    CoreLevel* l = startLevel(27);
+    CoreLevel* l = start(27);
     Node* wall = l->blocks[2].get();
     Node* star = l->stars[0].get();
     const float standing = l->floorY + 64;
@@ -159,7 +101,7 @@ TEST_F(Levels26to37, Level27TheStarSinksTheWallForGood) {
 // ---- lives and mice ----
 
 TEST_F(Levels26to37, Level26HasSixLives) {
-    startLevel(26);
+    start(26);
     EXPECT_EQ(lives(), 6);
     EXPECT_EQ(level()["lifeCount"], 6);
     for (int death = 1; death <= 5; ++death) {
@@ -186,9 +128,8 @@ TEST_F(Levels26to37, MiceKillOnContact) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
-        sim.reset();  // one game per process at a time
-        sim = std::make_unique<Simulator>();
-        CoreLevel* l = startLevel(c.level);
+        newGame();
+        CoreLevel* l = start(c.level);
         ASSERT_EQ(l->objects.size(), 1u);
         Node* mouse = l->objects[0].get();
         tapAt(c.taps);

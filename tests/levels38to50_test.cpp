@@ -4,18 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "engine/scene/Director.h"
-#include "engine/scene/Layer.h"
-#include "level/CoreLevel.h"
-#include "level/GameScene.h"
-#include "level/Hero.h"
 #include "common/Replay.h"
-#include "tools/sim/Simulator.h"
+#include "level/Hero.h"
+#include "level_play.h"
 
 using namespace hd;
 using nlohmann::json;
@@ -25,49 +20,11 @@ namespace {
 constexpr float kFloor = 106;
 constexpr Vec2 kPauseButton{920, 606};
 
-std::string replayPath(int level) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/tests/replays/level%02d.replay", level);
-    return std::string(HOPDASH_SOURCE_DIR) + name;
-}
-
-class LateLevels : public ::testing::Test {
+class LateLevels : public LevelPlayTest {
 protected:
-    std::unique_ptr<Simulator> sim = std::make_unique<Simulator>();
-
-    static GameScene* game() {
-        Scene* s = Director::instance().runningScene();
-        if (!s) return nullptr;
-        for (Node* c : s->getChildren())
-            if (auto* g = dynamic_cast<GameScene*>(c)) return g;
-        return nullptr;
-    }
-    static CoreLevel* level() {
-        GameScene* g = game();
-        return g ? g->level() : nullptr;
-    }
-    static Node* block(std::size_t k) { return level()->blocks.at(k).get(); }
-    static Node* star(std::size_t k) { return level()->stars.at(k).get(); }
-    static Hero& hero() { return *level()->hero; }
-    int lives() const { return game()->lives(); }
-    bool busy() const { return level()->isBusy; }
-
-    // Steps until pred holds; false if it never did within the limit.
-    bool until(const std::function<bool()>& pred, int maxFrames = 60 * 30) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (pred()) return true;
-            sim->frames(1);
-        }
-        return pred();
-    }
-
-    // First tap and no jump: the hero runs into the first obstacle; waits for the revival.
-    void dieOnce() {
-        int before = lives();
-        sim->jump();
-        ASSERT_TRUE(until([&] { return lives() < before; })) << "the hero never died";
-        ASSERT_TRUE(until([&] { return !busy() || game()->state() == GameScene::kEnded; }));
-    }
+    static Node* block(std::size_t k) { return playing()->blocks.at(k).get(); }
+    static Node* star(std::size_t k) { return playing()->stars.at(k).get(); }
+    static Hero& hero() { return *playing()->hero; }
 
     // Plays the level's stored winning taps from its first frame until pred holds, then stops
     // tapping; false if the replay ran out first.
@@ -114,10 +71,10 @@ TEST_F(LateLevels, Level42PlaysWithFiveLivesAndOneStarUnlocksTheNext) {
     // The door's star hangs out of a jump's reach, so no run gets through; the hero is carried
     // to the finish to see what one life left is worth.
     sim->jump();
-    hero().setPosition(Vec2(level()->finishX, hero().position().y));
-    ASSERT_TRUE(until([&] { return level()->resultShown(); }, 60 * 5));
+    hero().setPosition(Vec2(playing()->finishX, hero().position().y));
+    ASSERT_TRUE(until([&] { return playing()->resultShown(); }, 60 * 5));
     sim->frames(60 * 3);
-    EXPECT_EQ(level()->starCount, 1);
+    EXPECT_EQ(playing()->starCount, 1);
     json store = sim->store();
     EXPECT_EQ(store["star42"], 1);
     EXPECT_EQ(store["lock43"], 1) << "one star unlocks level 43";
@@ -218,8 +175,7 @@ TEST_F(LateLevels, Level45GateAndSpinningBarKillBeforeTheStar) {
     };
     for (const Case& c : {Case{"spinning bar", 250}, Case{"gate", 600}}) {
         SCOPED_TRACE(c.bar);
-        sim.reset();
-        sim = std::make_unique<Simulator>();
+        newGame();
         sim->startLevel(45);
         sim->frames(228);
         sim->jump();
@@ -265,7 +221,7 @@ TEST_F(LateLevels, Level49FirstDropComesPointFourSecondsAfterTheLevelIsBuilt) {
 
 TEST_F(LateLevels, Level49BeamsFreezeWhilePausedAndRestartAtTheNextTickAfter) {
     sim->startLevel(49);
-    CoreLevel* l49 = level();  // its scene stays alive under the pause menu
+    CoreLevel* l49 = playing();  // its scene stays alive under the pause menu
     Node* beamA = block(0);
     Node* beamB = block(1);
     sim->jump();  // the pause button is on screen once the run has begun
@@ -275,7 +231,7 @@ TEST_F(LateLevels, Level49BeamsFreezeWhilePausedAndRestartAtTheNextTickAfter) {
     ASSERT_LT(beamA->getPositionY(), 0);
     sim->tap(kPauseButton);
     sim->frames(1);
-    ASSERT_EQ(level(), nullptr) << "the pause menu is shown";
+    ASSERT_EQ(playing(), nullptr) << "the pause menu is shown";
     Vec2 a = beamA->getPosition(), b = beamB->getPosition();
     sim->frames(3 * 60);
     expectAt(beamA, a, "beam A while paused");
@@ -283,7 +239,7 @@ TEST_F(LateLevels, Level49BeamsFreezeWhilePausedAndRestartAtTheNextTickAfter) {
 
     sim->back();  // resume
     sim->frames(1);
-    ASSERT_EQ(level(), l49);
+    ASSERT_EQ(playing(), l49);
     // The timer picks up where it stood: 0.2 s are left to its next tick.
     sim->frames(10);
     EXPECT_LT(beamA->getPositionY(), 0) << "no tick was replayed at the resume";
@@ -307,7 +263,7 @@ TEST_F(LateLevels, ANumberAboveFiftyPlaysLevelFiftysCourse) {
         Director::instance().replaceScene(GameScene::sceneWithLevel(n));
         Director::instance().applyPendingSceneChange();
         std::vector<Rect> boxes;
-        for (auto& b : level()->blocks) boxes.push_back(b->boundingBox());
+        for (auto& b : playing()->blocks) boxes.push_back(b->boundingBox());
         return boxes;
     };
     std::vector<Rect> fifty = course(50);

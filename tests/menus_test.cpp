@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/platform/SettingsStore.h"
-#include "tools/sim/Simulator.h"
+#include "sim_fixture.h"
 
 using namespace hd;
 using nlohmann::json;
@@ -19,27 +19,8 @@ namespace {
 
 using Pred = std::function<bool(const json&)>;
 
-// A button's own pictures are its children and carry its image name: a button counts once.
-void collect(const json& n, const Pred& pred, std::vector<json>& out) {
-    if (pred(n)) out.push_back(n);
-    bool button = n["type"].get<std::string>().rfind("MenuItem", 0) == 0;
-    if (!button && n.contains("children"))
-        for (const json& c : n["children"]) collect(c, pred, out);
-}
-
-std::vector<json> findAll(const json& root, const Pred& pred) {
-    std::vector<json> out;
-    collect(root, pred, out);
-    return out;
-}
-
-Vec2 centre(const json& n) {
-    const json& b = n["box"];
-    return {b[0].get<float>() + b[2].get<float>() / 2, b[1].get<float>() + b[3].get<float>() / 2};
-}
-
 bool onScreen(const json& n) {
-    Vec2 c = centre(n);
+    Vec2 c = boxCentre(n);
     return n["visible"].get<bool>() && c.x >= 0 && c.x <= 960 && c.y >= 0 && c.y <= 640;
 }
 
@@ -59,26 +40,11 @@ void storeInt(const std::string& key, int value) {
     SettingsStore::instance().flush();
 }
 
-class Menus : public ::testing::Test {
+class Menus : public SimTest {
 protected:
-    std::unique_ptr<Simulator> sim = std::make_unique<Simulator>();
-    std::vector<std::string> heard;  // every effect since the last clearHeard()
-
-    json st() {
-        json j = sim->state();
-        for (auto& e : j["effects"]) heard.push_back(e.get<std::string>());
-        return j;
-    }
     std::string scene() { return st()["scene"].get<std::string>(); }
-    void clearHeard() {
-        st();
-        heard.clear();
-    }
     // Clicks heard since the last clearHeard(), up to now.
-    int clicks() {
-        st();
-        return static_cast<int>(std::count(heard.begin(), heard.end(), "button.mp3"));
-    }
+    int clicks() { return timesHeard("button.mp3"); }
 
     // The one node on screen matching pred; fails the test when there is not exactly one.
     json the(const Pred& pred, const std::string& what) {
@@ -88,7 +54,7 @@ protected:
     }
     void tapOn(const Pred& pred, const std::string& what) {
         json n = the(pred, what);
-        if (!n.is_null()) sim->tap(centre(n));
+        if (!n.is_null()) sim->tap(boxCentre(n));
     }
     bool shown(const std::string& image) { return !findAll(sim->tree(), [&](const json& n) {
                                                       return n.value("image", "") == image && onScreen(n);
@@ -179,8 +145,7 @@ TEST_F(Menus, TheListOpensOnThePageOfTheLastLevelStarted) {
     };
     for (const OpeningPage& c : cases) {
         SCOPED_TRACE("last level " + std::to_string(c.lastLevel));
-        sim.reset();
-        sim = std::make_unique<Simulator>();
+        newGame();
         if (c.lastLevel) storeInt("userDefaultCurentLevel", c.lastLevel);
         openLevelList();
         EXPECT_EQ(levelsOnScreen(), range(c.firstShown, c.lastShown));
@@ -312,8 +277,8 @@ TEST_F(Menus, AfterALevelIsChosenNothingElseReactsAndTheLevelStartsOneSecondLate
     sim->frames(40);
     EXPECT_EQ(scene(), "SelectLevelScene");
     json chosen = block(2);
-    EXPECT_NEAR(centre(chosen).x, 480, 1);
-    EXPECT_NEAR(centre(chosen).y, 320, 1);
+    EXPECT_NEAR(boxCentre(chosen).x, 480, 1);
+    EXPECT_NEAR(boxCentre(chosen).y, 320, 1);
     for (int level : {1, 3, 4, 8}) {
         json other = findAll(sim->tree(), [&](const json& n) { return levelBlock()(n) && n["tag"] == 100 + level; })[0];
         EXPECT_EQ(other["opacity"], 0) << "level " << level << " has faded out";

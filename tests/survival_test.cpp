@@ -16,67 +16,30 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "level/GameObject.h"
+#include "sim_fixture.h"
 #include "survival/SurviceBackground.h"
 #include "survival/SurviveScene.h"
 #include "common/Replay.h"
-#include "tools/sim/Simulator.h"
 
 using namespace hd;
 using nlohmann::json;
 
 namespace {
 
-using Pred = std::function<bool(const json&)>;
-
-void collect(const json& n, const Pred& pred, std::vector<json>& out) {
-    if (pred(n)) out.push_back(n);
-    if (n.contains("children"))
-        for (const json& c : n["children"]) collect(c, pred, out);
-}
-
-Vec2 centre(const json& n) {
-    const json& b = n["box"];
-    return {b[0].get<float>() + b[2].get<float>() / 2, b[1].get<float>() + b[3].get<float>() / 2};
-}
-
-class Survival : public ::testing::Test {
+class Survival : public SimTest {
 protected:
-    std::unique_ptr<Simulator> sim;
-    std::vector<std::string> heard;  // every effect since the last forget()
-
     void SetUp() override { fresh(); }
 
     // A new game on a new store, on a new run.
     void fresh(uint64_t seed = 1) {
-        sim.reset();  // one game per process at a time
         SimOptions o;
         o.seed = seed;
-        sim = std::make_unique<Simulator>(o);
+        newGame(o);
         sim->startSurvival();
-        forget();
-    }
-    json st() {
-        json j = sim->state();
-        for (auto& e : j["effects"]) heard.push_back(e.get<std::string>());
-        return j;
+        clearHeard();
     }
     json run() { return st()["survival"]; }
     SurviveScene* scene() { return sim->survival(); }
-    void forget() {
-        st();
-        heard.clear();
-    }
-    int timesHeard(const std::string& effect) {
-        st();
-        return static_cast<int>(std::count(heard.begin(), heard.end(), effect));
-    }
-    bool until(const std::function<bool()>& pred, int maxFrames = 60 * 60) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (pred()) return true;
-            sim->frames(1);
-        }
-        return pred();
-    }
     // Marks every brick as thrown aside, so none can hit: a run at full pace with no jumps.
     void disarmBricks() {
         for (const auto& b : scene()->blocks()) b->setTag(SurviveScene::kThrownTag);
@@ -93,11 +56,11 @@ protected:
         ASSERT_TRUE(until([&] { return run()["state"] == SurviveScene::kOver; }, 60 * 120)) << "never caught";
     }
     void tapImage(const std::string& image) {
-        std::vector<json> found;
-        collect(sim->tree(), [&](const json& n) { return n.value("image", "") == image && n["visible"].get<bool>(); },
-                found);
+        std::vector<json> found = findAll(
+            sim->tree(), [&](const json& n) { return n.value("image", "") == image && n["visible"].get<bool>(); },
+            /*wholeButtons=*/false);
         ASSERT_FALSE(found.empty()) << "no " << image << " on screen";
-        sim->tap(centre(found.back()));
+        sim->tap(boxCentre(found.back()));
     }
     std::string sceneName() { return st()["scene"].get<std::string>(); }
 };
@@ -205,7 +168,7 @@ TEST_F(Survival, AHitCutsTheSpeedToATenthResetsTheTrexAndThatBrickNeverHitsAgain
     framesDisarmed(12 * 60);  // full speed, the T-rex at the hero's pace
     ASSERT_EQ(run()["runSpeed"], 500);
     ASSERT_EQ(run()["trexSpeed"], 500);
-    forget();
+    clearHeard();
     ASSERT_TRUE(until([&] { return run()["runSpeed"].get<float>() < 500; }, 10 * 60)) << "no brick was hit";
     json r = run();
     EXPECT_FLOAT_EQ(r["runSpeed"].get<float>(), 50);
@@ -239,7 +202,7 @@ TEST_F(Survival, AHitCutsTheSpeedToATenthResetsTheTrexAndThatBrickNeverHitsAgain
 
 TEST_F(Survival, BricksAreFlungAsideByTheTrexAndRemovedBehindTheHero) {
     sim->jump();
-    forget();
+    clearHeard();
     bool sawThrown = false, sawHitThenThrown = false;
     std::vector<std::pair<const Sprite*, int>> lastTags;
     for (int f = 0; f < 40 * 60 && run()["state"] == SurviveScene::kRunning; ++f) {
@@ -523,7 +486,7 @@ TEST_F(Survival, PauseAndResumeChangeNothing) {
     sim->jump();
     sim->frames(5 * 60);
     json before = run();
-    forget();
+    clearHeard();
     sim->tap(Vec2(920, 606));
     sim->frames(1);
     ASSERT_EQ(sceneName(), "PauseMenu");
@@ -583,8 +546,7 @@ TEST_F(Survival, TryAgainGivesAFreshRunAndMainMenuLeadsHome) {
 }
 
 TEST_F(Survival, TheHomeMenusSurvivalButtonStartsARun) {
-    sim.reset();
-    sim = std::make_unique<Simulator>();
+    newGame();
     sim->frames(2);
     ASSERT_EQ(sceneName(), "HomeScene");
     tapImage("button-sur.png");
@@ -604,10 +566,9 @@ TEST_F(Survival, ARecordedRunReplaysExactly) {
     EXPECT_EQ(Replay::parse(*std::make_unique<std::istringstream>(replay->toText()), error)->toText(), replay->toText());
     json results[2];
     for (json& result : results) {
-        sim.reset();
         SimOptions o;
         o.seed = replay->seed;
-        sim = std::make_unique<Simulator>(o);
+        newGame(o);
         result = playReplay(*sim, *replay)["survival"];
     }
     EXPECT_EQ(results[0], results[1]);

@@ -139,6 +139,7 @@ void SettingsStore::resetInMemory() {
     kept_.clear();
     path_.clear();
     cannotSave_ = false;
+    unwritten_ = false;
 }
 
 std::string SettingsStore::backupPath(const std::string& path) { return path + ".bak"; }
@@ -276,12 +277,27 @@ void SettingsStore::setWrittenHook(WrittenHook hook) { writtenHook = hook; }
 bool SettingsStore::flush() {
     if (cannotSave_) return false;  // asked to keep progress in a file it could not read
     if (path_.empty()) return true;
+    if (mode_ == FlushMode::AtExit) {
+        unwritten_ = true;
+        return true;
+    }
+    return writeFile();
+}
+
+bool SettingsStore::writeBack() {
+    if (cannotSave_) return false;
+    if (!unwritten_ || path_.empty()) return true;
+    return writeFile();
+}
+
+bool SettingsStore::writeFile() {
     const std::string data = toJson().dump(1) + "\n";
     std::string why;
     if (!writeAtomically(path_, data, why)) {
         logLine("settings: " + why + "; progress not saved");
         return false;
     }
+    unwritten_ = false;
     if (writtenHook) writtenHook(path_, data);
     // The same bytes once more beside it: the copy that is read back if the file is ever damaged.
     if (!writeAtomically(backupPath(path_), data, why)) logLine("settings: " + why + "; the backup copy is older");

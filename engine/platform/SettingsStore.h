@@ -19,6 +19,13 @@ public:
     using Value = std::variant<int, float, bool>;
     using Values = std::map<std::string, Value>;
 
+    // When flush() reaches the disk.
+    enum class FlushMode {
+        EveryWrite,  // at once, every time: the player's store, so a kill loses no progress
+        AtExit,      // flush() only notes the change; writeBack() writes the file once, at the
+                     // end of a simulator or solver run, which never waits on the disk meanwhile
+    };
+
     SettingsStore() = default;
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
@@ -47,7 +54,12 @@ public:
     // A settings file longer than this is not ours (ours is a few kilobytes).
     static constexpr std::size_t kMostFileBytes = 1u << 20;
     // Back to an empty in-memory store with no file (tests restart the game in one process).
+    // The flush mode stays as it was set.
     void resetInMemory();
+    void setFlushMode(FlushMode mode) { mode_ = mode; }
+    FlushMode flushMode() const { return mode_; }
+    // True when flush() was asked for in AtExit mode and the file has not been written since.
+    bool hasUnwrittenChanges() const { return unwritten_; }
     // The file flush() writes, or "" when in memory only.
     const std::string& path() const { return path_; }
 
@@ -71,8 +83,13 @@ public:
     // the previous file or the new one. Then the same bytes go to the backup copy the same way.
     // Returns false (and logs) when the file could not be written, and false without a word when
     // the file opened could not be read, so this run saves nothing; true when it was written (a
-    // failed backup only logs) or the store was never given a file.
+    // failed backup only logs) or the store was never given a file. In AtExit mode it writes
+    // nothing and returns true (false still when the file could not be read).
     bool flush();
+    // Writes the file as flush() does in EveryWrite mode, if a flush was put off since the last
+    // write; true when there was nothing to write, false as flush() would be. Whoever sets
+    // AtExit calls it before exiting.
+    bool writeBack();
 
     // Called after each file that flush() has written (the settings file, then its backup),
     // with its path and bytes: a host without a lasting file system copies them elsewhere.
@@ -86,12 +103,16 @@ public:
 private:
     // Reads an object of values into the store; false (with why) when bytes are not one.
     bool readValues(const std::string& file, const std::string& bytes, std::string& problem);
+    // The atomic write of the file and its backup copy, whatever the mode.
+    bool writeFile();
 
     Values values_;
     // Values of types the game cannot use, by key, as the JSON text the file held.
     std::map<std::string, std::string> kept_;
     std::string path_;
     bool cannotSave_ = false;  // the file opened could not be read, so nothing is saved
+    FlushMode mode_ = FlushMode::EveryWrite;
+    bool unwritten_ = false;
 };
 
 }  // namespace hd

@@ -52,6 +52,8 @@ public:
     virtual bool reloadTexture(TextureHandle h, const std::string& path, ImageSize& size) = 0;
     virtual void freeTexture(TextureHandle h) = 0;
     virtual void setLinearFilter(TextureHandle h, bool linear) = 0;
+    // True when the image has no transparent pixel at all (so it may be drawn without blending).
+    virtual bool textureIsOpaque(TextureHandle) const { return false; }
 
     // Starts a frame cleared to black.
     virtual void beginFrame() = 0;

@@ -35,6 +35,8 @@ public:
     TextureHandle handle() const { return handle_; }
     void setLinearFilter(bool linear);
     bool isLinearFilter() const { return linear_; }
+    // True when the backend found no transparent pixel in the image (it may skip blending).
+    bool hasNoTransparentPixel() const { return opaque_; }
 
 private:
     friend class TextureCache;
@@ -46,6 +48,7 @@ private:
     float scale_ = 1;
     TextureHandle handle_ = 0;
     bool linear_ = true;
+    bool opaque_ = false;
 };
 
 }  // namespace hd

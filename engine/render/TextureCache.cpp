@@ -86,6 +86,7 @@ bool TextureCache::load(Texture& t) {
     t.size_ = {};
     t.handle_ = 0;
     choosePath(t);
+    t.opaque_ = false;
     std::string problem;
     ImageSize checked;
     // The file picked may be another density than the one addImage checked.
@@ -94,6 +95,7 @@ bool TextureCache::load(Texture& t) {
     } else if (backend_) {
         t.handle_ = backend_->loadTexture(t.path_, t.size_);
         if (t.handle_) backend_->setLinearFilter(t.handle_, t.linear_);
+        if (t.handle_) t.opaque_ = backend_->textureIsOpaque(t.handle_);
         else problem = "image could not be decoded (damaged or changed since it was checked)";
     } else {
         t.size_ = checked;
@@ -115,6 +117,7 @@ void TextureCache::reloadAll() {
             if (checkImageFile(t->path_, checked, problem) &&
                 backend_->reloadTexture(t->handle_, t->path_, t->size_)) {
                 backend_->setLinearFilter(t->handle_, t->linear_);
+                t->opaque_ = backend_->textureIsOpaque(t->handle_);
                 continue;
             }
             backend_->freeTexture(t->handle_);

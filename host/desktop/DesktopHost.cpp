@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
 #include <iostream>
+#include <thread>
 
 #include "app/GameApplication.h"
 #include "common/EntropySeed.h"
@@ -79,6 +81,11 @@ bool DesktopHost::start() {
     // Touches arrive as finger events; the mouse copies SDL makes of them would tap twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The software renderer draws into the window's surface; with this hint on, SDL keeps that
+    // surface in a GL texture and uploads it every frame (through software GL on a machine
+    // without a GPU). Off, the surface goes to the window as it is. It must be set before the
+    // window is made, and it does nothing to an accelerated renderer, so it is always off.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     window_ = SDL_CreateWindow("Hopdash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.windowWidth,
                                options_.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -166,15 +173,36 @@ void DesktopHost::stepOnce() {
     }
 }
 
+namespace {
+
+// Events after which the picture on screen must be drawn again though no step ran.
+bool needsRedraw(const SDL_Event& e) {
+    if (e.type == SDL_RENDER_DEVICE_RESET || e.type == SDL_RENDER_TARGETS_RESET) return true;
+    if (e.type != SDL_WINDOWEVENT) return false;
+    return e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+           e.window.event == SDL_WINDOWEVENT_RESTORED;
+}
+
+void sleepSeconds(double seconds) {
+    // SDL_Delay counts whole milliseconds; rounding down woke the loop before the step was due.
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
 int DesktopHost::run() {
     Director& d = Director::instance();
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     uint64_t last = SDL_GetPerformanceCounter();
-    double owed = 0;  // real time not yet turned into steps, in seconds
+    double owed = 0;      // real time not yet turned into steps, in seconds
+    bool redraw = true;   // the window shows nothing yet
 
     while (!quit_) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) handleEvent(e);
+        while (SDL_PollEvent(&e)) {
+            if (needsRedraw(e)) redraw = true;
+            handleEvent(e);
+        }
 
         uint64_t now = SDL_GetPerformanceCounter();
         double elapsed = static_cast<double>(now - last) / ticksPerSecond;
@@ -183,6 +211,7 @@ int DesktopHost::run() {
         if (!d.isAnimating()) {
             // In the background: nothing steps or draws, and the time away is not owed.
             owed = 0;
+            redraw = true;
             SDL_WaitEventTimeout(nullptr, 100);
             continue;
         }
@@ -199,14 +228,21 @@ int DesktopHost::run() {
         // and a slow frame cannot make the next one slower still (no spiral of death).
         if (owed >= kStep) owed = std::fmod(owed, kStep);
 
-        if (backend_->consumeDeviceLost()) surfaceRecreated();
-        d.render();
+        if (backend_->consumeDeviceLost()) {
+            surfaceRecreated();
+            redraw = true;
+        }
+        // Only a step changes the picture: drawing the same frame again would only cost time.
+        if (steps > 0 || redraw) {
+            d.render();
+            redraw = false;
+        }
         if (quit_ && !options_.shotFile.empty()) break;  // the frame just drawn held the shot
         if (d.isEnded()) break;
 
-        // No vsync promised: sleep until the next step is due instead of spinning.
+        // No vsync promised: sleep until the next step is due instead of spinning or drawing.
         double wait = kStep - owed - static_cast<double>(SDL_GetPerformanceCounter() - last) / ticksPerSecond;
-        if (wait > 0.002) SDL_Delay(static_cast<Uint32>(wait * 1000) - 1);
+        if (wait > 0) sleepSeconds(wait);
     }
     return 0;
 }

@@ -269,6 +269,34 @@ void BM_SurvivalThirtyMinutes(benchmark::State& state) {
 }
 BENCHMARK(BM_SurvivalThirtyMinutes)->Iterations(1)->Unit(benchmark::kSecond);
 
+// Level 1's stored replay fifty times in one process, each on a new simulator as a test or the
+// solver makes them: the speed against real time once the process is warm.
+void BM_FiftyReplaysInOneProcess(benchmark::State& state) {
+    std::string error;
+    auto replay = Replay::load(std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level01.replay", error);
+    if (!replay) {
+        state.SkipWithError(("no stored replay: " + error).c_str());
+        return;
+    }
+    constexpr int kRuns = 50;
+    double seconds = 0;
+    for (auto _ : state) {
+        auto started = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRuns; ++i) {
+            SimOptions options;
+            options.seed = replay->seed;
+            Simulator sim(options);
+            benchmark::DoNotOptimize(playReplay(sim, *replay));
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    double gameSeconds = kRuns * replay->frames / 60.0;
+    state.counters["x_real_time"] = gameSeconds / seconds;
+    std::printf("simulator: fifty replays of level 1 in one process, %.0f s of play in %.3f s: %.0f x real time "
+                "(goal at least 2000 x)\n", gameSeconds, seconds, gameSeconds / seconds);
+}
+BENCHMARK(BM_FiftyReplaysInOneProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

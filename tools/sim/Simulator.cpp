@@ -54,13 +54,13 @@ Simulator::Simulator(const SimOptions& options) : options_(options) {
     Random::seed(options_.seed);
     FileUtils::setResourceRoot(options_.resources.empty() ? HOPDASH_RESOURCES : options_.resources);
 
+    // A run never waits on the disk: with no file the store lives in memory, and a file asked
+    // for is read now (with the same checks as the player's) and written once, when the run ends.
     storePath_ = options_.store;
-    if (storePath_.empty()) {
-        char tmpl[] = "/tmp/hopdash-sim-XXXXXX";
-        if (char* dir = mkdtemp(tmpl)) storePath_ = std::string(dir) + "/settings.json";
-        ownsStore_ = true;
-    }
-    SettingsStore::open(storePath_);
+    SettingsStore& store = SettingsStore::instance();
+    store.resetInMemory();
+    store.setFlushMode(SettingsStore::FlushMode::AtExit);
+    if (!storePath_.empty()) store.openFile(storePath_);
     GameSound::purge();
     Global::purge();
 
@@ -91,12 +91,11 @@ Simulator::~Simulator() {
     GameSound::purge();
     Global::purge();
     AudioEngine::setCurrent(nullptr);
-    SettingsStore::instance().resetInMemory();
+    SettingsStore& store = SettingsStore::instance();
+    store.writeBack();  // logs when the file cannot be written
+    store.resetInMemory();
+    store.setFlushMode(SettingsStore::FlushMode::EveryWrite);
     ReleasePool::instance().drain();
-    if (ownsStore_) {
-        std::error_code ec;
-        std::filesystem::remove_all(std::filesystem::path(storePath_).parent_path(), ec);
-    }
 }
 
 // ---- input and time ----

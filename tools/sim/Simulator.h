@@ -24,7 +24,7 @@ class SurviveScene;
 
 struct SimOptions {
     uint64_t seed = 1;
-    std::string store;      // settings file; empty: a fresh temporary one
+    std::string store;      // settings file, written once when the run ends; empty: in memory only
     std::string resources;  // asset folder; empty: the build's Resources/
     int surfaceWidth = 960;
     int surfaceHeight = 640;
@@ -75,12 +75,12 @@ public:
 
     hd::RecordingAudioEngine& audio() { return *audio_; }
     uint64_t frame() const;
+    // The settings file given, or "" when the store is in memory only.
     const std::string& storePath() const { return storePath_; }
 
 private:
     SimOptions options_;
     std::string storePath_;
-    bool ownsStore_ = false;
     std::unique_ptr<hd::RecordingAudioEngine> audio_;
     std::unique_ptr<hd::Backend> backend_;
     std::unique_ptr<GameApplication> app_;

@@ -13,10 +13,10 @@
 namespace hd {
 namespace {
 
-// The image as RGBA bytes; the texture cache names the file when this fails.
-SDL_Surface* decodeRgba(const std::string& path) {
+// The image for drawing; the texture cache names the file when this fails.
+SDL_Surface* decodeImage(const std::string& path, bool& opaque) {
     std::string problem;
-    return decodePngFileRgba(path, problem);
+    return decodePngFileForDrawing(path, problem, opaque);
 }
 
 }  // namespace
@@ -26,6 +26,7 @@ struct HeadlessBackend::Impl {
         SDL_Surface* surface = nullptr;
         SDL_Texture* texture = nullptr;  // made in the frame renderer on first use
         bool linear = true;
+        bool opaque = false;  // no transparent pixel
     };
     int width, height;
     SDL_Surface* target = nullptr;
@@ -56,7 +57,8 @@ struct HeadlessBackend::Impl {
 
     bool ensureFrame() {
         if (renderer) return true;
-        target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        // The format images are decoded to, so an opaque image is copied, not converted.
+        target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (target) renderer = SDL_CreateSoftwareRenderer(target);
         if (!renderer) {
             logLine(std::string("HeadlessBackend: cannot make a software renderer: ") + SDL_GetError());
@@ -90,23 +92,27 @@ void HeadlessBackend::setSurfaceSize(int width, int height) {
 }
 
 TextureHandle HeadlessBackend::loadTexture(const std::string& path, ImageSize& size) {
-    SDL_Surface* s = decodeRgba(path);
+    bool opaque = false;
+    SDL_Surface* s = decodeImage(path, opaque);
     if (!s) return 0;
     size = {s->w, s->h};
     TextureHandle h = impl_->nextHandle++;
     impl_->images[h].surface = s;
+    impl_->images[h].opaque = opaque;
     return h;
 }
 
 bool HeadlessBackend::reloadTexture(TextureHandle h, const std::string& path, ImageSize& size) {
     auto it = impl_->images.find(h);
     if (it == impl_->images.end()) return false;
-    SDL_Surface* s = decodeRgba(path);
+    bool opaque = false;
+    SDL_Surface* s = decodeImage(path, opaque);
     if (!s) return false;
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
     it->second.texture = nullptr;
     SDL_FreeSurface(it->second.surface);
     it->second.surface = s;
+    it->second.opaque = opaque;
     size = {s->w, s->h};
     return true;
 }
@@ -127,6 +133,11 @@ void HeadlessBackend::setLinearFilter(TextureHandle h, bool linear) {
         SDL_SetTextureScaleMode(it->second.texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
+bool HeadlessBackend::textureIsOpaque(TextureHandle h) const {
+    auto it = impl_->images.find(h);
+    return it != impl_->images.end() && it->second.opaque;
+}
+
 void HeadlessBackend::beginFrame() {
     if (!impl_->ensureFrame()) return;
     SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_NONE);
@@ -141,7 +152,7 @@ void HeadlessBackend::drawTriangles(TextureHandle texture, const Vertex* vertice
     if (texture) {
         tex = impl_->textureOf(texture);
         if (!tex) return;
-        SDL_SetTextureBlendMode(tex, toSdl(blend));
+        SDL_SetTextureBlendMode(tex, blendFor(blend, textureIsOpaque(texture), vertices, vertexCount));
     } else {
         SDL_SetRenderDrawBlendMode(impl_->renderer, toSdl(blend));
     }
@@ -181,7 +192,8 @@ bool HeadlessBackend::readPixel(int x, int y, uint8_t rgba[4]) {
     SDL_Surface* t = impl_->target;
     if (SDL_MUSTLOCK(t)) SDL_LockSurface(t);
     const auto* row = static_cast<const uint8_t*>(t->pixels) + static_cast<std::size_t>(y) * t->pitch;
-    for (int i = 0; i < 4; ++i) rgba[i] = row[x * 4 + i];
+    Uint32 pixel = reinterpret_cast<const Uint32*>(row)[x];
+    SDL_GetRGBA(pixel, t->format, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
     if (SDL_MUSTLOCK(t)) SDL_UnlockSurface(t);
     return true;
 }

@@ -25,6 +25,7 @@ public:
     bool reloadTexture(TextureHandle h, const std::string& path, ImageSize& size) override;
     void freeTexture(TextureHandle h) override;
     void setLinearFilter(TextureHandle h, bool linear) override;
+    bool textureIsOpaque(TextureHandle h) const override;
     void beginFrame() override;
     void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
                        std::size_t indexCount, BlendMode blend) override;

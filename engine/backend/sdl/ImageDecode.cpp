@@ -5,10 +5,13 @@
 
 #include "engine/base/RegularFile.h"
 #include "engine/render/PngCheck.h"
+#include "engine/backend/sdl/SdlGeometry.h"
 
 namespace hd {
 
-SDL_Surface* decodePngRgba(std::string_view bytes, std::string& problem) {
+namespace {
+
+SDL_Surface* decodePng(std::string_view bytes, Uint32 format, std::string& problem) {
     ImageSize size;
     if (!checkPng(bytes, size, problem)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -22,10 +25,49 @@ SDL_Surface* decodePngRgba(std::string_view bytes, std::string& problem) {
         problem = std::string("PNG decoder failed: ") + IMG_GetError();
         return nullptr;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(raw, format, 0);
     SDL_FreeSurface(raw);
-    if (!rgba) problem = std::string("cannot convert to RGBA: ") + SDL_GetError();
-    return rgba;
+    if (!converted) problem = std::string("cannot convert the pixels: ") + SDL_GetError();
+    return converted;
+}
+
+}  // namespace
+
+SDL_Surface* decodePngRgba(std::string_view bytes, std::string& problem) {
+    return decodePng(bytes, SDL_PIXELFORMAT_RGBA32, problem);
+}
+
+bool hasNoTransparentPixel(SDL_Surface* s) {
+    if (!s || s->format->BytesPerPixel != 4 || s->format->Amask == 0) return false;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    const Uint32 amask = s->format->Amask;
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & amask) != amask) {
+                opaque = false;
+                break;
+            }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
+
+SDL_Surface* decodePngFileForDrawing(const std::string& path, std::string& problem, bool& opaque) {
+    opaque = false;
+    FileBytes file = readRegularFile(path, kMostImageFileBytes);
+    if (!file.bytes) {
+        problem = file.problem;
+        return nullptr;
+    }
+    ImageSize size;
+    if (!checkPng(*file.bytes, size, problem)) return nullptr;
+    const DrawShortcuts shortcuts = drawShortcuts();
+    SDL_Surface* s =
+        decodePng(*file.bytes, shortcuts.blitterFormat ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32, problem);
+    opaque = shortcuts.opaqueWithoutBlend && hasNoTransparentPixel(s);
+    return s;
 }
 
 bool decodesAsPng(std::string_view bytes, int& width, int& height, std::string& problem) {

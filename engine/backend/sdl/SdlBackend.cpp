@@ -10,9 +10,9 @@
 namespace hd {
 namespace {
 
-SDL_Texture* decode(SDL_Renderer* r, const std::string& path, ImageSize& size) {
+SDL_Texture* decode(SDL_Renderer* r, const std::string& path, ImageSize& size, bool& opaque) {
     std::string problem;  // the texture cache names the file when the load fails
-    SDL_Surface* s = decodePngFileRgba(path, problem);
+    SDL_Surface* s = decodePngFileForDrawing(path, problem, opaque);
     if (!s) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
     if (t) size = {s->w, s->h};
@@ -63,10 +63,12 @@ bool SdlBackend::consumeDeviceLost() {
 }
 
 TextureHandle SdlBackend::loadTexture(const std::string& path, ImageSize& size) {
-    SDL_Texture* t = decode(renderer_, path, size);
+    bool opaque = false;
+    SDL_Texture* t = decode(renderer_, path, size, opaque);
     if (!t) return 0;
     TextureHandle h = nextHandle_++;
     images_[h].texture = t;
+    images_[h].opaque = opaque;
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     return h;
 }
@@ -74,10 +76,12 @@ TextureHandle SdlBackend::loadTexture(const std::string& path, ImageSize& size) 
 bool SdlBackend::reloadTexture(TextureHandle h, const std::string& path, ImageSize& size) {
     auto it = images_.find(h);
     if (it == images_.end()) return false;
-    SDL_Texture* t = decode(renderer_, path, size);
+    bool opaque = false;
+    SDL_Texture* t = decode(renderer_, path, size, opaque);
     if (!t) return false;
     SDL_DestroyTexture(it->second.texture);
     it->second.texture = t;
+    it->second.opaque = opaque;
     SDL_SetTextureScaleMode(t, it->second.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     return true;
 }
@@ -104,6 +108,11 @@ void SdlBackend::setViewport(int x, int y, int width, int height) {
     viewH_ = whole ? 0 : height;
 }
 
+bool SdlBackend::textureIsOpaque(TextureHandle h) const {
+    auto it = images_.find(h);
+    return it != images_.end() && it->second.opaque;
+}
+
 void SdlBackend::beginFrame() {
     // Clear the whole window, bars included, then draw only inside the game's part of it.
     SDL_RenderSetViewport(renderer_, nullptr);
@@ -125,7 +134,7 @@ void SdlBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, st
         auto it = images_.find(texture);
         if (it == images_.end()) return;
         tex = it->second.texture;
-        SDL_SetTextureBlendMode(tex, toSdl(blend));
+        SDL_SetTextureBlendMode(tex, blendFor(blend, it->second.opaque, vertices, vertexCount));
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, toSdl(blend));
     }

@@ -27,6 +27,7 @@ public:
     bool reloadTexture(TextureHandle h, const std::string& path, ImageSize& size) override;
     void freeTexture(TextureHandle h) override;
     void setLinearFilter(TextureHandle h, bool linear) override;
+    bool textureIsOpaque(TextureHandle h) const override;
     void beginFrame() override;
     void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
                        std::size_t indexCount, BlendMode blend) override;
@@ -54,6 +55,7 @@ private:
     struct Image {
         SDL_Texture* texture = nullptr;
         bool linear = true;
+        bool opaque = false;  // no transparent pixel
     };
     SDL_Window* window_;
     SDL_Renderer* renderer_;

@@ -108,6 +108,20 @@ SDL_BlendMode toSdl(BlendMode b) {
     return SDL_BLENDMODE_BLEND;
 }
 
+namespace {
+DrawShortcuts g_shortcuts;
+}  // namespace
+
+void setDrawShortcuts(DrawShortcuts shortcuts) { g_shortcuts = shortcuts; }
+DrawShortcuts drawShortcuts() { return g_shortcuts; }
+
+SDL_BlendMode blendFor(BlendMode asked, bool opaqueTexture, const Vertex* vertices, std::size_t vertexCount) {
+    if (asked != BlendMode::Alpha || !opaqueTexture || !g_shortcuts.opaqueWithoutBlend) return toSdl(asked);
+    for (std::size_t i = 0; i < vertexCount; ++i)
+        if (vertices[i].a != 255) return toSdl(asked);
+    return SDL_BLENDMODE_NONE;
+}
+
 void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
                            const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch) {
     int pendingFrom = 0;  // first index not drawn yet

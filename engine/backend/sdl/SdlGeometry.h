@@ -12,6 +12,22 @@ namespace hd {
 
 SDL_BlendMode toSdl(BlendMode b);
 
+// The blend mode to draw with: an opaque texture drawn with plain alpha at full opacity covers
+// what lies below exactly, so it is copied without blending, which SDL does many times faster.
+// A fade (any vertex alpha below 255) or another blend mode keeps the mode asked for; a tint
+// needs no blending, as SDL's colour modulation works without it.
+SDL_BlendMode blendFor(BlendMode asked, bool opaqueTexture, const Vertex* vertices, std::size_t vertexCount);
+
+// The two shortcuts of image drawing, both on by default; tests turn them off to compare
+// pictures. blitterFormat: images are decoded as ARGB8888 rather than RGBA32. opaqueWithoutBlend:
+// images are checked for transparent pixels and opaque ones drawn without blending.
+struct DrawShortcuts {
+    bool blitterFormat = true;
+    bool opaqueWithoutBlend = true;
+};
+void setDrawShortcuts(DrawShortcuts shortcuts);
+DrawShortcuts drawShortcuts();
+
 // Draws the indexed triangles, halving any whose bounding box is wider or taller than a limit.
 // scratch is reused between calls so drawing allocates nothing once warmed up.
 void renderGeometrySplit(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,

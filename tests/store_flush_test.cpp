@@ -1,0 +1,149 @@
+// When the settings store reaches the disk: the player's store at every write, the simulator's
+// and solver's only once, when their run ends (or never, with no file).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Global.h"
+#include "engine/base/Log.h"
+#include "engine/platform/SettingsStore.h"
+#include "tools/sim/Simulator.h"
+
+namespace fs = std::filesystem;
+using hd::SettingsStore;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class StoreFlushTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "hopdash-flush-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        path = dir + "/settings.json";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string dir;
+    std::string path;
+};
+
+TEST_F(StoreFlushTest, EveryWriteReachesTheFileAtOnce) {
+    SettingsStore s;
+    s.openFile(path);
+    s.setIntegerForKey("star3", 4);
+    ASSERT_TRUE(s.flush());
+    SettingsStore back;
+    back.openFile(path);
+    EXPECT_EQ(back.getIntegerForKey("star3"), 4);
+    EXPECT_FALSE(s.hasUnwrittenChanges());
+}
+
+TEST_F(StoreFlushTest, AtExitWritesOnceWholeAndWithItsBackup) {
+    SettingsStore s;
+    s.openFile(path);
+    s.setFlushMode(SettingsStore::FlushMode::AtExit);
+    s.setIntegerForKey("star3", 4);
+    ASSERT_TRUE(s.flush());
+    s.setFloatForKey("best-score", 37.8f);
+    ASSERT_TRUE(s.flush());
+    EXPECT_FALSE(fs::exists(path)) << "a put-off flush touched the disk";
+    EXPECT_TRUE(s.hasUnwrittenChanges());
+
+    ASSERT_TRUE(s.writeBack());
+    EXPECT_FALSE(s.hasUnwrittenChanges());
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_EQ(readFile(path), readFile(SettingsStore::backupPath(path)));
+    SettingsStore back;
+    back.openFile(path);
+    EXPECT_EQ(back.getIntegerForKey("star3"), 4);
+    EXPECT_EQ(back.getFloatForKey("best-score"), 37.8f);
+
+    // Nothing asked since: the file is left alone, even if someone else changed it meanwhile.
+    std::ofstream(path, std::ios::trunc) << "{\"star3\": 1}\n";
+    ASSERT_TRUE(s.writeBack());
+    EXPECT_EQ(readFile(path), "{\"star3\": 1}\n");
+}
+
+TEST_F(StoreFlushTest, AtExitWriteThatFailsIsReportedAndStaysOwed) {
+    SettingsStore s;
+    s.openFile(dir + "/no-such-folder/settings.json");
+    s.setFlushMode(SettingsStore::FlushMode::AtExit);
+    s.setIntegerForKey("star1", 3);
+    EXPECT_TRUE(s.flush());  // nothing written yet, so nothing failed yet
+    hd::setLogQuiet(true);
+    EXPECT_FALSE(s.writeBack());
+    hd::setLogQuiet(false);
+    EXPECT_TRUE(s.hasUnwrittenChanges());
+}
+
+TEST_F(StoreFlushTest, AtExitKeepsTheChecksOfAnOpenedFile) {
+    // A damaged file is still set aside and the backup read back, as for the player's store.
+    std::ofstream(SettingsStore::backupPath(path)) << "{\"star2\": 5}\n";
+    std::ofstream(path) << "{\"star2\": ";
+    SettingsStore s;
+    s.setFlushMode(SettingsStore::FlushMode::AtExit);
+    hd::setLogQuiet(true);
+    s.openFile(path);
+    hd::setLogQuiet(false);
+    EXPECT_EQ(s.getIntegerForKey("star2"), 5);
+    EXPECT_TRUE(fs::exists(path + ".corrupt"));
+}
+
+// A level played in the simulator with a store file: the level it starts is stored (and would
+// be flushed at once by the player's store), but the file only appears when the run ends.
+TEST_F(StoreFlushTest, SimulatorWritesItsStoreFileOnceWhenItEnds) {
+    {
+        SimOptions o;
+        o.store = path;
+        Simulator sim(o);
+        sim.startLevel(3);
+        sim.frames(30);
+        EXPECT_EQ(sim.store().value("userDefaultCurentLevel", 0), 3);
+        EXPECT_FALSE(fs::exists(path)) << "the simulator waited on the disk during its run";
+    }
+    SettingsStore back;
+    back.openFile(path);
+    EXPECT_EQ(back.getIntegerForKey("userDefaultCurentLevel"), 3);
+    // The game after it (a desktop host in the same process) is the player's again.
+    EXPECT_EQ(SettingsStore::instance().flushMode(), SettingsStore::FlushMode::EveryWrite);
+    EXPECT_TRUE(SettingsStore::instance().path().empty());
+}
+
+TEST_F(StoreFlushTest, SimulatorWithoutStoreFileKeepsEverythingInMemory) {
+    Simulator sim;
+    EXPECT_TRUE(sim.storePath().empty());
+    EXPECT_TRUE(SettingsStore::instance().path().empty());
+    sim.startLevel(2);
+    sim.frames(5);
+    EXPECT_EQ(sim.store().value("userDefaultCurentLevel", 0), 2);
+}
+
+// The progress a second simulator in the same process reads is its own: a fresh, empty store.
+TEST_F(StoreFlushTest, EachSimulatorStartsFromAnEmptyStore) {
+    {
+        Simulator first;
+        first.startLevel(4);
+        first.frames(5);
+    }
+    Simulator second;
+    EXPECT_EQ(second.store().value("userDefaultCurentLevel", 0), 0);
+}
+
+}  // namespace
