@@ -11,6 +11,9 @@
 
 #include "app/GameApplication.h"
 #include "app/GameSound.h"
+#include "common/EntropySeed.h"
+#include "common/GameState.h"
+#include "common/Replay.h"
 #include "app/Global.h"
 #include "engine/backend/web/WebAudio.h"
 #include "engine/backend/web/WebBackend.h"
@@ -117,7 +120,7 @@ bool WebHost::start() {
     hd::SettingsStore::setWrittenHook(&keepInLocalStorage);
     hd::SettingsStore::open(kSettingsPath);
 
-    if (options_.seed) hd::Random::seed(*options_.seed);
+    hd::Random::seed(options_.seed ? *options_.seed : entropySeed());  // as the desktop: each visit differs
     if (options_.level > 0) {
         int n = options_.level;
         GameApplication::setFirstScene([n] { return GameScene::sceneWithLevel(n); });
@@ -154,13 +157,54 @@ void WebHost::restartFresh(uint64_t seed) {
     app_->run();
 }
 
+nlohmann::json WebHost::state() {
+    nlohmann::json j = gameState();
+    j["music"] = {{"track", audio_->musicTrack()},
+                  {"playing", audio_->isBackgroundMusicPlaying()},
+                  {"paused", audio_->musicPaused()}};
+    j["effects"] = audio_->takeEffects();
+    return j;
+}
+
+// The simulator's replay run: a fresh game on the replay's seed, the level (or the run) put in
+// place of the first screen at once, a Space tap before each listed frame's step.
+nlohmann::json WebHost::playReplay(const Replay& replay) {
+    restartFresh(replay.seed);
+    Director& d = Director::instance();
+    d.replaceScene(replay.survival ? SurviveScene::scene() : GameScene::sceneWithLevel(replay.level));
+    d.applyPendingSceneChange();
+    audio_->keepEveryEffect(true);  // the simulator's line lists every effect of the run
+    std::size_t next = 0;
+    for (int f = 0; f < replay.frames && !d.isEnded(); ++f) {
+        while (next < replay.taps.size() && replay.taps[next] == f) {
+            d.touchBegan(kKeyTapPoint);
+            d.touchEnded(kKeyTapPoint);
+            ++next;
+        }
+        stepOnce();
+    }
+    nlohmann::json end = state();
+    audio_->keepEveryEffect(false);
+    return end;
+}
+
 // ---- the loop ----
 
 void WebHost::stepOnce() { Director::instance().step(static_cast<float>(kStep)); }
 
+uint64_t WebHost::stepFrames(int n) {
+    Director& d = Director::instance();
+    for (int i = 0; i < n && !d.isEnded(); ++i) stepOnce();
+    return d.frameCount();
+}
+
 bool WebHost::frame(double nowMs) {
     Director& d = Director::instance();
-    if (d.isEnded()) return false;
+    // The Back key ends the game between frames, so the page is told here as well as below.
+    if (d.isEnded()) {
+        hd_page_game_ended();
+        return false;
+    }
     double elapsed = lastMs_ < 0 ? 0 : (nowMs - lastMs_) / 1000.0;
     lastMs_ = nowMs;
     if (!d.isAnimating() || clockHeld_) {
@@ -230,6 +274,12 @@ void WebHost::pointerUp(Vec2 css) {
     Director::instance().touchEnded(Director::instance().surfaceToDesign(css));
 }
 
+void WebHost::pointerCancel() {
+    if (!pointerDown_) return;
+    pointerDown_ = false;
+    Director::instance().touchCancelled();
+}
+
 void WebHost::keyTap() {
     if (pointerDown_ || inBackground_) return;
     Director::instance().touchBegan(kKeyTapPoint);
@@ -245,10 +295,7 @@ void WebHost::setHidden(bool hidden) {
     inBackground_ = hidden;
     if (hidden) {
         // A touch held while leaving would never see its release.
-        if (pointerDown_) {
-            pointerDown_ = false;
-            Director::instance().touches().cancelAll();
-        }
+        pointerCancel();
         app_->applicationDidEnterBackground();
     } else {
         lastMs_ = -1;  // the time away is not owed

@@ -9,7 +9,11 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/base/Math.h"
+
+struct Replay;
 
 namespace hd {
 class WebAudio;
@@ -53,6 +57,7 @@ public:
     void pointerDown(hd::Vec2 css);
     void pointerMove(hd::Vec2 css);
     void pointerUp(hd::Vec2 css);
+    void pointerCancel();
     void keyTap();
     void backKey();
     void setHidden(bool hidden);
@@ -60,8 +65,18 @@ public:
 
     // Ends the real-time loop's hold on the game: test code steps it by hand from now on.
     void holdClock(bool held) { clockHeld_ = held; }
-    // Restarts the game as a fresh process would (new seed, store in memory only, home menu).
+    // Steps n frames at once (with the clock held a test plays frame by frame); the next
+    // animation frame draws the result. Returns the frame count after.
+    uint64_t stepFrames(int n);
+    // Restarts the game as a fresh simulator does: this seed, a store of its own that never
+    // reaches localStorage, the home menu.
     void restartFresh(uint64_t seed);
+
+    // The simulator's `state`: the shared game state plus what the page's audio engine holds.
+    nlohmann::json state();
+    // Plays a replay on a fresh game as the simulator does, stepping as fast as it can; returns
+    // the final state. The game goes on live from there, on the replay's store.
+    nlohmann::json playReplay(const Replay& replay);
 
 private:
     void surfaceRecreated();

@@ -4,10 +4,12 @@
 #include <emscripten/html5.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "common/Replay.h"
 #include "engine/backend/web/WebAudio.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
@@ -60,9 +62,12 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
         } else if (t.identifier == fingerId) {
             if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
                 host->pointerMove(p);
-            } else if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+            } else if (type == EMSCRIPTEN_EVENT_TOUCHEND) {
                 fingerId = -1;
                 host->pointerUp(p);
+            } else if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+                fingerId = -1;  // the browser took the touch (a gesture): nothing is activated
+                host->pointerCancel();
             }
         }
     }
@@ -136,6 +141,24 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void hd_web_shot(const char* path) { host->saveNextFrame(path); }
 EMSCRIPTEN_KEEPALIVE void hd_web_hold_clock(int held) { host->holdClock(held != 0); }
 EMSCRIPTEN_KEEPALIVE int hd_web_paused() { return host->paused() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE double hd_web_step(int frames) { return static_cast<double>(host->stepFrames(frames)); }
+
+// The simulator's `state` line. The text lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* hd_web_state() {
+    static std::string text;
+    text = host->state().dump();
+    return text.c_str();
+}
+
+// Plays a replay's text on a fresh game and returns its final `state` line, or {"error": ...}.
+EMSCRIPTEN_KEEPALIVE const char* hd_web_replay(const char* replayText) {
+    static std::string text;
+    std::istringstream in(replayText ? replayText : "");
+    std::string error;
+    auto replay = Replay::parse(in, error);
+    text = replay ? host->playReplay(*replay).dump() : nlohmann::json{{"error", error}}.dump();
+    return text.c_str();
+}
 
 // The settings store as JSON, as the simulator's `store` prints it. The text lives until the next call.
 EMSCRIPTEN_KEEPALIVE const char* hd_web_store() {

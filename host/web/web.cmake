@@ -8,6 +8,9 @@ if(NOT EXISTS "${HOPDASH_WEB_DEPS}/tinyxml2/tinyxml2.cpp" OR NOT EXISTS "${HOPDA
 endif()
 set(HOPDASH_WEB_RESOURCES "${CMAKE_SOURCE_DIR}/Resources" CACHE PATH "generated assets to pack")
 
+# As the native builds: asserts stay on in what testers play.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2")
+set(CMAKE_C_FLAGS_RELEASE "-O2")
 # exceptions: the JSON reader throws on a bad file and the engine catches it
 add_compile_options(-fexceptions -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
@@ -19,16 +22,17 @@ file(GLOB_RECURSE WEB_ENGINE_SOURCES CONFIGURE_DEPENDS engine/*.cpp)
 list(FILTER WEB_ENGINE_SOURCES EXCLUDE REGEX "engine/backend/")
 file(GLOB WEB_BACKEND_SOURCES CONFIGURE_DEPENDS engine/backend/web/*.cpp)
 file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS Classes/*.cpp)
+file(GLOB WEB_COMMON_SOURCES CONFIGURE_DEPENDS common/*.cpp)
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS host/web/*.cpp)
 # stb is not written for our warning flags
 set_source_files_properties(engine/backend/web/StbImage.cpp PROPERTIES COMPILE_OPTIONS "-w")
 
-add_executable(hopdash_web ${WEB_ENGINE_SOURCES} ${WEB_BACKEND_SOURCES} ${WEB_GAME_SOURCES} ${WEB_HOST_SOURCES})
+add_executable(hopdash_web ${WEB_ENGINE_SOURCES} ${WEB_BACKEND_SOURCES} ${WEB_GAME_SOURCES} ${WEB_COMMON_SOURCES} ${WEB_HOST_SOURCES})
 target_include_directories(hopdash_web PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/Classes)
 target_include_directories(hopdash_web SYSTEM PRIVATE "${HOPDASH_WEB_DEPS}/include")
 target_link_libraries(hopdash_web PRIVATE hd_tinyxml2)
 set_target_properties(hopdash_web PROPERTIES SUFFIX ".js")
-set(HOPDASH_WEB_EXPORTS "_main,_malloc,_free,_hd_web_shot,_hd_web_hold_clock,_hd_web_paused,_hd_web_store")
+set(HOPDASH_WEB_EXPORTS "_main,_malloc,_free,_hd_web_shot,_hd_web_hold_clock,_hd_web_paused,_hd_web_store,_hd_web_state,_hd_web_replay,_hd_web_step")
 target_link_options(hopdash_web PRIVATE
   -fexceptions
   -sALLOW_MEMORY_GROWTH=1

@@ -66,7 +66,7 @@ void WebAudio::setBackgroundMusicVolume(float volume) { hd_audio_music_volume(cl
 
 int WebAudio::playEffect(const std::string& file) {
     if (!playable(file, "effect")) return -1;
-    if (effects_.size() >= kMostKeptEffects) effects_.erase(effects_.begin());
+    if (!keepEvery_ && effects_.size() >= kMostKeptEffects) effects_.erase(effects_.begin());
     effects_.push_back(file);
     hd_audio_play_effect((root_ + "/" + file).c_str());
     return nextEffectId_++;

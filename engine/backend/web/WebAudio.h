@@ -34,9 +34,11 @@ public:
     const std::string& musicTrack() const { return track_; }
     bool musicPaused() const { return paused_; }
     // Effect files played since the last call, in order; the list is emptied. Only the last
-    // kMostKeptEffects are kept, since a page that nobody asks would grow it for ever.
+    // kMostKeptEffects are kept, since a page that nobody asks would grow it for ever, unless
+    // keepEveryEffect is on (a replay run, whose caller asks once at the end).
     std::vector<std::string> takeEffects();
     static constexpr std::size_t kMostKeptEffects = 64;
+    void keepEveryEffect(bool on) { keepEvery_ = on; }
 
     // Back to no track and no effects heard (a replay starts a fresh game in the page).
     void reset();
@@ -49,6 +51,7 @@ private:
     bool paused_ = false;
     int nextEffectId_ = 1;
     std::vector<std::string> effects_;
+    bool keepEvery_ = false;
 };
 
 }  // namespace hd
