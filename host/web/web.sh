@@ -3,6 +3,7 @@
 #   web.sh [--port P] [--host ADDR]   build into build-web/ and serve the game (default 127.0.0.1:8080)
 #   web.sh --build                    build only
 #   web.sh --test                     build, then run the browser test in Chromium
+#   web.sh --bench                    build, then the web figures (sizes, load, CPU) and screenshots
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 OUT="$ROOT/build-web"
@@ -15,11 +16,18 @@ while [ $# -gt 0 ]; do
     --host) host="${2:?--host needs an address}"; shift 2 ;;
     --build) mode=build; shift ;;
     --test) mode=test; shift ;;
-    *) say "unknown option $1 (--port P, --host ADDR, --build, --test)"; exit 2 ;;
+    --bench) mode=bench; shift ;;
+    *) say "unknown option $1 (--port P, --host ADDR, --build, --test, --bench)"; exit 2 ;;
   esac
 done
 
-"$ROOT/host/web/toolchain.sh" "$OUT/deps"
+# In a test run a toolchain that cannot be had (no package archive, no source package) is this
+# machine's problem, not the game's: the browser test says so and is skipped.
+skip() { say "browser test SKIPPED: $*"; exit 0; }
+if ! "$ROOT/host/web/toolchain.sh" "$OUT/deps"; then
+  [ "$mode" = test ] && skip "emscripten, chromium or tinyxml2's source could not be installed from Debian"
+  say "the web toolchain could not be installed"; exit 1
+fi
 # Debian's em++ finds its acorn only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
 if [ ! -f "$OUT/CMakeCache.txt" ]; then
@@ -35,11 +43,18 @@ fi
 
 case "$mode" in
   build) say "built in $OUT" ;;
-  test)
+  test|bench)
     test_dir="$ROOT/host/web/test"
-    (cd "$test_dir" && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund --silent; })
-    HOPDASH_WEB_DIR="$OUT" HOPDASH_SOURCE_DIR="$ROOT" HOPDASH_SIM="$ROOT/build/hopdash_sim" \
-      node --test "$test_dir/browser.test.mjs"
+    if [ ! -d "$test_dir/node_modules/playwright-core" ] || [ "$test_dir/package-lock.json" -nt "$test_dir/node_modules" ]; then
+      (cd "$test_dir" && npm ci --no-audit --no-fund --silent) || skip "npm could not install playwright-core from its lockfile"
+    fi
+    [ -x "$ROOT/build/hopdash_sim" ] || { say "no native simulator in build/ (./hopdash test builds it)"; exit 1; }
+    export HOPDASH_WEB_DIR="$OUT" HOPDASH_SOURCE_DIR="$ROOT" HOPDASH_SIM="$ROOT/build/hopdash_sim"
+    if [ "$mode" = test ]; then
+      node --test --test-reporter=spec "$test_dir/browser.test.mjs"
+    else
+      node "$test_dir/figures.mjs"
+    fi
     ;;
   serve)
     [ "$host" = 127.0.0.1 ] || say "serving on $host: any machine that reaches it can play"
