@@ -110,8 +110,11 @@ describe('the game in Chromium', { skip: why || false }, () => {
       document.dispatchEvent(new Event('visibilitychange'));
     }, hidden);
 
+    await sleep(800);
     await setHidden(true);
     const hiddenAt = await state(page);
+    const stoppedAt = await page.evaluate(() => Module.hdAudio.music.offset);
+    assert.ok(stoppedAt > 0.3, `the music was paused at ${stoppedAt} s`);
     await sleep(500);
     const later = await state(page);
     assert.equal(later.frame, hiddenAt.frame, 'frames went on while hidden');
@@ -125,6 +128,9 @@ describe('the game in Chromium', { skip: why || false }, () => {
     assert.ok(shown.frame > later.frame + 5, `frames did not go on (${later.frame} -> ${shown.frame})`);
     assert.equal(shown.music.paused, false);
     await page.waitForFunction(() => !Module.hdAudio.music.paused && Module.hdAudio.music.source, null, { timeout: 5000 });
+    // Where it stopped, not from the top.
+    const resumedAt = await page.evaluate(() => Module.hdAudio.position(Module.hdAudio.music));
+    assert.ok(resumedAt >= stoppedAt && resumedAt < stoppedAt + 1, `resumed at ${resumedAt} s, paused at ${stoppedAt} s`);
     assert.deepEqual(page.problems, []);
     await page.context().close();
   });

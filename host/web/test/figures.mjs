@@ -55,20 +55,22 @@ function tree(root) {
   for (let i = 0; i < all.length; ++i) all.push(...(kids.get(all[i]) || []));
   return all;
 }
-// The browser's processes: all of this script's descendants but the server's group.
+// CPU seconds of the browser's processes (all of this script's descendants but the server's
+// group), by Chromium's process type: browser, renderer, gpu-process, utility...
 function cpuSeconds(skip) {
-  let ticks = 0;
-  const mine = tree(process.pid).slice(1);
+  const byType = {};
   const skipped = new Set(tree(skip));
-  for (const pid of mine.filter((p) => !skipped.has(p))) {
+  for (const pid of tree(process.pid).slice(1).filter((p) => !skipped.has(p))) {
     try {
       const s = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
       const f = s.slice(s.lastIndexOf(')') + 2).split(' ');
-      ticks += Number(f[11]) + Number(f[12]);  // utime, stime
+      const type = (fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([a-z-]+)/) || [, 'browser'])[1];
+      byType[type] = (byType[type] || 0) + (Number(f[11]) + Number(f[12])) / TICK;  // utime, stime
     } catch { /* gone meanwhile */ }
   }
-  return ticks / TICK;
+  return byType;
 }
+const total = (byType) => Object.values(byType).reduce((a, b) => a + b, 0);
 
 const server = await serve();
 let browser;
@@ -96,13 +98,34 @@ try {
     await sleep(SECONDS * 1000);
     const f1 = await page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._hd_web_state())).frame);
     const wall = (performance.now() - t0) / 1000;
-    runs.push({ cpu: (cpuSeconds(server.pid) - c0) / wall, steps: (f1 - f0) / wall });
+    const c1 = cpuSeconds(server.pid);
+    const parts = Object.fromEntries(Object.keys(c1).map((k) => [k, (c1[k] - (c0[k] || 0)) / wall]));
+    runs.push({ cpu: total(parts), parts, steps: (f1 - f0) / wall });
     await page.context().close();
   }
   figures.chromiumCpuPerSecond = median(runs.map((r) => r.cpu));
   figures.chromiumStepsPerSecond = median(runs.map((r) => r.steps));
+  figures.chromiumCpuPerSecondByProcess = Object.fromEntries(Object.keys(runs[0].parts).map((k) => [k, median(runs.map((r) => r.parts[k] || 0))]));
   say(`headless Chromium (SwiftShader WebGL), level 1 in play: ${figures.chromiumCpuPerSecond.toFixed(3)} CPU s per s, ` +
       `all its processes (median of 3 x ${SECONDS} s; ${figures.chromiumStepsPerSecond.toFixed(1)} game steps per s)`);
+  say(`  of which, by process: ${Object.entries(figures.chromiumCpuPerSecondByProcess).map(([k, v]) => `${k} ${v.toFixed(3)}`).join(', ')}`);
+
+  // ---- the same browser drawing nothing but a cleared WebGL canvas of the same size, for scale ----
+  {
+    const ctx = await browser.newContext({ viewport: { width: 960, height: 640 } });
+    const page = await ctx.newPage();
+    await page.setContent(`<canvas id=c width=960 height=640 style="width:960px;height:640px"></canvas><script>
+      const gl = document.getElementById('c').getContext('webgl');
+      (function f() { gl.clearColor(0.3, 0.7, 1, 1); gl.clear(gl.COLOR_BUFFER_BIT); requestAnimationFrame(f); })();
+      </script>`);
+    await sleep(1000);
+    const c0 = cpuSeconds(server.pid);
+    const t0 = performance.now();
+    await sleep(SECONDS * 1000);
+    figures.chromiumEmptyWebglCpuPerSecond = (total(cpuSeconds(server.pid)) - total(c0)) / ((performance.now() - t0) / 1000);
+    say(`headless Chromium, a cleared WebGL canvas of 960x640 and nothing else: ${figures.chromiumEmptyWebglCpuPerSecond.toFixed(3)} CPU s per s`);
+    await ctx.close();
+  }
 
   // ---- screenshots of the page ----
   {
