@@ -2,10 +2,14 @@
 // sizes that decide play are what the courses were laid out for, at both pixel densities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <SDL.h>
+
+#include "engine/backend/sdl/ImageDecode.h"
 #include "engine/backend/sdl/SdlMixerAudio.h"
 #include "engine/base/Log.h"
 #include "engine/render/FileUtils.h"
@@ -83,7 +87,13 @@ TEST_P(Assets, EveryImageDecodes) {
     for (const char* name : kImages) {
         Sprite* s = Sprite::create(name);
         EXPECT_GT(s->getContentSize().width, 0) << name;
-        EXPECT_EQ(s->getTexture()->contentScale(), GetParam()) << name << ": no file at this density";
+        // The star total's icon (scale 2) and the home menu's switches (1.4) are only ever shown
+        // enlarged, so they are read a density higher.
+        const std::string n = name;
+        const float enlarged = n == "mariostar.png" || n.rfind("button-sound", 0) == 0 || n.rfind("button-music", 0) == 0
+                                   ? 2.f
+                                   : 1.f;
+        EXPECT_EQ(s->getTexture()->contentScale(), GetParam() * enlarged) << name << ": no file at this density";
         expectNoProblems(name);
     }
 }
@@ -161,23 +171,66 @@ TEST(AssetDensities, DenseFilesAreTwiceThePlainOnes) {
         names.emplace_back(page);
     std::vector<RefPtr<Texture>> held;
     std::vector<std::pair<int, int>> plain;
+    std::vector<float> plainScale;
     for (const std::string& n : names) {
         Texture* t = TextureCache::instance().addImage(n);
         ASSERT_NE(t, nullptr) << n;
         held.emplace_back(t);
         plain.emplace_back(t->pixelWidth(), t->pixelHeight());
+        plainScale.push_back(t->contentScale());  // 2 for a picture drawn enlarged
     }
     TextureCache::instance().setContentScale(2);
     for (std::size_t i = 0; i < names.size(); ++i) {
         const Texture& t = *held[i];
-        EXPECT_EQ(t.contentScale(), 2) << names[i];
+        EXPECT_EQ(t.contentScale(), 2 * plainScale[i]) << names[i];
         EXPECT_EQ(t.pixelWidth(), 2 * plain[i].first) << names[i];
         EXPECT_EQ(t.pixelHeight(), 2 * plain[i].second) << names[i];
-        EXPECT_EQ(t.contentSize(), Size(static_cast<float>(plain[i].first), static_cast<float>(plain[i].second)))
+        EXPECT_EQ(t.contentSize(), Size(static_cast<float>(plain[i].first) / plainScale[i],
+                                        static_cast<float>(plain[i].second) / plainScale[i]))
             << names[i];
     }
     TextureCache::instance().setContentScale(1);
     held.clear();
     ReleasePool::instance().drain();
     Director::instance().reset();
+}
+
+// The message panel's figures stand at (120, 60) and (120, 64) in the 300 x 160 panel and bob 10
+// up. Drawn where their pictures put them, they must sit in the middle of the panel and stay
+// inside its outline (6 units thick at the sides, from 12 at the bottom, up to 154) all the bob long.
+TEST(AssetPictures, PanelFiguresStayCentredInsideThePanelThroughTheirBob) {
+    struct Case {
+        const char* name;
+        float x, y;  // the sprite's place in the panel
+    } cases[] = {{"ongrua1", 120, 60}, {"ongrua2", 120, 64}};
+    for (const Case& c : cases) {
+        for (int density : {1, 2}) {
+            std::string file = std::string(HOPDASH_RESOURCES) + "/" + c.name + (density == 2 ? "@2x.png" : ".png");
+            SCOPED_TRACE(file);
+            std::string problem;
+            SDL_Surface* img = decodePngFileRgba(file, problem);
+            ASSERT_NE(img, nullptr) << problem;
+            int left = img->w, right = -1, top = img->h, bottom = -1;
+            for (int y = 0; y < img->h; ++y) {
+                const auto* row = static_cast<const uint8_t*>(img->pixels) + y * img->pitch;
+                for (int x = 0; x < img->w; ++x) {
+                    if (row[4 * x + 3] < 32) continue;  // the edge's faint antialiasing does not count
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+            }
+            const float d = static_cast<float>(density), w = img->w / d, h = img->h / d;
+            SDL_FreeSurface(img);
+            ASSERT_GE(right, left) << "an empty picture";
+            // Into panel units, y up: the picture's top-left corner is at (x - w/2, y + h/2).
+            const float x0 = c.x - w / 2 + left / d, x1 = c.x - w / 2 + (right + 1) / d;
+            const float yTop = c.y + h / 2 - top / d, yBottom = c.y + h / 2 - (bottom + 1) / d;
+            EXPECT_GE(x0, 6);
+            EXPECT_LE(x1, 294);
+            EXPECT_GE(yBottom, 12) << "the figure covers the panel's bottom border";
+            EXPECT_LE(yTop + 10, 154) << "at the top of its bob the figure covers the top border";
+            EXPECT_NEAR((x0 + x1) / 2, 150, 8) << "not centred across the panel";
+            EXPECT_NEAR((yBottom + yTop + 10) / 2, 83, 8) << "not centred up and down over the bob";
+        }
+    }
 }

@@ -230,6 +230,45 @@ TEST_F(RenderDrawing, RepeatedSpriteLargerThanItsImageTilesIt) {
     EXPECT_EQ(pixel(backend, 118, 536), kBlack);
 }
 
+// A wall of whole tiles: the image stretches so that a whole number of copies fills each axis,
+// and the last column is the image's own right edge instead of a sliver of its left part.
+TEST_F(RenderDrawing, RepeatWholeEndsEveryAxisOnWholeTiles) {
+    writeHalves("tile.png");  // 16 x 8: red left half, blue right half
+    struct Case {
+        float width;
+        int tiles;  // whole copies drawn
+    } cases[] = {{52, 3}, {56, 4}, {40, 3}, {10, 1}};
+    HeadlessBackend backend;
+    Renderer renderer(backend);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        Sprite* s = Sprite::create("tile.png", Rect(0, 0, c.width, 12));
+        s->setRepeatWrap(true);
+        s->setRepeatWhole(true);
+        s->setAnchorPoint({0, 0});
+        s->setPosition(100, 100);  // surface rows 528..539
+        drawAlone(renderer, s);
+        EXPECT_EQ(s->getContentSize(), Size(c.width, 12));
+        const float tile = c.width / static_cast<float>(c.tiles);
+        for (int k = 0; k < c.tiles; ++k) {
+            SCOPED_TRACE(k);
+            const float left = 100 + tile * static_cast<float>(k);
+            EXPECT_EQ(pixel(backend, static_cast<int>(left + tile * 0.25f), 530), kRed);
+            EXPECT_EQ(pixel(backend, static_cast<int>(left + tile * 0.75f), 530), kBlue);
+        }
+        EXPECT_EQ(pixel(backend, 100 + static_cast<int>(c.width) - 1, 530), kBlue);  // the last copy ends whole
+        EXPECT_EQ(pixel(backend, 100 + static_cast<int>(c.width) - 1, 539), kBlue);
+        EXPECT_EQ(pixel(backend, 100 + static_cast<int>(c.width) + 1, 536), kBlack);
+    }
+    // Plain repeat cuts the 52-wide wall in a red sliver.
+    Sprite* plain = Sprite::create("tile.png", Rect(0, 0, 52, 8));
+    plain->setRepeatWrap(true);
+    plain->setAnchorPoint({0, 0});
+    plain->setPosition(100, 100);
+    drawAlone(renderer, plain);
+    EXPECT_EQ(pixel(backend, 151, 536), kRed);
+}
+
 // On a dense surface the "@2x" file is drawn, at the same design size: the tile repeats every
 // 16 units, not every 32 pixels, and the game sees the same content size as on a plain one.
 TEST_F(RenderDrawing, DenseSurfaceDrawsTheDoubleDensityFileAtTheSameSize) {
@@ -253,6 +292,27 @@ TEST_F(RenderDrawing, DenseSurfaceDrawsTheDoubleDensityFileAtTheSameSize) {
             EXPECT_EQ(pixel(backend, (100 + 16 * tile + 2) * density, row), density == 1 ? kRed : kBlack);
             EXPECT_EQ(pixel(backend, (100 + 16 * tile + 13) * density, row), kBlue);
         }
+    }
+    TextureCache::instance().setContentScale(1);
+}
+
+// A picture with an "@4x" file is one the game draws enlarged: it is read a density above the
+// surface's, and its design size stays the plain file's.
+TEST_F(RenderDrawing, EnlargedPictureIsReadOneDensityHigher) {
+    writeHalves("icon.png");
+    writePng("icon@2x.png", 32, 16, [](int x, int) { return x < 16 ? kBlack : kBlue; });
+    writePng("icon@4x.png", 64, 32, [](int x, int) { return x < 32 ? kRed : kBlack; });
+    writeHalves("plain.png");
+    writePng("plain@2x.png", 32, 16, [](int x, int) { return x < 16 ? kBlack : kBlue; });
+    for (float density : {1.f, 2.f}) {
+        SCOPED_TRACE(density);
+        TextureCache::instance().setContentScale(density);
+        Sprite* icon = Sprite::create("icon.png");
+        Sprite* plain = Sprite::create("plain.png");
+        EXPECT_EQ(icon->getTexture()->contentScale(), 2 * density);
+        EXPECT_EQ(icon->getContentSize(), Size(16, 8));
+        EXPECT_EQ(plain->getTexture()->contentScale(), density);  // no "@4x": read as before
+        ReleasePool::instance().drain();
     }
     TextureCache::instance().setContentScale(1);
 }

@@ -133,6 +133,8 @@ void CoreLevel::makeScoreLayer() {
 Sprite* CoreLevel::tiledSprite(const char* file, Size size) {
     Sprite* s = Sprite::create(file, Rect(0, 0, size.width, size.height));
     s->setRepeatWrap(true);
+    // A 300-wide bar or a 40-high block would end mid-brick: the tiles stretch a little instead.
+    s->setRepeatWhole(true);
     return s;
 }
 

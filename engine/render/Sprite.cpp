@@ -35,6 +35,21 @@ void cutSpans(float start, float length, float period, bool repeat, std::vector<
     }
 }
 
+// As cutSpans, with the period stretched so that a whole number of tiles (at least one) spans
+// `length`; the pieces' texture coordinates are brought back to the image's own units.
+void cutWholeSpans(float start, float length, float period, std::vector<Span>& out) {
+    out.clear();
+    if (length <= 0 || period <= 0) return;
+    float tiles = std::max(1.f, std::round(length / period));
+    float stretched = length / tiles;
+    float k = period / stretched;
+    cutSpans(start / k, length, stretched, true, out);
+    for (Span& s : out) {  // rounding must not step past the image's edge
+        s.texFrom = std::min(s.texFrom * k, period);
+        s.texTo = std::min(s.texTo * k, period);
+    }
+}
+
 }  // namespace
 
 Sprite* Sprite::newSprite() {
@@ -105,8 +120,13 @@ void Sprite::draw(Renderer& r, const Affine& toWorld, uint8_t opacity) {
     // SDL cannot wrap texture coordinates, so a repeated rectangle becomes one quad per tile,
     // each with coordinates inside one copy of the image.
     thread_local std::vector<Span> xs, ys;
-    cutSpans(rect_.origin.x, w, texW, repeat_, xs);
-    cutSpans(rect_.origin.y, h, texH, repeat_, ys);
+    if (repeat_ && repeatWhole_) {
+        cutWholeSpans(rect_.origin.x, w, texW, xs);
+        cutWholeSpans(rect_.origin.y, h, texH, ys);
+    } else {
+        cutSpans(rect_.origin.x, w, texW, repeat_, xs);
+        cutSpans(rect_.origin.y, h, texH, repeat_, ys);
+    }
     if (xs.empty() || ys.empty()) return;
 
     scratch_.clear();

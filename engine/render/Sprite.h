@@ -40,6 +40,11 @@ public:
     // linearly); without, only the part of the rectangle inside the image is drawn.
     void setRepeatWrap(bool on);
     bool isRepeatWrap() const { return repeat_; }
+    // With repeat wrap, stretch the image a little along each axis so that a whole number of
+    // copies fills the rectangle (at least one): a tiled wall then ends on whole tiles, outlines
+    // and all, whatever its size. The content size, and so every bounding box, stays the rectangle's.
+    void setRepeatWhole(bool on) { repeatWhole_ = on; }
+    bool isRepeatWhole() const { return repeatWhole_; }
 
     void setBlendMode(BlendMode b) { blend_ = b; }
     BlendMode getBlendMode() const { return blend_; }
@@ -59,6 +64,7 @@ private:
     std::string name_;
     bool flipX_ = false, flipY_ = false;
     bool repeat_ = false;
+    bool repeatWhole_ = false;
     BlendMode blend_ = BlendMode::Alpha;
     std::vector<Vertex> scratch_;
     std::vector<int> scratchIndices_;

@@ -22,7 +22,7 @@ public:
     const std::string& fileName() const { return name_; }
     int pixelWidth() const { return size_.width; }
     int pixelHeight() const { return size_.height; }
-    // Pixels per design unit of the file in use: 1, or 2 for an "@2x" file.
+    // Pixels per design unit of the file in use: 1, 2 for an "@2x" file, 4 for an "@4x" one.
     float contentScale() const { return scale_; }
     // Size in design units: pixels / content scale.
     Size contentSize() const {

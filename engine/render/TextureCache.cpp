@@ -58,17 +58,35 @@ Texture* TextureCache::addImage(const std::string& name) {
     return t;
 }
 
-std::string TextureCache::doubleDensityName(const std::string& name) {
+namespace {
+
+std::string densityName(const std::string& name, const char* suffix) {
     std::size_t dot = name.rfind('.');
     std::size_t slash = name.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name + "@2x";
-    return name.substr(0, dot) + "@2x" + name.substr(dot);
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name + suffix;
+    return name.substr(0, dot) + suffix + name.substr(dot);
 }
+
+}  // namespace
+
+std::string TextureCache::doubleDensityName(const std::string& name) { return densityName(name, "@2x"); }
+
+std::string TextureCache::quadDensityName(const std::string& name) { return densityName(name, "@4x"); }
 
 void TextureCache::choosePath(Texture& t) const {
     t.scale_ = 1;
     t.path_ = FileUtils::fullPath(t.name_);
-    if (contentScale_ < 2) return;
+    // A picture that the game only ever shows enlarged twice (the level list's star icon) comes
+    // with an "@4x" file too, and is read one density above the surface's, so it stays sharp.
+    std::string quad = quadDensityName(t.name_);
+    const bool enlarged = FileUtils::exists(quad);
+    const float wanted = contentScale_ * (enlarged ? 2.f : 1.f);
+    if (wanted >= 4) {
+        t.path_ = FileUtils::fullPath(quad);
+        t.scale_ = 4;
+        return;
+    }
+    if (wanted < 2) return;
     std::string hd = doubleDensityName(t.name_);
     if (!FileUtils::exists(hd)) return;
     t.path_ = FileUtils::fullPath(hd);

@@ -40,6 +40,9 @@ public:
     float contentScale() const { return contentScale_; }
     // The name of the double-density file of an image: "hero.png" -> "hero@2x.png".
     static std::string doubleDensityName(const std::string& name);
+    // An image that also has a "@4x" file is one drawn enlarged twice: it is read a density
+    // higher than the surface's ("@2x" at 1, "@4x" at 2). "star.png" -> "star@4x.png".
+    static std::string quadDensityName(const std::string& name);
 
     std::size_t size() const { return byName_.size(); }
 

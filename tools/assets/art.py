@@ -27,10 +27,16 @@ def hills(height, base, terms, fill, sw=4, step=8):
 
 
 def cloud(cx, cy, s, alpha=1.0):
+    """One puffy silhouette: every circle's outline is drawn first, then every fill over them, so only
+    the outer edge shows; a see-through cloud fades as one shape (the group's opacity), not circle by circle."""
     parts = [(-30, 6, 22), (0, -6, 30), (30, 4, 22), (12, 12, 20), (-14, 12, 20)]
-    out = "".join(circle(cx + dx * s, cy + dy * s, r * s, WHITE, 4, f'fill-opacity="{alpha}"') for dx, dy, r in parts)
-    cover = f'<rect x="{cx - 40 * s:.1f}" y="{cy:.1f}" width="{80 * s:.1f}" height="{14 * s:.1f}" fill="#ffffff"/>'
-    return f'<g opacity="{alpha}">{out}{cover}</g>'
+    rims = "".join(circle(cx + dx * s, cy + dy * s, r * s, OL, 8) for dx, dy, r in parts)
+    fills = "".join(blob(cx + dx * s, cy + dy * s, r * s, r * s, WHITE) for dx, dy, r in parts)
+    # A faint blue belly gives the puffs some volume without another outline.
+    belly = blob(cx + 2 * s, cy + 34 * s, 60 * s, 16 * s, "#d6ecff", 1.0)
+    inner = f'<clipPath id="cl{cx:.0f}_{cy:.0f}">{fills}</clipPath>'
+    body = rims + fills + f'<g clip-path="url(#cl{cx:.0f}_{cy:.0f})">{belly}</g>'
+    return f'<defs>{inner}</defs><g opacity="{alpha}">{body}</g>'
 
 
 def wrapped(fn, x, *args):
@@ -73,8 +79,10 @@ def sky(h, gid="sky", top=SKY_TOP, bottom=SKY_BOTTOM):
 def bg_home():
     defs, body = sky(H)
     b = [body]
-    b.append(circle(860, 90, 54, "#fff27a", 5) + blob(840, 70, 20, 12, WHITE, 0.5))
-    for x, y, s in ((120, 120, 1.1), (560, 70, 0.8), (700, 200, 0.9), (330, 230, 0.6)):
+    # Behind the home menu, the result screen and the pause menu: the sky above the hills carries
+    # titles, the verdict, the stars and the sound switches, so it stays clear. No sun (the
+    # switches sat on it); two small clouds where none of those three screens puts anything.
+    for x, y, s in ((690, 46, 0.7), (884, 288, 0.6)):
         b.append(cloud(x, y, s))
     b.append(hills(H, 470, [(40, 2, 0.3), (22, 5, 1.2)], "#a7e58a"))
     b.append(hills(H, 540, [(26, 3, 2.0), (14, 7, 0.4)], "#7fd35a"))
@@ -92,10 +100,13 @@ def bg_select():
     for i in range(40):
         x = (i * 197) % 960
         y = (i * 131) % 420 + 20
+        if y < 100 and 280 < x < 720:
+            continue  # the page label and the star total sit there
         b.append(star(x, y, 5 + (i % 3) * 2, "#fff6b0", 0, 0.45).replace('fill="#fff6b0"',
                                                                            'fill="#fff6b0" fill-opacity="0.7"'))
-    for x, y, s in ((160, 90, 0.9), (820, 150, 0.7), (480, 40, 0.6)):
-        b.append(cloud(x, y, s, 0.8))
+    # Clear of the home button, the page label, the star total, the blocks and the dragon.
+    for x, y, s in ((214, 52, 0.6), (790, 70, 0.7)):
+        b.append(cloud(x, y, s, 0.85))
     b.append(hills(H, 520, [(30, 2, 1.0), (16, 6, 0.2)], "#b79cff"))
     b.append(hills(H, 580, [(18, 3, 0.5), (10, 8, 1.4)], "#8fd46a"))
     return svg(W, H, "".join(b), defs)
@@ -104,7 +115,9 @@ def bg_select():
 def bg_level():
     defs, body = sky(H)
     b = [body]
-    for x, y, s in ((140, 100, 1.0), (460, 60, 0.7), (780, 130, 1.1), (620, 260, 0.6), (260, 300, 0.5)):
+    # The top band holds the HUD (lives, "LEVEL: N", pause) and the middle the tap prompt, the
+    # message panel and "GAME OVER": clouds only at the sides, below the HUD.
+    for x, y, s in ((130, 170, 1.0), (232, 292, 0.55), (816, 160, 1.1), (880, 282, 0.6)):
         b.append(cloud(x, y, s))
     b.append(hills(H, 420, [(36, 2, 0.8), (20, 5, 0.1)], "#9ccff2", 4))
     b.append(hills(H, 480, [(30, 3, 1.7), (14, 7, 0.9)], "#9ee07e", 4))
@@ -118,7 +131,10 @@ def survival_sky():
     h = 480
     defs, body = sky(h)
     b = [body]
-    for x, y, s in ((100, 90, 1.0), (400, 50, 0.7), (640, 140, 0.9), (860, 70, 0.6), (260, 220, 0.6)):
+    # The sky scrolls under the distance label and the pause button: clouds stay below that band.
+    # The run shows this picture stretched 1.2 times up and down with its top 108 above the
+    # screen's, so a picture row y is at 1.2 y - 108 from the top: every cloud starts below 110.
+    for x, y, s in ((100, 232, 1.0), (400, 286, 0.7), (640, 226, 0.9), (860, 300, 0.6), (260, 340, 0.6)):
         b.append(wrapped(lambda xx, yy, ss: cloud(xx, yy, ss), x, y, s))
     return svg(960, h, "".join(b), defs)
 
@@ -138,24 +154,25 @@ def survival_hills():
 
 # ---------------------------------------------------------------- tiles
 def brick_tile(face, mortar, light):
-    """32 x 32 brick pattern whose mortar lines sit on the top and left edges only, so it repeats seamlessly."""
+    """32 x 32 bricks, each one whole inside the tile with a line of mortar on every side, so the
+    joints across tile edges are as wide as those inside and a block cut at any width or height
+    ends in pieces of outlined bricks, never a bare sliver of face."""
     b = [f'<rect width="32" height="32" fill="{mortar}"/>']
-    for row, y in enumerate((0, 16)):
-        offs = (0,) if row == 0 else (-16, 16)
-        for x in offs:
-            b.append(f'<rect x="{x + 2}" y="{y + 2}" width="30" height="14" fill="{face}"/>')
-            b.append(f'<rect x="{x + 2}" y="{y + 2}" width="30" height="3" fill="{light}"/>')
-            b.append(f'<rect x="{x + 2}" y="{y + 13}" width="30" height="3" fill="{shade(face, 0.8)}"/>')
+    for x, y, w in ((0, 0, 32), (0, 16, 16), (16, 16, 16)):
+        b.append(f'<rect x="{x + 1}" y="{y + 1}" width="{w - 2}" height="14" fill="{face}"/>')
+        b.append(f'<rect x="{x + 1}" y="{y + 1}" width="{w - 2}" height="3" fill="{light}"/>')
+        b.append(f'<rect x="{x + 1}" y="{y + 12}" width="{w - 2}" height="3" fill="{shade(face, 0.8)}"/>')
     return svg(32, 32, f'<g shape-rendering="crispEdges">{"".join(b)}</g>')
 
 
 def cube_tile():
-    """A bevelled stone square; repeated it makes a wall of stones."""
+    """A bevelled stone square with its outline on all four sides, so every stone is whole and a
+    wall cut mid-stone still shows outlined stones."""
     c = "#5fb6ff"
     b = [f'<rect width="32" height="32" fill="{OL}"/>',
-         f'<rect x="2" y="2" width="30" height="30" fill="{shade(c, 0.7)}"/>',
-         f'<polygon points="2,2 32,2 26,8 8,8 8,26 2,32" fill="{shade(c, 1.4)}"/>',
-         f'<rect x="8" y="8" width="18" height="18" fill="{c}"/>']
+         f'<rect x="2" y="2" width="28" height="28" fill="{shade(c, 0.7)}"/>',
+         f'<polygon points="2,2 30,2 24,8 8,8 8,24 2,30" fill="{shade(c, 1.4)}"/>',
+         f'<rect x="8" y="8" width="16" height="16" fill="{c}"/>']
     return svg(32, 32, f'<g shape-rendering="crispEdges">{"".join(b)}</g>')
 
 
@@ -254,7 +271,8 @@ def map_block(kind):
     drop = 4 if kind == "sel" else 0
     b = [pill(6, 14, 132, 122, 28, shade(c, 0.6), 4),
          pill(6, 8 + drop, 132, 122, 28, c, 4),
-         pill(22, 24 + drop, 100, 86, 20, shade(c, 1.25), 3),
+         # The number's white needs a deep face behind it to read at phone size.
+         pill(22, 24 + drop, 100, 86, 20, {"": "#ec6f1a", "sel": "#d05410", "dis": "#8a839e"}[kind], 3),
          blob(48, 22 + drop, 22, 6, WHITE, 0.45)]
     if kind == "dis":
         b.append(padlock(116, 112, 0.9))
@@ -304,17 +322,21 @@ def grape():
 
 
 def panel_rua():
-    """The message panel, 300 x 160: a board with a light spot at the left where the figure stands."""
+    """The message panel, 300 x 160: a board with a light spot in the middle where the figure stands."""
     b = [pill(4, 10, 292, 146, 30, shade(CREAM, 0.7), 4), pill(4, 4, 292, 146, 30, CREAM, 4),
-         blob(120, 96, 70, 50, "#ffe39a", 0.9)]
-    for i, (x, y) in enumerate(((220, 46), (256, 76), (228, 110), (262, 122))):
+         blob(150, 84, 76, 54, "#ffe39a", 0.9)]
+    for i, (x, y) in enumerate(((52, 48), (250, 44), (40, 104), (262, 110))):
         b.append(star(x, y, 12 - i * 1.5, (YELLOW, PINK, "#7fd3ff", ORANGE)[i], 3))
     return svg(300, 160, "".join(b))
 
 
 def figure(mood):
+    """The figure of the message panel, 160 x 140. Its sprite sits at (120, 60) or (120, 64) in the
+    panel and bobs 10 up, so the figure is drawn right of and above the picture's centre: centred
+    in the 300 x 160 panel, clear of its border at the bottom of the bob and at the top."""
     body = ch.vemo(0.0, "stand" if mood == "sad" else "jump", "sad" if mood == "sad" else "joy")
-    return svg(110, 120, group(body, "translate(1 -2) scale(1.68)"))
+    at = "translate(52 -12) scale(1.68)" if mood == "sad" else "translate(53 -4) scale(1.68)"
+    return svg(160, 140, group(body, at))
 
 
 def lupa_result(mood):
@@ -433,7 +455,9 @@ def images():
     img["home-ball.png"] = home_ball()
     img["ball-star.png"] = svg(40, 40, star(20, 21, 17, YELLOW, 3.5, 0.5))
     img["dragon.png"] = svg(200, 240, ch.dragon())
-    img["mariostar.png"] = svg(24, 24, star(12, 12.5, 10.5, GOLD, 2.2, 0.5) + blob(12, 10, 1.1, 2, OL, 1))
+    # Drawn at scale 2 with its number starting 20 units right of its centre: the star keeps left
+    # of centre in its box so the two never touch.
+    img["mariostar.png"] = svg(24, 24, star(10.5, 12.5, 9.2, GOLD, 2.0, 0.5) + blob(10.5, 11, 1.0, 1.8, OL, 1))
     img["gameover-bg.png"] = gameover_panel()
     img["trex-icon.png"] = trex_icon()
     img["gameover-text.png"] = wordart(500, 100, "GAME OVER", 86, "#ffb09a", "#e02a36", spacing=54)
@@ -536,10 +560,14 @@ def sheets():
         "khoi": {"frames": [f"ef492{i}" for i in range(6)], "delay": 0.1, "repeat": 1},
     })))
 
+    # The level select shows a strip at scale 0.6 under each block: big stars on a dark plate so
+    # that earned and missing stars tell apart on the bright sky at phone size.
     frames = []
     for n in range(6):
-        body = "".join(star(12 + 24 * i, 13, 10.5, GOLD if i < n else "#8a7fa3", 2.5, 0.5) for i in range(5))
-        frames.append((f"star{n}", 120, 26, body))
+        body = pill(2, 2, 206, 44, 22, OL, 0).replace(f'fill="{OL}"', f'fill="{OL}" fill-opacity="0.78"')
+        body += "".join(star(25 + 40 * i, 25, 18.5, GOLD if i < n else "#8f84aa", 3, 0.5) for i in range(5))
+        body += "".join(blob(21 + 40 * i, 20, 3.5, 2.5, WHITE, 0.6) for i in range(n))
+        frames.append((f"star{n}", 210, 48, body))
     s, rects = sheet("nap-star.png", frames, 1)
     out.append(("nap-star.pshs", "nap-star.png", s, doc("star", "nap-star.png", rects, {})))
     return out

@@ -36,18 +36,22 @@ for raw in open(manifest, encoding="utf-8"):
         size = png_size(path)
         if size is None:
             problems.append(f"not a PNG: {name}")
-        elif len(raw) > 1 and "x".join(map(str, size)) != raw[1]:
-            problems.append(f"{name} is {size[0]}x{size[1]}, expected {raw[1]}")
+        else:
+            sizes = [w for w in raw[1:] if not w.startswith("@")]
+            if sizes and "x".join(map(str, size)) != sizes[0]:
+                problems.append(f"{name} is {size[0]}x{size[1]}, expected {sizes[0]}")
+            if "@4x" in raw[1:] and not os.path.isfile(path[:-4] + "@4x.png"):
+                problems.append(f"missing: {name[:-4]}@4x.png")
 
 # Sprite sheets: names the game asks for, frame sizes (w range, h range), and animations.
 WANT = {
-    "vemo.pshs": ("action", {"vemo-run3": ((56, 72), (64, 80))}, {"run": 6, "jump": 1, "stand": 1}),
+    "vemo.pshs": ("action", {"vemo-run3": ((76, 92), (110, 130))}, {"run": 6, "jump": 1, "stand": 1}),
     "animals.pshs": ("mouse", {"muc1": ((34, 46), (26, 38)), "alien1": ((34, 46), (46, 58)),
                                "thanlanbay1": ((100, 140), (56, 84))},
                      {"run": 2, "run_alien": 2, "thanlanbay": 2}),
     "trex.pshs": ("run", {"trex1": ((230, 290), (190, 250))}, {"run": 2, "attack": 1}),
-    "FoxSheet.pshs": ("khoi", {"ef4920": ((24, 96), (24, 96))}, {"khoi": 2}),
-    "nap-star.pshs": ("star", {f"star{i}": ((100, 140), (20, 32)) for i in range(6)}, {}),
+    "FoxSheet.pshs": ("khoi", {"ef4920": ((24, 96), (24, 128))}, {"khoi": 2}),
+    "nap-star.pshs": ("star", {f"star{i}": ((190, 230), (40, 56)) for i in range(6)}, {}),
 }
 for doc_name, (sheet, sprites, anims) in WANT.items():
     path = os.path.join(res, doc_name)

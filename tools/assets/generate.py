@@ -10,7 +10,9 @@ the sources: no time stamps, fixed seeds, sorted keys.
 
 Every picture and font page is written twice: "name.png" at one pixel per
 design unit and "name@2x.png" at two, with the same layout, so the game draws
-sharp on dense screens and every size it reads stays the same.
+sharp on dense screens and every size it reads stays the same. The pictures
+the game only shows enlarged (marked "@4x" in the manifest) get "name@4x.png"
+too; the engine reads them a density higher than the screen's.
 """
 
 import argparse
@@ -46,13 +48,14 @@ def write(path, data):
         f.write(data)
 
 
-def manifest():
+def manifest(marker=None):
+    """The file names of the manifest; with a marker ("@4x"), only those whose line carries it."""
     names = []
     with open(os.path.join(HERE, "manifest.txt"), encoding="utf-8") as f:
         for raw in f:
-            raw = raw.split("#", 1)[0].strip()
-            if raw:
-                names.append(raw.split()[0])
+            words = raw.split("#", 1)[0].split()
+            if words and (marker is None or marker in words[1:]):
+                names.append(words[0])
     return names
 
 
@@ -73,13 +76,17 @@ def main():
     os.makedirs(a.work, exist_ok=True)
 
     jobs = []  # (label, [commands run in order])
+    enlarged = set(manifest("@4x"))
 
     def picture(name, text):
         src = os.path.join(a.work, name[:-4] + ".svg")
         write(src, text)
         hd = name[:-4] + "@2x.png"
-        jobs.append((name, [[a.rsvg, "-f", "png", "-o", os.path.join(a.out, name), src],
-                            [a.rsvg, "-f", "png", "-z", "2", "-o", os.path.join(a.out, hd), src]]))
+        cmds = [[a.rsvg, "-f", "png", "-o", os.path.join(a.out, name), src],
+                [a.rsvg, "-f", "png", "-z", "2", "-o", os.path.join(a.out, hd), src]]
+        if name in enlarged:
+            cmds.append([a.rsvg, "-f", "png", "-z", "4", "-o", os.path.join(a.out, name[:-4] + "@4x.png"), src])
+        jobs.append((name, cmds))
 
     for name, text in art.images().items():
         picture(name, text)
@@ -126,6 +133,7 @@ def main():
         sys.exit("asset generation failed:\n" + "\n".join(failed))
 
     names = manifest() + [n[:-4] + "@2x.png" for n in manifest() if n.endswith(".png")]
+    names += [n[:-4] + "@4x.png" for n in enlarged]
     missing = [n for n in names if not os.path.exists(os.path.join(a.out, n))]
     if missing:
         sys.exit("generator did not write: " + ", ".join(missing))

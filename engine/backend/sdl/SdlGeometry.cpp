@@ -87,7 +87,12 @@ bool blitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* q[
     SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
                  static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
     if (src.w <= 0 || src.h <= 0) return false;
-    SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    // The blitter cuts its rectangle's corner and size to whole pixels separately, which can
+    // leave a one-pixel gap between quads that meet at a fractional edge (a stretched tile row):
+    // both edges are rounded here, so neighbours share theirs as the triangle path does.
+    const float left = std::round(x0), right = std::round(x1), up = std::round(y0), down = std::round(y1);
+    if (right <= left || down <= up) return false;
+    SDL_FRect dst{left, up, right - left, down - up};
     SDL_SetTextureColorMod(texture, q[0]->color.r, q[0]->color.g, q[0]->color.b);
     SDL_SetTextureAlphaMod(texture, q[0]->color.a);
     SDL_RenderCopyExF(renderer, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
