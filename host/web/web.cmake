@@ -43,6 +43,10 @@ target_link_options(hopdash_web PRIVATE
   --js-library "${CMAKE_SOURCE_DIR}/engine/backend/web/web_audio.js"
   "SHELL:--preload-file ${HOPDASH_WEB_RESOURCES}@/Resources")
 set_property(TARGET hopdash_web APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/engine/backend/web/web_audio.js")
+# The assets are packed at the link: a regenerated or new asset links again, or the page would
+# serve the old pack.
+file(GLOB_RECURSE WEB_RESOURCE_FILES CONFIGURE_DEPENDS "${HOPDASH_WEB_RESOURCES}/*")
+set_property(TARGET hopdash_web APPEND PROPERTY LINK_DEPENDS ${WEB_RESOURCE_FILES})
 
 # The page beside the module.
 foreach(f index.html page.js)
