@@ -151,6 +151,16 @@ try {
     await page.locator('#canvas').screenshot({ path: path.join(shots, 'web-level1.png') });
     await page.context().close();
   }
+  // A phone held sideways (the whole page, the bars included), at its own pixel density.
+  {
+    const ctx = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+    const page = await openGame(browser, server.url, { query: '?seed=1', context: ctx });
+    await holdClock(page);
+    await stepUntil(page, (s) => s.frame >= 90, 120);
+    await sleep(100);
+    await page.screenshot({ path: path.join(shots, 'web-phone-landscape.png') });
+    await ctx.close();
+  }
 } finally {
   await browser?.close();
   server.stop();
