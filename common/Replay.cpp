@@ -1,60 +1,107 @@
 #include "common/Replay.h"
 
-#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "common/Numbers.h"
+#include "stages/StageTable.h"
 
 std::optional<Replay> Replay::parse(std::istream& in, std::string& error) {
     Replay r;
-    bool header = false;
-    int lineNo = 0;
+    bool header = false, ended = false;
+    std::set<std::string> seen;
+    int lineNo = 0, tapsLine = 0;
+    std::string problem;
     for (std::string line; std::getline(in, line);) {
         ++lineNo;
-        std::istringstream words(line);
-        std::string key;
-        if (!(words >> key) || key[0] == '#') continue;
+        std::istringstream split(line);
+        std::vector<std::string> words;
+        for (std::string w; split >> w;) words.push_back(w);
+        if (words.empty() || words[0][0] == '#') continue;
+        const std::string& key = words[0];
         auto bad = [&](const std::string& why) {
             error = "line " + std::to_string(lineNo) + ": " + why;
             return std::nullopt;
         };
-        if (key == "hopdash-replay") {
-            int version = 0;
-            if (!(words >> version) || version != 1) return bad("unsupported replay version");
+        if (!header) {
+            if (key != "hopdash-replay") return bad("not a replay (the first line must be 'hopdash-replay 1')");
+            if (words.size() != 2 || words[1] != "1") return bad("unsupported replay version (this game reads 1)");
             header = true;
+            continue;
+        }
+        if (ended) return bad("'" + key + "' after the end line");
+        if (key != "end" && !seen.insert(key).second) return bad("'" + key + "' given twice");
+        auto oneWord = [&]() { return words.size() == 2; };
+        if (key == "end") {
+            if (words.size() != 1) return bad("the end line takes nothing after 'end'");
+            ended = true;
         } else if (key == "seed") {
-            if (!(words >> r.seed)) return bad("seed needs a number");
+            if (!oneWord()) return bad("seed needs one whole number (0 to 18446744073709551615)");
+            auto seed = checked::unsigned64(words[1], problem);
+            if (!seed) return bad("seed: " + problem);
+            r.seed = *seed;
         } else if (key == "level") {
-            std::string what;
-            if (!(words >> what)) return bad("level needs a number or 'survival'");
-            if (what == "survival") {
+            const std::string rangeNote = "level needs 'survival' or a number from 1 to " + std::to_string(kLevelCount);
+            if (!oneWord()) return bad(rangeNote);
+            if (words[1] == "survival") {
                 r.survival = true;
+            } else if (auto n = checked::whole(words[1], 1, kLevelCount, problem)) {
+                r.level = static_cast<int>(*n);
             } else {
-                std::istringstream number(what);
-                if (!(number >> r.level) || !number.eof()) return bad("level needs a number or 'survival'");
-                r.survival = false;
+                return bad(rangeNote + ": " + problem);
             }
         } else if (key == "taps") {
-            for (int f; words >> f;) {
-                if (f < 0 || (!r.taps.empty() && f < r.taps.back())) return bad("tap frames must ascend");
+            tapsLine = lineNo;
+            for (std::size_t i = 1; i < words.size(); ++i) {
+                auto tap = checked::whole(words[i], 0, kMostFrames - 1, problem);
+                if (!tap) return bad("tap " + std::to_string(i) + ": " + problem);
+                const int f = static_cast<int>(*tap);
+                if (!r.taps.empty() && f < r.taps.back())
+                    return bad("tap frames must ascend (" + words[i] + " after " + std::to_string(r.taps.back()) + ")");
                 r.taps.push_back(f);
             }
-            if (!words.eof()) return bad("tap frames must be whole numbers");
         } else if (key == "frames") {
-            if (!(words >> r.frames) || r.frames < 0) return bad("frames needs a number");
+            if (!oneWord()) return bad("frames needs one whole number (0 to " + std::to_string(kMostFrames) + ")");
+            auto n = checked::whole(words[1], 0, kMostFrames, problem);
+            if (!n) return bad("frames: " + problem);
+            r.frames = static_cast<int>(*n);
         } else {
             return bad("unknown item '" + key + "'");
         }
     }
-    if (!header) {
-        error = "not a replay (no 'hopdash-replay 1' line)";
+    auto missing = [&](const std::string& why) {
+        error = "line " + std::to_string(lineNo) + ": " + why;
         return std::nullopt;
+    };
+    if (!header) return missing("not a replay (no 'hopdash-replay 1' line)");
+    if (!ended) return missing(
+        "the file ends before its 'end' line: it was cut short, or written before replays ended with one "
+        "(a whole file of that kind plays again once 'end' is added as its last line)");
+    for (const char* needed : {"level", "frames"})
+        if (!seen.count(needed)) return missing("no '" + std::string(needed) + "' line");
+    if (!r.taps.empty() && r.taps.back() >= r.frames) {
+        lineNo = tapsLine;
+        return missing("tap at frame " + std::to_string(r.taps.back()) + " is not within the run's " +
+                       std::to_string(r.frames) + " frames");
     }
-    if (!r.taps.empty()) r.frames = std::max(r.frames, r.taps.back() + 1);
     return r;
 }
 
 std::optional<Replay> Replay::load(const std::string& file, std::string& error) {
+    // Only a regular file of a size a replay can have: a FIFO would block the start and a
+    // link to /dev/zero would be read without end.
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = file + ": not a regular file";
+        return std::nullopt;
+    }
+    if (!ec && std::filesystem::is_regular_file(status) && std::filesystem::file_size(file, ec) > kMostBytes && !ec) {
+        error = file + ": larger than a replay can be (" + std::to_string(kMostBytes) + " bytes)";
+        return std::nullopt;
+    }
     std::ifstream in(file);
     if (!in) {
         error = file + ": cannot read";
@@ -72,6 +119,6 @@ std::string Replay::toText() const {
     else out << level;
     out << "\ntaps";
     for (int t : taps) out << ' ' << t;
-    out << "\nframes " << frames << '\n';
+    out << "\nframes " << frames << "\nend\n";
     return out.str();
 }

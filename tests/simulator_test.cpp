@@ -57,7 +57,7 @@ TEST_F(SimMenus, SceneCommandsStartTheMenusDirectly) {
     EXPECT_EQ(s["home"], json({{"musicSwitch", true}, {"soundSwitch", true}}));
     EXPECT_EQ(s["music"]["track"], "home.mp3");
 
-    EXPECT_EQ(sim->execute("scene nowhere").rfind("error: usage: scene level N | scene survival | scene home", 0), 0u);
+    EXPECT_EQ(sim->execute("scene nowhere").rfind("error: scene: usage: scene level N | scene survival | scene home", 0), 0u);
 }
 
 TEST_F(SimMenus, HomeBlockFollowsTheSwitches) {

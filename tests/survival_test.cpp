@@ -558,7 +558,7 @@ TEST_F(Survival, TheHomeMenusSurvivalButtonStartsARun) {
 // ---- determinism ----
 
 TEST_F(Survival, ARecordedRunReplaysExactly) {
-    std::istringstream text("hopdash-replay 1\nseed 7\nlevel survival\ntaps 20 200 260 400 455 700\nframes 3600\n");
+    std::istringstream text("hopdash-replay 1\nseed 7\nlevel survival\ntaps 20 200 260 400 455 700\nframes 3600\nend\n");
     std::string error;
     auto replay = Replay::parse(text, error);
     ASSERT_TRUE(replay) << error;
@@ -574,7 +574,7 @@ TEST_F(Survival, ARecordedRunReplaysExactly) {
     EXPECT_EQ(results[0], results[1]);
     EXPECT_GT(results[0]["distance"].get<float>(), 0);
     // A level replay still reads as before.
-    std::istringstream level("hopdash-replay 1\nseed 1\nlevel 3\ntaps 5\nframes 10\n");
+    std::istringstream level("hopdash-replay 1\nseed 1\nlevel 3\ntaps 5\nframes 10\nend\n");
     auto l = Replay::parse(level, error);
     ASSERT_TRUE(l);
     EXPECT_FALSE(l->survival);

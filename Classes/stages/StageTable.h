@@ -3,6 +3,9 @@
 
 class CoreLevel;
 
+// Levels 1 to kLevelCount make the catalogue.
+inline constexpr int kLevelCount = 50;
+
 // A new level of the class for level n, or null if its construction failed. Numbers outside
 // the catalogue play the course of the last level.
 CoreLevel* createStage(int n);

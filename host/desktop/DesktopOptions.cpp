@@ -1,15 +1,26 @@
 #include "host/desktop/DesktopOptions.h"
 
-#include <charconv>
-#include <cstring>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+#include "common/Numbers.h"
 
 namespace {
 
+// The whole word as a number of T, through the game's one checked reader.
 template <class T>
 bool parseNumber(const char* text, T& out) {
-    const char* end = text + std::strlen(text);
-    auto [ptr, ec] = std::from_chars(text, end, out);
-    return ec == std::errc() && ptr == end && ptr != text;
+    std::string problem;
+    if constexpr (std::is_same_v<T, uint64_t>) {
+        auto v = checked::unsigned64(text, problem);
+        if (v) out = *v;
+        return v.has_value();
+    } else {
+        auto v = checked::whole(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), problem);
+        if (v) out = static_cast<T>(*v);
+        return v.has_value();
+    }
 }
 
 }  // namespace

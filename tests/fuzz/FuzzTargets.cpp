@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "common/Numbers.h"
+#include "common/Replay.h"
 #include "engine/backend/sdl/ImageDecode.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -21,6 +25,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/spritesheet/SpriteSheetKit.h"
+#include "stages/StageTable.h"
+#include "tools/sim/Simulator.h"
 
 namespace hdfuzz {
 namespace {
@@ -183,10 +189,92 @@ void settings(const uint8_t* data, std::size_t size) {
     fs::remove_all(dir, ec);
 }
 
+void replay(const uint8_t* data, std::size_t size) {
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    std::string error;
+    auto r = Replay::parse(in, error);
+    if (!r) {
+        if (error.rfind("line ", 0) != 0) fail("a replay refused without its line");
+        return;
+    }
+    if (!r->survival && (r->level < 1 || r->level > kLevelCount)) fail("a replay of no level was accepted");
+    if (r->frames < 0 || r->frames > Replay::kMostFrames) fail("a frame count out of range was accepted");
+    for (std::size_t i = 0; i < r->taps.size(); ++i)
+        if (r->taps[i] < 0 || r->taps[i] >= r->frames || (i > 0 && r->taps[i] < r->taps[i - 1]))
+            fail("a tap outside the run, or out of order, was accepted");
+    // What is accepted is written back as the same run.
+    std::istringstream again(r->toText());
+    auto back = Replay::parse(again, error);
+    if (!back || back->toText() != r->toText()) fail("an accepted replay did not read back the same");
+    // A short one is played the way the game plays a replay.
+    if (r->frames <= 300) {
+        SimOptions options;
+        options.seed = r->seed;
+        Simulator sim(options);
+        (void)playReplay(sim, *r);
+    }
+}
+
+namespace {
+
+// A script command as it may run in a fuzzer: its pictures go to the scratch folder (an input
+// must not write where it likes), its waits are cut to what is left of a small budget of frames,
+// and surfaces are kept small, so one input takes milliseconds.
+std::string tamed(const std::string& command, int& framesLeft) {
+    std::istringstream split(command);
+    std::vector<std::string> w;
+    for (std::string s; split >> s;) w.push_back(s);
+    if (w.empty()) return command;
+    std::string problem;
+    if (w[0] == "shot" && w.size() >= 2) {
+        w[1] = w[1] == "/dev/full" ? w[1] : scratch() + "/shot.png";
+    } else if (w[0] == "frames" && w.size() == 2) {
+        if (auto n = checked::whole(w[1], 0, Replay::kMostFrames, problem)) w[1] = std::to_string(std::min<long long>(*n, framesLeft));
+    } else if (w[0] == "wait" && w.size() == 2) {
+        if (auto s = checked::decimal(w[1], 0, 86400, problem)) w = {"frames", std::to_string(std::min<long long>(static_cast<long long>(*s * 60 + 0.5), framesLeft))};
+    } else if (w[0] == "surface" && w.size() == 3) {
+        for (int i : {1, 2})
+            if (auto n = checked::whole(w[i], 1, Simulator::kLargestSurface, problem); n && *n > 512) w[i] = "512";
+    }
+    if (w[0] == "frames" && w.size() == 2)
+        if (auto n = checked::whole(w[1], 0, Replay::kMostFrames, problem)) framesLeft -= static_cast<int>(*n);
+    std::string out;
+    for (const auto& s : w) out += (out.empty() ? "" : " ") + s;
+    return out;
+}
+
+}  // namespace
+
+void simScript(const uint8_t* data, std::size_t size) {
+    scratch();
+    Simulator sim;
+    int framesLeft = 1200;
+    int commands = 0;
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    for (std::string raw; std::getline(in, raw) && commands < 200;) {
+        std::stringstream parts(raw);
+        for (std::string cmd; std::getline(parts, cmd, ';') && commands < 200; ++commands) {
+            const std::string command = tamed(cmd, framesLeft);
+            const std::string answer = sim.execute(command);
+            if (command.rfind("shot /dev/full", 0) == 0 && answer.rfind("error: ", 0) != 0)
+                fail("a picture that could not be written was reported as written");
+            // Every command answers: nothing (a blank or a comment), ok, a JSON report, or an error.
+            if (!answer.empty() && answer.rfind("ok", 0) != 0 && answer.rfind("error: ", 0) != 0 && answer[0] != '{' &&
+                answer != "null")
+                fail("a command answered neither ok, a report nor an error");
+            if (answer.rfind("error: ", 0) == 0 && answer.size() <= 7) fail("an error that says nothing");
+            if (answer[0] == '{' && nlohmann::json::parse(answer, nullptr, false).is_discarded())
+                fail("a report that is not JSON");
+        }
+    }
+    (void)sim.state();
+}
+
 const std::vector<NamedTarget>& allTargets() {
     static const std::vector<NamedTarget> targets = {
         {"font", bitmapFont}, {"particles", particles}, {"spritesheet", spriteSheet},
-        {"image", image},     {"settings", settings},
+        {"image", image},     {"settings", settings},       {"replay", replay},
+        {"script", simScript},
     };
     return targets;
 }

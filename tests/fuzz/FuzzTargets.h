@@ -18,6 +18,8 @@ void particles(const uint8_t* data, std::size_t size);    // a ".plist" emitter 
 void spriteSheet(const uint8_t* data, std::size_t size);  // a ".pshs" document, its first animation played
 void image(const uint8_t* data, std::size_t size);        // a ".png" checked and decoded
 void settings(const uint8_t* data, std::size_t size);     // the settings file opened, saved, read back
+void replay(const uint8_t* data, std::size_t size);       // a ".replay" read, written back, a short one played
+void simScript(const uint8_t* data, std::size_t size);    // a simulator script run on a fresh game
 
 struct NamedTarget {
     const char* name;  // also the folder of its corpus and its crash inputs

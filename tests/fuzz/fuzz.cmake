@@ -5,7 +5,7 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 set(HOPDASH_FUZZ_SANITIZERS address,undefined,float-cast-overflow)
 # Everything is instrumented for coverage; only the fuzz programs get libFuzzer's main.
-foreach(t hd_engine hd_backend)
+foreach(t hd_engine hd_backend hopdash_game hd_common hd_sim)
   target_compile_options(${t} PRIVATE -fsanitize=fuzzer-no-link,${HOPDASH_FUZZ_SANITIZERS}
                          -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
 endforeach()
@@ -16,5 +16,5 @@ foreach(main ${FUZZ_MAINS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,${HOPDASH_FUZZ_SANITIZERS} -fno-omit-frame-pointer
                          -fno-sanitize-recover=undefined,float-cast-overflow)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,${HOPDASH_FUZZ_SANITIZERS})
-  target_link_libraries(${name} PRIVATE hd_backend)
+  target_link_libraries(${name} PRIVATE hd_sim)
 endforeach()

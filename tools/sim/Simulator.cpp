@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/Numbers.h"
 #include "app/GameApplication.h"
 #include "app/GameSound.h"
 #include "app/Global.h"
@@ -25,6 +26,7 @@
 #include "level/GameScene.h"
 #include "menus/HomeScene.h"
 #include "menus/SelectLevelScene.h"
+#include "stages/StageTable.h"
 #include "survival/SurviveScene.h"
 
 #ifndef HOPDASH_RESOURCES
@@ -175,6 +177,11 @@ json Simulator::tree() const {
 json Simulator::store() const { return SettingsStore::instance().toJson(); }
 
 bool Simulator::shot(const std::string& pngFile, int scale) {
+    std::string problem;
+    return shot(pngFile, scale, problem);
+}
+
+bool Simulator::shot(const std::string& pngFile, int scale, std::string& problem) {
     Director& d = Director::instance();
     if (!backend_) {
         // Drawing only starts with the first picture: runs that take none decode no images.
@@ -186,9 +193,26 @@ bool Simulator::shot(const std::string& pngFile, int scale) {
     auto* headless = static_cast<HeadlessBackend*>(backend_.get());
     headless->setSurfaceSize(options_.surfaceWidth * scale, options_.surfaceHeight * scale);
     d.render();
-    bool saved = backend_->saveFramePng(pngFile);
+    bool saved = headless->saveFramePng(pngFile);
+    if (!saved) problem = headless->lastSaveProblem();
     headless->setSurfaceSize(options_.surfaceWidth, options_.surfaceHeight);
     return saved;
+}
+
+void Simulator::surface(int width, int height) {
+    options_.surfaceWidth = width;
+    options_.surfaceHeight = height;
+    Director::instance().setFrameSize(Size(static_cast<float>(width), static_cast<float>(height)));
+    if (backend_) {
+        TextureCache::instance().forgetBackend(backend_.get());
+        Director::instance().setBackend(nullptr);
+        backend_ = std::make_unique<HeadlessBackend>(width, height);
+        TextureCache::instance().attachBackend(backend_.get());
+        Director::instance().setBackend(backend_.get());
+    }
+    // The re-created surface: textures come back from their files, the scene goes on.
+    TextureCache::instance().reloadAll();
+    Director::instance().postNotification("event_come_to_foreground");
 }
 
 // ---- commands ----
@@ -197,87 +221,100 @@ std::string Simulator::execute(const std::string& line) {
     std::vector<std::string> w = words(line);
     if (w.empty() || w[0][0] == '#') return "";
     const std::string& cmd = w[0];
-    auto num = [&](std::size_t i) -> double {
-        if (i >= w.size()) throw std::invalid_argument("missing number");
-        return std::stod(w[i]);
+    // Every argument is checked before anything happens: a command either does what it says
+    // or answers "error:" with what is wrong, and the game is left as it was.
+    struct Refused {
+        std::string why;
     };
-    auto point = [&]() { return Vec2(static_cast<float>(num(1)), static_cast<float>(num(2))); };
+    auto needWords = [&](std::size_t n, const char* usage) {
+        if (w.size() != n) throw Refused{std::string("usage: ") + usage};
+    };
+    auto whole = [&](std::size_t i, long long least, long long most, const char* what) {
+        std::string problem;
+        auto v = checked::whole(w[i], least, most, problem);
+        if (!v) throw Refused{*what ? std::string(what) + ": " + problem : problem};
+        return *v;
+    };
+    auto decimal = [&](std::size_t i, double least, double most, const char* what) {
+        std::string problem;
+        auto v = checked::decimal(w[i], least, most, problem);
+        if (!v) throw Refused{*what ? std::string(what) + ": " + problem : problem};
+        return *v;
+    };
+    auto point = [&](const char* usage) {
+        needWords(3, usage);
+        return Vec2(static_cast<float>(decimal(1, -kFarthestTouch, kFarthestTouch, "x")),
+                    static_cast<float>(decimal(2, -kFarthestTouch, kFarthestTouch, "y")));
+    };
     auto ok = [&]() { return "ok frame=" + std::to_string(frame()); };
+    auto bare = [&]() { needWords(1, cmd.c_str()); };
     try {
         if (cmd == "frames") {
-            frames(static_cast<int>(num(1)));
+            needWords(2, "frames N");
+            frames(static_cast<int>(whole(1, 0, kMostFramesPerCommand, "")));
             return ok();
         }
         if (cmd == "wait") {
-            frames(static_cast<int>(num(1) * 60 + 0.5));
+            needWords(2, "wait SECONDS");
+            const double seconds = decimal(1, 0, kMostFramesPerCommand / 60.0, "");
+            frames(static_cast<int>(seconds * 60 + 0.5));
             return ok();
         }
-        if (cmd == "tap") { tap(point()); return ok(); }
-        if (cmd == "press") { press(point()); return ok(); }
-        if (cmd == "move") { move(point()); return ok(); }
-        if (cmd == "release") { release(point()); return ok(); }
-        if (cmd == "cancel") { cancel(); return ok(); }
-        if (cmd == "jump") { jump(); return ok(); }
-        if (cmd == "back") { back(); return ok(); }
+        if (cmd == "tap") { tap(point("tap X Y")); return ok(); }
+        if (cmd == "press") { press(point("press X Y")); return ok(); }
+        if (cmd == "move") { move(point("move X Y")); return ok(); }
+        if (cmd == "release") { release(point("release X Y")); return ok(); }
+        if (cmd == "cancel") { bare(); cancel(); return ok(); }
+        if (cmd == "jump") { bare(); jump(); return ok(); }
+        if (cmd == "back") { bare(); back(); return ok(); }
         if (cmd == "background") {
+            bare();
             app_->applicationDidEnterBackground();
             return ok();
         }
         if (cmd == "foreground") {
+            bare();
             app_->applicationWillEnterForeground();
             return ok();
         }
         if (cmd == "surface") {
-            options_.surfaceWidth = static_cast<int>(num(1));
-            options_.surfaceHeight = static_cast<int>(num(2));
-            Director::instance().setFrameSize(Size(static_cast<float>(options_.surfaceWidth),
-                                                   static_cast<float>(options_.surfaceHeight)));
-            if (backend_) {
-                TextureCache::instance().forgetBackend(backend_.get());
-                Director::instance().setBackend(nullptr);
-                backend_ = std::make_unique<HeadlessBackend>(options_.surfaceWidth, options_.surfaceHeight);
-                TextureCache::instance().attachBackend(backend_.get());
-                Director::instance().setBackend(backend_.get());
-            }
-            // The re-created surface: textures come back from their files, the scene goes on.
-            TextureCache::instance().reloadAll();
-            Director::instance().postNotification("event_come_to_foreground");
+            needWords(3, "surface W H");
+            const int width = static_cast<int>(whole(1, 1, kLargestSurface, "width"));
+            const int height = static_cast<int>(whole(2, 1, kLargestSurface, "height"));
+            surface(width, height);
             return ok();
         }
         if (cmd == "scene") {
-            if (w.size() >= 3 && w[1] == "level") {
-                startLevel(static_cast<int>(num(2)));
+            const char* usage = "scene level N | scene survival | scene home | scene select";
+            if (w.size() == 3 && w[1] == "level") {
+                startLevel(static_cast<int>(whole(2, 1, kLevelCount, "level")));
                 return ok();
             }
-            if (w.size() >= 2 && w[1] == "survival") {
-                startSurvival();
-                return ok();
-            }
-            if (w.size() >= 2 && w[1] == "home") {
-                startHome();
-                return ok();
-            }
-            if (w.size() >= 2 && w[1] == "select") {
-                startSelect();
-                return ok();
-            }
-            return "error: usage: scene level N | scene survival | scene home | scene select";
+            if (w.size() != 2) throw Refused{std::string("usage: ") + usage};
+            if (w[1] == "survival") startSurvival();
+            else if (w[1] == "home") startHome();
+            else if (w[1] == "select") startSelect();
+            else throw Refused{std::string("usage: ") + usage};
+            return ok();
         }
-        if (cmd == "state") return state().dump();
-        if (cmd == "tree") return tree().dump();
-        if (cmd == "store") return store().dump();
+        if (cmd == "state") { bare(); return state().dump(); }
+        if (cmd == "tree") { bare(); return tree().dump(); }
+        if (cmd == "store") { bare(); return store().dump(); }
         if (cmd == "shot") {
-            int scale = 1;
-            if (w.size() == 4 && w[2] == "--scale") scale = static_cast<int>(num(3));
-            if (w.size() != 2 && w.size() != 4) return "error: usage: shot FILE.png [--scale 1|2]";
-            if (scale < 1 || scale > 2) return "error: shot scale must be 1 or 2";
-            return shot(w[1], scale) ? "ok " + w[1] : "error: could not write " + w[1];
+            const char* usage = "shot FILE.png [--scale 1|2]";
+            if ((w.size() != 2 && !(w.size() == 4 && w[2] == "--scale")) || w[1].rfind("--", 0) == 0)
+                throw Refused{std::string("usage: ") + usage};
+            const int scale = w.size() == 4 ? static_cast<int>(whole(3, 1, 2, "scale")) : 1;
+            std::string problem;
+            return shot(w[1], scale, problem) ? "ok " + w[1] : "error: " + problem;
         }
         return "error: unknown command '" + cmd + "' (frames, wait, tap, press, move, release, cancel, jump, "
                "back, background, foreground, surface, scene level, scene survival, scene home, scene select, "
                "state, tree, store, shot)";
+    } catch (const Refused& r) {
+        return "error: " + cmd + ": " + r.why;
     } catch (const std::exception& e) {
-        return "error: " + line + ": " + e.what();
+        return "error: " + cmd + ": " + e.what();
     }
 }
 

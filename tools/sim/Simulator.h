@@ -37,6 +37,14 @@ public:
     static constexpr float kStep = 1.0f / 60.0f;
     // The point that the desktop's Space key taps: no button covers it.
     static constexpr hd::Vec2 kJumpPoint{480, 200};
+    // The most one frames or wait command steps: a day of play. A script that wants more says so
+    // in several commands; a typo of a few digits does not hang the run for a week.
+    static constexpr int kMostFramesPerCommand = Replay::kMostFrames;
+    // A touch farther than this from the design screen (960 by 640) is no touch a screen makes.
+    static constexpr double kFarthestTouch = 100000;
+    // The widest and tallest surface: past any phone or 4K screen, and a shot at scale 2 of it
+    // still fits in 256 MB.
+    static constexpr int kLargestSurface = 4096;
 
     explicit Simulator(const SimOptions& options = {});
     ~Simulator();
@@ -72,6 +80,10 @@ public:
     nlohmann::json store() const;
     // scale 2 draws the frame at twice the surface's pixels, from the "@2x" art.
     bool shot(const std::string& pngFile, int scale = 1);
+    // The same, leaving what went wrong (the file and why) in problem when it fails.
+    bool shot(const std::string& pngFile, int scale, std::string& problem);
+    // The host re-creates its surface at this size (1 to kLargestSurface each way).
+    void surface(int width, int height);
 
     hd::RecordingAudioEngine& audio() { return *audio_; }
     uint64_t frame() const;

@@ -10,7 +10,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/Numbers.h"
 #include "common/Replay.h"
+#include "stages/StageTable.h"
 #include "tools/sim/Simulator.h"
 #include "tools/sim/Tour.h"
 
@@ -99,10 +101,19 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         try {
-            if (a == "--seed") options.seed = std::stoull(value());
+            std::string problem;
+            if (a == "--seed") {
+                auto seed = checked::unsigned64(value(), problem);
+                if (!seed) throw std::invalid_argument("--seed: " + problem);
+                options.seed = *seed;
+            }
             else if (a == "--store") options.store = value();
             else if (a == "--resources") options.resources = value();
-            else if (a == "--level") options.startLevel = std::stoi(value());
+            else if (a == "--level") {
+                auto level = checked::whole(value(), 1, kLevelCount, problem);
+                if (!level) throw std::invalid_argument("--level: " + problem);
+                options.startLevel = static_cast<int>(*level);
+            }
             else if (a == "--survival") options.startSurvival = true;
             else if (a == "-e") inline_ += value() + "\n";
             else if (a == "--replay") replayFile = value();

@@ -1,5 +1,8 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 #include <SDL.h>
@@ -19,6 +22,50 @@ SDL_Surface* decodeImage(const std::string& path, bool& opaque) {
     return decodePngFileForDrawing(path, problem, opaque);
 }
 
+// A PNG encoded in memory, so that writing it to the file can be checked to the last byte:
+// SDL's own file writer does not report a failed flush (a full disk, /dev/full) as an error.
+bool encodePng(SDL_Surface* surface, std::vector<uint8_t>& bytes) {
+    SDL_RWops* out = SDL_AllocRW();
+    if (!out) return false;
+    out->hidden.unknown.data1 = &bytes;
+    out->size = [](SDL_RWops* rw) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1)->size());
+    };
+    out->seek = [](SDL_RWops* rw, Sint64, int) -> Sint64 {
+        // libpng only writes forward; a position is asked for but never moved to.
+        return static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1)->size());
+    };
+    out->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    out->write = [](SDL_RWops* rw, const void* p, size_t size, size_t n) -> size_t {
+        auto* v = static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1);
+        const auto* b = static_cast<const uint8_t*>(p);
+        v->insert(v->end(), b, b + size * n);
+        return n;
+    };
+    out->close = [](SDL_RWops* rw) -> int {
+        SDL_FreeRW(rw);
+        return 0;
+    };
+    return IMG_SavePNG_RW(surface, out, 1) == 0;
+}
+
+// Writes the whole file or says why not; a short write or a failed close is a failure.
+bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& problem) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        problem = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+    const int writeErrno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        problem = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 struct HeadlessBackend::Impl {
@@ -34,6 +81,7 @@ struct HeadlessBackend::Impl {
     std::unordered_map<TextureHandle, Image> images;
     TextureHandle nextHandle = 1;
     int frames = 0;
+    std::string saveProblem;
     std::vector<SDL_Vertex> sdlVertices;
     std::vector<SDL_Vertex> split;
 
@@ -179,12 +227,17 @@ bool HeadlessBackend::saveFramePng(const std::string& path) {
         if (!impl_->renderer) return false;
     }
     SDL_RenderFlush(impl_->renderer);
-    if (IMG_SavePNG(impl_->target, path.c_str()) != 0) {
-        logLine("HeadlessBackend: cannot write " + path + ": " + SDL_GetError());
-        return false;
+    std::vector<uint8_t> png;
+    if (!encodePng(impl_->target, png)) {
+        impl_->saveProblem = "cannot encode the frame for " + path + ": " + SDL_GetError();
+    } else if (writeWholeFile(path, png, impl_->saveProblem)) {
+        return true;
     }
-    return true;
+    logLine("HeadlessBackend: " + impl_->saveProblem);
+    return false;
 }
+
+const std::string& HeadlessBackend::lastSaveProblem() const { return impl_->saveProblem; }
 
 bool HeadlessBackend::readPixel(int x, int y, uint8_t rgba[4]) {
     if (!impl_->renderer || x < 0 || y < 0 || x >= impl_->width || y >= impl_->height) return false;
@@ -206,8 +259,11 @@ bool HeadlessBackend::writePng(const std::string& path, int width, int height, c
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
                                                         width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
-    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    std::vector<uint8_t> png;
+    std::string problem;
+    bool ok = encodePng(s, png) && writeWholeFile(path, png, problem);
     SDL_FreeSurface(s);
+    if (!ok && !problem.empty()) logLine("HeadlessBackend: " + problem);
     return ok;
 }
 

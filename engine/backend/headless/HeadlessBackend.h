@@ -33,6 +33,8 @@ public:
     ImageSize surfaceSize() const override;
     // Writes the last frame drawn (a black one if none was); also works after endFrame.
     bool saveFramePng(const std::string& path) override;
+    // Why the last saveFramePng failed: the file and the system's reason.
+    const std::string& lastSaveProblem() const;
 
     // A pixel of the last frame drawn as RGBA; false outside the surface or before any frame.
     bool readPixel(int x, int y, uint8_t rgba[4]);

@@ -1,0 +1,85 @@
+#include "common/Numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace checked {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits, with one '-' in front and, for a decimal, one '.' among them. A sign where the
+// range has no negative numbers is then refused as out of range, which says more.
+bool plainForm(std::string_view w, bool point) {
+    std::size_t i = 0;
+    if (i < w.size() && w[i] == '-') ++i;
+    std::size_t digits = 0, points = 0;
+    for (; i < w.size(); ++i) {
+        if (isDigit(w[i])) ++digits;
+        else if (point && w[i] == '.' && points == 0) ++points;
+        else return false;
+    }
+    return digits > 0;
+}
+
+std::string quoted(std::string_view w) {
+    // Enough of the word to recognise it; a fuzzed megabyte is no message.
+    constexpr std::size_t kShown = 24;
+    return "'" + std::string(w.substr(0, kShown)) + (w.size() > kShown ? "...'" : "'");
+}
+
+template <class T>
+std::string text(T v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+}  // namespace
+
+std::optional<long long> whole(std::string_view word, long long least, long long most, std::string& problem) {
+    const std::string range = " (" + text(least) + " to " + text(most) + ")";
+    long long v = 0;
+    if (!plainForm(word, false)) {
+        problem = quoted(word) + " is not a whole number" + range;
+        return std::nullopt;
+    }
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || end != word.data() + word.size() || v < least || v > most) {
+        problem = quoted(word) + " is out of range" + range;
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<uint64_t> unsigned64(std::string_view word, std::string& problem) {
+    uint64_t v = 0;
+    if (!plainForm(word, false)) {
+        problem = quoted(word) + " is not a whole number (0 to 18446744073709551615)";
+        return std::nullopt;
+    }
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || end != word.data() + word.size()) {
+        problem = quoted(word) + " is out of range (0 to 18446744073709551615)";
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<double> decimal(std::string_view word, double least, double most, std::string& problem) {
+    const std::string range = " (" + text(least) + " to " + text(most) + ")";
+    double v = 0;
+    if (!plainForm(word, true)) {
+        problem = quoted(word) + " is not a decimal number" + range;
+        return std::nullopt;
+    }
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v, std::chars_format::fixed);
+    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v) || v < least || v > most) {
+        problem = quoted(word) + " is out of range" + range;
+        return std::nullopt;
+    }
+    return v;
+}
+
+}  // namespace checked
