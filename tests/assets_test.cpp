@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/backend/sdl/ImageDecode.h"
 #include "engine/backend/sdl/SdlMixerAudio.h"
 #include "engine/base/Log.h"
+#include "engine/render/BitmapFont.h"
 #include "engine/render/FileUtils.h"
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
@@ -99,9 +101,15 @@ TEST_P(Assets, EveryImageDecodes) {
 }
 
 TEST_P(Assets, EveryFontParticleFileAndSpriteSheetLoads) {
-    for (const char* font : {"hobo-24.fnt", "hobo-32.fnt", "hobo-64.fnt"}) {
-        Label* l = Label::create("Tap to Jump !!! LEVEL: 12 ~{}", font);
+    for (const char* font : {"hobo-24", "hobo-32", "hobo-64"}) {
+        const std::string name = font;
+        Label* l = Label::create("Tap to Jump !!! LEVEL: 12 ~{}", name + ".fnt");
         EXPECT_GT(l->getContentSize().width, 100) << font;
+        // hobo-32 is shown enlarged ("GAME OVER" at scale 2), so its page is read a density higher.
+        const float enlarged = name == "hobo-32" ? 2.f : 1.f;
+        const Texture* page = TextureCache::instance().find(name + ".png");
+        ASSERT_NE(page, nullptr) << font;
+        EXPECT_EQ(page->contentScale(), GetParam() * enlarged) << font << ": no page at this density";
         expectNoProblems(font);
     }
     for (const char* plist : {"val_ef.plist", "square.plist", "starCrash.plist"}) {
@@ -193,6 +201,48 @@ TEST(AssetDensities, DenseFilesAreTwiceThePlainOnes) {
     held.clear();
     ReleasePool::instance().drain();
     Director::instance().reset();
+}
+
+// The "@4x" page of a font shown enlarged is drawn over the same layout as its "@2x" page: every
+// glyph has as much ink, in the same place of its cell, so a label reads the same from either.
+TEST(AssetFonts, EnlargedPageHasEveryGlyphWhereTheDensePageHasIt) {
+    Director::instance().reset();
+    FileUtils::setResourceRoot(HOPDASH_RESOURCES);
+    std::shared_ptr<const BitmapFont> font = BitmapFont::load("hobo-32.fnt");
+    ASSERT_NE(font, nullptr);
+    struct Ink {
+        double amount = 0, x = 0, y = 0;  // in design units: area, and the centre of the ink in the cell
+    };
+    std::string problem;
+    SDL_Surface* pages[2] = {decodePngFileRgba(std::string(HOPDASH_RESOURCES) + "/hobo-32@2x.png", problem),
+                             decodePngFileRgba(std::string(HOPDASH_RESOURCES) + "/hobo-32@4x.png", problem)};
+    ASSERT_NE(pages[0], nullptr) << problem;
+    ASSERT_NE(pages[1], nullptr) << problem;
+    auto ink = [](SDL_Surface* page, int d, const Glyph& g) {
+        Ink k;
+        for (int y = g.y * d; y < (g.y + g.height) * d; ++y) {
+            const auto* row = static_cast<const uint8_t*>(page->pixels) + y * page->pitch;
+            for (int x = g.x * d; x < (g.x + g.width) * d; ++x) {
+                const double a = row[4 * x + 3] / 255.0 / (d * d);
+                k.amount += a;
+                k.x += a * ((x + 0.5) / d - g.x);
+                k.y += a * ((y + 0.5) / d - g.y);
+            }
+        }
+        if (k.amount > 0) k.x /= k.amount, k.y /= k.amount;
+        return k;
+    };
+    for (uint32_t c = 33; c <= 126; ++c) {
+        const Glyph* g = font->glyph(c);
+        ASSERT_NE(g, nullptr) << c;
+        SCOPED_TRACE(std::string(1, static_cast<char>(c)));
+        const Ink dense = ink(pages[0], 2, *g), quad = ink(pages[1], 4, *g);
+        ASSERT_GT(dense.amount, 0);
+        EXPECT_NEAR(quad.amount / dense.amount, 1, 0.08);
+        EXPECT_NEAR(quad.x, dense.x, 0.25);
+        EXPECT_NEAR(quad.y, dense.y, 0.25);
+    }
+    for (SDL_Surface* p : pages) SDL_FreeSurface(p);
 }
 
 // The message panel's figures stand at (120, 60) and (120, 64) in the 300 x 160 panel and bob 10

@@ -427,6 +427,39 @@ TEST_F(RenderLabel, SetStringResizesAndGlyphsCarryColourAndOpacity) {
     EXPECT_FLOAT_EQ(b[4].u, 8.f / 32); EXPECT_FLOAT_EQ(b[5].u, 18.f / 32);
 }
 
+// A font the game shows enlarged has a "@4x" page too, read a density above the surface's like an
+// enlarged picture, so a label at scale 2 draws from it; the .fnt is the same, so are the sizes.
+TEST_F(RenderLabel, EnlargedFontPageIsReadOneDensityHigherAtTheSameSize) {
+    constexpr RGBA kGreen{0, 255, 0, 255};
+    std::string font = kTinyFont;
+    font.replace(font.find("tiny.png"), 8, "big.png");
+    writeFile("big.fnt", font);
+    writePng("big.png", 32, 16, [](int, int) { return kRed; });
+    writePng("big@2x.png", 64, 32, [](int, int) { return kBlue; });
+    writePng("big@4x.png", 128, 64, [](int, int) { return kGreen; });
+    for (int density : {1, 2}) {
+        SCOPED_TRACE(density);
+        TextureCache::instance().setContentScale(static_cast<float>(density));
+        HeadlessBackend backend(960 * density, 640 * density);
+        Renderer renderer(backend);
+        Label* big = Label::create("AB", "big.fnt");
+        Label* plain = Label::create("AB", "tiny.fnt");
+        EXPECT_EQ(TextureCache::instance().find("big.png")->contentScale(), 2 * density);
+        EXPECT_EQ(TextureCache::instance().find("tiny.png")->contentScale(), 1);  // no "@2x" page: as before
+        EXPECT_EQ(big->getContentSize(), plain->getContentSize());
+        EXPECT_EQ(big->getContentSize(), Size(20, 16));
+        big->setString("A");  // one glyph at (1, 2)-(9, 14) of a 10 x 16 label
+        big->setScale(2);
+        big->setPosition(480, 320);
+        EXPECT_EQ(big->boundingBox().size, Size(20, 32));
+        drawAlone(renderer, big);
+        EXPECT_EQ(pixel(backend, 480 * density, 320 * density), density == 1 ? kBlue : kGreen);
+        ReleasePool::instance().drain();
+    }
+    TextureCache::instance().setContentScale(1);
+    EXPECT_TRUE(problems().empty());
+}
+
 // ---- particles ----
 
 class RenderParticles : public AssetTest {

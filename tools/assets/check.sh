@@ -40,8 +40,15 @@ for raw in open(manifest, encoding="utf-8"):
             sizes = [w for w in raw[1:] if not w.startswith("@")]
             if sizes and "x".join(map(str, size)) != sizes[0]:
                 problems.append(f"{name} is {size[0]}x{size[1]}, expected {sizes[0]}")
-            if "@4x" in raw[1:] and not os.path.isfile(path[:-4] + "@4x.png"):
-                problems.append(f"missing: {name[:-4]}@4x.png")
+            if "@4x" in raw[1:]:
+                # Read a density up, it must be twice the "@2x" file, or a glyph or frame cut from
+                # it lands elsewhere.
+                quad, dense = (path[:-4] + suffix for suffix in ("@4x.png", "@2x.png"))
+                quad, dense = (png_size(p) if os.path.isfile(p) else None for p in (quad, dense))
+                if not quad or not dense:
+                    problems.append(f"missing: {name[:-4]}@4x.png or {name[:-4]}@2x.png")
+                elif quad != (2 * dense[0], 2 * dense[1]):
+                    problems.append(f"{name[:-4]}@4x.png is {quad[0]}x{quad[1]}, not twice the @2x file")
 
 # Sprite sheets: names the game asks for, frame sizes (w range, h range), and animations.
 WANT = {

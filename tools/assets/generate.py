@@ -11,8 +11,8 @@ the sources: no time stamps, fixed seeds, sorted keys.
 Every picture and font page is written twice: "name.png" at one pixel per
 design unit and "name@2x.png" at two, with the same layout, so the game draws
 sharp on dense screens and every size it reads stays the same. The pictures
-the game only shows enlarged (marked "@4x" in the manifest) get "name@4x.png"
-too; the engine reads them a density higher than the screen's.
+and font pages the game shows enlarged (marked "@4x" in the manifest) get
+"name@4x.png" too; the engine reads them a density higher than the screen's.
 """
 
 import argparse
@@ -96,7 +96,8 @@ def main():
     for name, values in particles.DEFS.items():
         write(os.path.join(a.out, name), particles.plist(values))
     for base, size, outline in FONTS:
-        jobs.append((base + ".fnt", [[a.fontgen, a.font, str(size), str(outline), "ComicNeue-Bold", a.out, base, "2"]]))
+        density = "4" if base + ".png" in enlarged else "2"
+        jobs.append((base + ".fnt", [[a.fontgen, a.font, str(size), str(outline), "ComicNeue-Bold", a.out, base, density]]))
     tools = {"{sox}": a.sox, "{espeak}": a.espeak, "{tmp}": a.work}
     for name, steps in sound.all_sounds().items():
         wav = os.path.join(a.work if name.endswith(".mp3") else a.out, name.rsplit(".", 1)[0] + ".wav")

@@ -95,6 +95,22 @@ def main():
               "(goal at least 2000 x)" % (game_seconds, wall * 1000, game_seconds / wall))
         peaks.append(("simulator, one replay", peak))
 
+        # What the '@4x' files cost: the game over screen ("GAME OVER" at scale 2, read from the
+        # font's '@4x' page) shot at 2x, against the same resources without any '@4x' file.
+        plain = os.path.join(scratch, "resources-without-4x")
+        shutil.copytree(os.path.join(ROOT, "Resources"), plain)
+        for name in os.listdir(plain):
+            if name.endswith("@4x.png"):
+                os.remove(os.path.join(plain, name))
+        shot = os.path.join(scratch, "game-over.png")
+        game_over = "scene level 1; " + "jump; wait 4; " * 4 + "jump; wait 2; shot %s --scale 2" % shot
+        rss = {}
+        for label, res in (("with", os.path.join(ROOT, "Resources")), ("without", plain)):
+            _, _, rss[label], _ = medians([sim, "--resources", res, "-e", game_over], 5)
+        print("simulator: game over shot at 2x, %.0f MB resident with the '@4x' files, %.0f MB without "
+              "(%.2f x; the font page of \"GAME OVER\" is 8 MB at 2048 x 1024)"
+              % (rss["with"], rss["without"], rss["with"] / rss["without"]))
+
         for level in (1, 2, 3, 4):
             wall, cpu, _, peak = medians([solve, str(level), "--quiet"], 3)
             print("solver: level %d in %.2f s (%.2f CPU s; against its own search limit, fsyncs below)"
