@@ -1,7 +1,9 @@
 #include "common/Numbers.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 namespace checked {
@@ -74,8 +76,20 @@ std::optional<double> decimal(std::string_view word, double least, double most, 
         problem = quoted(word) + " is not a decimal number" + range;
         return std::nullopt;
     }
+    bool whole = false;
+#ifdef __EMSCRIPTEN__
+    // Emscripten's libc++ reads no floating point with from_chars. The word is plain decimal
+    // by now, which strtod reads the same way (the game never changes the C locale).
+    const std::string copy(word);
+    char* end = nullptr;
+    errno = 0;
+    v = std::strtod(copy.c_str(), &end);
+    whole = errno == 0 && end == copy.c_str() + copy.size();
+#else
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v, std::chars_format::fixed);
-    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v) || v < least || v > most) {
+    whole = ec == std::errc() && end == word.data() + word.size();
+#endif
+    if (!whole || !std::isfinite(v) || v < least || v > most) {
         problem = quoted(word) + " is out of range" + range;
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/base/Random.h"
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
@@ -537,6 +538,28 @@ TEST_F(RenderParticles, FreeParticlesStayPutWhenTheEmitterMovesGroupedOnesFollow
         parent->setPosition(100, 300);
         Vec2 afterParent = ps->particleWorldPosition(0);
         EXPECT_FLOAT_EQ(afterParent.y, afterEmitter.y + (c.followsParent ? 200.f : 0.f));
+    }
+}
+
+// The emitter spreads particles over a box with the effects stream: lifespan first, then x, then
+// y. A build whose compiler draws x and y the other way round places every sparkle elsewhere.
+// The particles fly straight up, so x stays where the spread put it.
+TEST_F(RenderParticles, SpreadDrawsTheLifespanThenXThenY) {
+    std::string plist = particlePlist(-1, 1.f, 4);
+    const std::string spread =
+        "<key>sourcePositionVariancex</key><real>100</real>\n<key>sourcePositionVariancey</key><real>100</real>\n";
+    plist.insert(plist.find("<key>maxParticles"), spread);
+    writeFile("spread.plist", plist);
+    for (uint64_t seed : {7u, 8u, 9u}) {
+        SCOPED_TRACE(seed);
+        Random::seed(seed);
+        RefPtr<ParticleSystem> ps = ParticleSystem::create("spread.plist");
+        ps->update(0.3f);  // four a second: one particle
+        ASSERT_EQ(ps->getParticleCount(), 1);
+        Random::seed(seed);
+        Random::effect01();  // the lifespan's draw
+        const float x = 100 * Random::effectMinus1To1();
+        EXPECT_NEAR(ps->particleWorldPosition(0).x, x, 1e-2);
     }
 }
 

@@ -13,7 +13,9 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -364,6 +366,36 @@ TEST_F(SettingsStoreFile, FailedFlushIsReportedNotClaimedAsSaved) {
     SettingsStore memoryOnly;  // no file: nothing to fail
     memoryOnly.setIntegerForKey("star1", 3);
     EXPECT_TRUE(memoryOnly.flush());
+}
+
+// What the written hook heard: (path, bytes) per file, in order.
+std::vector<std::pair<std::string, std::string>> heardWrites;
+void recordWrite(const std::string& path, const std::string& bytes) { heardWrites.emplace_back(path, bytes); }
+
+// The web host copies every written file to the browser's storage through this hook, so it
+// must hear each file that reached the disk, with its exact bytes, and nothing that did not.
+TEST_F(SettingsStoreFile, WrittenHookHearsEachFileThatWasWrittenAndNoFailedOne) {
+    heardWrites.clear();
+    SettingsStore::setWrittenHook(&recordWrite);
+    SettingsStore s;
+    s.openFile(path);
+    s.setIntegerForKey("star1", 3);
+    ASSERT_TRUE(s.flush());
+    ASSERT_EQ(heardWrites.size(), 2u);
+    EXPECT_EQ(heardWrites[0].first, path);
+    EXPECT_EQ(heardWrites[0].second, readFile(path));
+    EXPECT_EQ(heardWrites[1].first, SettingsStore::backupPath(path));
+    EXPECT_EQ(heardWrites[1].second, readFile(SettingsStore::backupPath(path)));
+
+    heardWrites.clear();
+    SettingsStore unwritable;
+    unwritable.openFile(dir + "/no-such-folder/settings.json");
+    unwritable.setIntegerForKey("star1", 3);
+    hd::setLogQuiet(true);
+    EXPECT_FALSE(unwritable.flush());
+    hd::setLogQuiet(false);
+    EXPECT_TRUE(heardWrites.empty());
+    SettingsStore::setWrittenHook(nullptr);
 }
 
 // Two complete sets of values that differ in every key.

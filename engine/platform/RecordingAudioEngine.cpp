@@ -1,15 +1,12 @@
 #include "engine/platform/RecordingAudioEngine.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "engine/base/FloatText.h"
 
 namespace hd {
 namespace {
-std::string shortest(float v) {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
-}
+std::string shortest(float v) { return shortestFloatText(v); }
 }  // namespace
 
 void RecordingAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {

@@ -1,7 +1,6 @@
 #include "engine/platform/SettingsStore.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/FloatText.h"
 #include "engine/base/Log.h"
 #include "engine/base/RegularFile.h"
 
@@ -42,10 +42,7 @@ std::optional<float> toFloat(double d) {
 // The double whose shortest form is the float's shortest form, so the file shows 37.8 rather
 // than 37.799999237060547, while reading it back still gives the very same float.
 double floatForJson(float f) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, f);
-    *res.ptr = '\0';
-    double d = std::strtod(buf, nullptr);
+    double d = std::strtod(shortestFloatText(f).c_str(), nullptr);
     if (toFloat(d) != f) d = static_cast<double>(f);  // exact fallback, never lossy
     return d;
 }
@@ -271,6 +268,12 @@ nlohmann::json SettingsStore::toJson() const {
     return doc;
 }
 
+namespace {
+SettingsStore::WrittenHook writtenHook = nullptr;
+}  // namespace
+
+void SettingsStore::setWrittenHook(WrittenHook hook) { writtenHook = hook; }
+
 bool SettingsStore::flush() {
     if (cannotSave_) return false;  // asked to keep progress in a file it could not read
     if (path_.empty()) return true;
@@ -295,8 +298,10 @@ bool SettingsStore::writeFile() {
         return false;
     }
     unwritten_ = false;
+    if (writtenHook) writtenHook(path_, data);
     // The same bytes once more beside it: the copy that is read back if the file is ever damaged.
     if (!writeAtomically(backupPath(path_), data, why)) logLine("settings: " + why + "; the backup copy is older");
+    else if (writtenHook) writtenHook(backupPath(path_), data);
     return true;
 }
 

@@ -91,6 +91,11 @@ public:
     // AtExit calls it before exiting.
     bool writeBack();
 
+    // Called after each file that flush() has written (the settings file, then its backup),
+    // with its path and bytes: a host without a lasting file system copies them elsewhere.
+    using WrittenHook = void (*)(const std::string& path, const std::string& bytes);
+    static void setWrittenHook(WrittenHook hook);
+
     const Values& allValues() const { return values_; }
     // allValues() and the values kept as they stood, as one JSON object: what flush() writes.
     nlohmann::json toJson() const;

@@ -216,7 +216,11 @@ Affine ParticleSystem::parentToWorld() const {
 void ParticleSystem::addParticle() {
     Particle& p = particles_[static_cast<std::size_t>(count_++)];
     p.timeToLive = std::max(0.f, life_ + lifeVar_ * Random::effectMinus1To1());
-    p.pos = Vec2(posVar_.x * Random::effectMinus1To1(), posVar_.y * Random::effectMinus1To1());
+    // Drawn one by one: the order of a call's arguments is the compiler's choice, and builds by
+    // two compilers must place the same particle in the same spot.
+    const float offsetX = Random::effectMinus1To1();
+    const float offsetY = Random::effectMinus1To1();
+    p.pos = Vec2(posVar_.x * offsetX, posVar_.y * offsetY);
     switch (positionType_) {
         case PositionType::Free: p.startPos = parentToWorld().apply(position_); break;
         case PositionType::Relative: p.startPos = position_; break;

@@ -50,7 +50,6 @@ protected:
 private:
     bool touchEnabled_ = false;
     bool keypadEnabled_ = false;
-    bool touchRegistered_ = false;
     int touchPriority_ = 0;
     bool touchSwallows_ = true;
 };

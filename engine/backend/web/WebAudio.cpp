@@ -1,0 +1,91 @@
+#include "engine/backend/web/WebAudio.h"
+
+#include <sys/stat.h>
+
+#include "engine/base/Log.h"
+
+extern "C" {
+// web_audio.js
+void hd_audio_init();
+void hd_audio_play_music(const char* path, int loop);
+void hd_audio_stop_music();
+void hd_audio_pause_music();
+void hd_audio_resume_music();
+void hd_audio_music_volume(float volume);
+void hd_audio_play_effect(const char* path);
+void hd_audio_stop_effects();
+void hd_audio_effects_volume(float volume);
+}
+
+namespace hd {
+
+WebAudio::WebAudio(std::string resourceRoot) : root_(std::move(resourceRoot)) { hd_audio_init(); }
+
+WebAudio::~WebAudio() {
+    hd_audio_stop_music();
+    hd_audio_stop_effects();
+}
+
+// Only files that are there are handed to the page; a missing one is reported as the desktop
+// reports it and changes nothing.
+bool WebAudio::playable(const std::string& file, const char* what) const {
+    struct stat st {};
+    if (file.empty() || ::stat((root_ + "/" + file).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        logAssetProblem(file, std::string("cannot play ") + what + ": no such file");
+        return false;
+    }
+    return true;
+}
+
+void WebAudio::playBackgroundMusic(const std::string& file, bool loop) {
+    if (!playable(file, "music")) return;
+    track_ = file;
+    paused_ = false;
+    hd_audio_play_music((root_ + "/" + file).c_str(), loop ? 1 : 0);
+}
+
+void WebAudio::stopBackgroundMusic() {
+    track_.clear();
+    paused_ = false;
+    hd_audio_stop_music();
+}
+
+void WebAudio::pauseBackgroundMusic() {
+    if (track_.empty() || paused_) return;
+    paused_ = true;
+    hd_audio_pause_music();
+}
+
+void WebAudio::resumeBackgroundMusic() {
+    if (track_.empty() || !paused_) return;
+    paused_ = false;
+    hd_audio_resume_music();
+}
+
+void WebAudio::setBackgroundMusicVolume(float volume) { hd_audio_music_volume(clampVolume(volume)); }
+
+int WebAudio::playEffect(const std::string& file) {
+    if (!playable(file, "effect")) return -1;
+    if (!keepEvery_ && effects_.size() >= kMostKeptEffects) effects_.erase(effects_.begin());
+    effects_.push_back(file);
+    hd_audio_play_effect((root_ + "/" + file).c_str());
+    return nextEffectId_++;
+}
+
+void WebAudio::stopAllEffects() { hd_audio_stop_effects(); }
+
+void WebAudio::setEffectsVolume(float volume) { hd_audio_effects_volume(clampVolume(volume)); }
+
+std::vector<std::string> WebAudio::takeEffects() {
+    std::vector<std::string> out;
+    out.swap(effects_);
+    return out;
+}
+
+void WebAudio::reset() {
+    stopBackgroundMusic();
+    stopAllEffects();
+    effects_.clear();
+}
+
+}  // namespace hd

@@ -1,0 +1,146 @@
+// Web Audio for WebAudio.cpp: decoded buffers cached by path, one looped music source that
+// pauses and resumes where it stood, effects through their own gain. Browsers start an audio
+// context suspended until the page is touched, so the first touch or key resumes it.
+mergeInto(LibraryManager.library, {
+  $HDA: {
+    ctx: null, musicGain: null, effectsGain: null,
+    buffers: {},        // path -> Promise of an AudioBuffer (null when it does not decode)
+    music: null,        // {path, loop, source, startedAt, offset, paused, generation}
+    generation: 0,      // bumps at every music change, so a late decode starts nothing stale
+    effects: [],        // sources still sounding
+    musicVolume: 1, effectsVolume: 1,
+    decoded: 0, failed: 0,
+    context: function () {
+      if (HDA.ctx) return HDA.ctx;
+      var AC = window.AudioContext || window.webkitAudioContext;
+      if (!AC) return null;
+      HDA.ctx = new AC();
+      HDA.musicGain = HDA.ctx.createGain();
+      HDA.musicGain.gain.value = HDA.musicVolume;
+      HDA.musicGain.connect(HDA.ctx.destination);
+      HDA.effectsGain = HDA.ctx.createGain();
+      HDA.effectsGain.gain.value = HDA.effectsVolume;
+      HDA.effectsGain.connect(HDA.ctx.destination);
+      return HDA.ctx;
+    },
+    buffer: function (path) {
+      if (!(path in HDA.buffers)) {
+        var ctx = HDA.context();
+        var bytes = FS.readFile(path);  // checked to exist by the C++ side
+        var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+        HDA.buffers[path] = new Promise(function (resolve) {
+          ctx.decodeAudioData(copy, function (b) { HDA.decoded++; resolve(b); },
+                              function () { HDA.failed++; console.warn('audio: cannot decode ' + path); resolve(null); });
+        });
+      }
+      return HDA.buffers[path];
+    },
+    position: function (m) {
+      if (!m.source) return m.offset;
+      var p = m.offset + (HDA.ctx.currentTime - m.startedAt);
+      var d = m.source.buffer.duration;
+      return m.loop ? p % d : Math.min(p, d);
+    },
+    startMusic: function (m, buffer) {
+      var s = HDA.ctx.createBufferSource();
+      s.buffer = buffer;
+      s.loop = m.loop;
+      s.connect(HDA.musicGain);
+      s.start(0, m.offset % buffer.duration);
+      m.source = s;
+      m.startedAt = HDA.ctx.currentTime;
+    },
+    stopSource: function (m) {
+      if (m && m.source) { try { m.source.stop(); } catch (e) {} m.source.disconnect(); m.source = null; }
+    },
+    unlock: function () {
+      var ctx = HDA.context();
+      if (ctx && ctx.state === 'suspended') ctx.resume();
+    },
+  },
+
+  hd_audio_init__deps: ['$HDA'],
+  hd_audio_init: function () {
+    var unlock = function () { HDA.unlock(); };
+    ['pointerdown', 'touchend', 'keydown', 'mousedown'].forEach(function (type) {
+      window.addEventListener(type, unlock, true);
+    });
+    Module.hdAudio = HDA;  // tests and developers read the real playback state here
+  },
+
+  hd_audio_play_music__deps: ['$HDA'],
+  hd_audio_play_music: function (pathPtr, loop) {
+    var path = UTF8ToString(pathPtr);
+    if (!HDA.context()) return;
+    HDA.stopSource(HDA.music);
+    var m = {path: path, loop: !!loop, source: null, startedAt: 0, offset: 0, paused: false,
+             generation: ++HDA.generation};
+    HDA.music = m;
+    HDA.buffer(path).then(function (b) {
+      if (b && HDA.music === m && m.generation === HDA.generation && !m.paused) HDA.startMusic(m, b);
+    });
+  },
+
+  hd_audio_stop_music__deps: ['$HDA'],
+  hd_audio_stop_music: function () {
+    HDA.stopSource(HDA.music);
+    HDA.music = null;
+    HDA.generation++;
+  },
+
+  hd_audio_pause_music__deps: ['$HDA'],
+  hd_audio_pause_music: function () {
+    var m = HDA.music;
+    if (!m || m.paused) return;
+    m.offset = HDA.position(m);
+    HDA.stopSource(m);
+    m.paused = true;
+  },
+
+  hd_audio_resume_music__deps: ['$HDA'],
+  hd_audio_resume_music: function () {
+    var m = HDA.music;
+    if (!m || !m.paused) return;
+    m.paused = false;
+    HDA.buffer(m.path).then(function (b) {
+      if (b && HDA.music === m && !m.paused && !m.source) HDA.startMusic(m, b);
+    });
+  },
+
+  hd_audio_music_volume__deps: ['$HDA'],
+  hd_audio_music_volume: function (v) {
+    HDA.musicVolume = v;
+    if (HDA.musicGain) HDA.musicGain.gain.value = v;
+  },
+
+  hd_audio_play_effect__deps: ['$HDA'],
+  hd_audio_play_effect: function (pathPtr) {
+    var path = UTF8ToString(pathPtr);
+    if (!HDA.context()) return;
+    HDA.buffer(path).then(function (b) {
+      if (!b) return;
+      var s = HDA.ctx.createBufferSource();
+      s.buffer = b;
+      s.connect(HDA.effectsGain);
+      s.onended = function () {
+        var i = HDA.effects.indexOf(s);
+        if (i >= 0) HDA.effects.splice(i, 1);
+        s.disconnect();
+      };
+      HDA.effects.push(s);
+      s.start();
+    });
+  },
+
+  hd_audio_stop_effects__deps: ['$HDA'],
+  hd_audio_stop_effects: function () {
+    HDA.effects.slice().forEach(function (s) { try { s.stop(); } catch (e) {} });
+    HDA.effects = [];
+  },
+
+  hd_audio_effects_volume__deps: ['$HDA'],
+  hd_audio_effects_volume: function (v) {
+    HDA.effectsVolume = v;
+    if (HDA.effectsGain) HDA.effectsGain.gain.value = v;
+  },
+});

@@ -1,0 +1,304 @@
+#include "host/web/WebHost.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/GameApplication.h"
+#include "app/GameSound.h"
+#include "common/EntropySeed.h"
+#include "common/GameState.h"
+#include "common/Replay.h"
+#include "app/Global.h"
+#include "engine/backend/web/WebAudio.h"
+#include "engine/backend/web/WebBackend.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/platform/AudioEngine.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/FileUtils.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "level/GameScene.h"
+#include "survival/SurviveScene.h"
+
+using hd::Director;
+using hd::Vec2;
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr const char* kStorageKeyPrefix = "hopdash:";
+
+// localStorage is synchronous: once setItem returns, a closed tab keeps what was written.
+EM_JS(void, hd_page_store, (const char* key, const char* bytes), {
+    try {
+        localStorage.setItem(UTF8ToString(key), UTF8ToString(bytes));
+    } catch (e) {
+        console.warn("hopdash: cannot keep progress in localStorage: " + e);
+    }
+});
+
+// The stored text of key, or null; the caller frees it.
+EM_JS(char*, hd_page_load, (const char* key), {
+    var text = null;
+    try { text = localStorage.getItem(UTF8ToString(key)); } catch (e) {}
+    if (text === null) return 0;
+    var size = lengthBytesUTF8(text) + 1;
+    var out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+
+EM_JS(void, hd_page_game_ended, (), {
+    if (Module.onGameEnded) Module.onGameEnded();
+});
+
+EM_JS(void, hd_page_first_frame, (), {
+    Module.firstFrameMs = performance.now();
+    if (Module.onFirstFrame) Module.onFirstFrame();
+});
+
+std::string settingsFolder() { return std::filesystem::path(WebHost::kSettingsPath).parent_path().string() + "/"; }
+
+// Copies of the player's settings files only; a replay's throw-away store stays in memory.
+void keepInLocalStorage(const std::string& path, const std::string& bytes) {
+    if (path.rfind(settingsFolder(), 0) != 0) return;
+    std::string key = kStorageKeyPrefix + std::filesystem::path(path).filename().string();
+    hd_page_store(key.c_str(), bytes.c_str());
+}
+
+// Puts the stored copy (and its backup) back into the memory file system before the store opens.
+void restoreFromLocalStorage() {
+    std::error_code ec;
+    std::filesystem::create_directories(settingsFolder(), ec);
+    for (const std::string& path : {std::string(WebHost::kSettingsPath), hd::SettingsStore::backupPath(WebHost::kSettingsPath)}) {
+        std::string key = kStorageKeyPrefix + std::filesystem::path(path).filename().string();
+        char* text = hd_page_load(key.c_str());
+        if (!text) continue;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        std::free(text);
+    }
+}
+
+}  // namespace
+
+WebHost::WebHost(WebOptions options) : options_(options) {}
+
+WebHost::~WebHost() {
+    Director& d = Director::instance();
+    d.reset();
+    d.setBackend(nullptr);
+    hd::TextureCache::instance().forgetBackend(backend_.get());
+    backend_.reset();
+    app_.reset();
+    GameSound::purge();
+    Global::purge();
+    hd::AudioEngine::setCurrent(nullptr);
+    audio_.reset();
+    hd::SettingsStore::setWrittenHook(nullptr);
+    hd::ReleasePool::instance().drain();
+}
+
+bool WebHost::start() {
+    backend_ = hd::WebBackend::create(kCanvas);
+    if (!backend_) return false;
+    Director& d = Director::instance();
+    hd::FileUtils::setResourceRoot("/Resources");
+    hd::TextureCache::instance().attachBackend(backend_.get());
+    d.setBackend(backend_.get());
+    canvasResized();
+
+    audio_ = std::make_unique<hd::WebAudio>(hd::FileUtils::resourceRoot());
+    hd::AudioEngine::setCurrent(audio_.get());
+    restoreFromLocalStorage();
+    hd::SettingsStore::setWrittenHook(&keepInLocalStorage);
+    hd::SettingsStore::open(kSettingsPath);
+
+    hd::Random::seed(options_.seed ? *options_.seed : entropySeed());  // as the desktop: each visit differs
+    if (options_.level > 0) {
+        int n = options_.level;
+        GameApplication::setFirstScene([n] { return GameScene::sceneWithLevel(n); });
+    } else if (options_.survival) {
+        GameApplication::setFirstScene([] { return SurviveScene::scene(); });
+    }
+    app_ = std::make_unique<GameApplication>();
+    if (!app_->run()) {
+        hd::logLine("web: the game could not start");
+        return false;
+    }
+    return true;
+}
+
+void WebHost::restartFresh(uint64_t seed) {
+    Director& d = Director::instance();
+    d.reset();
+    hd::clearProblemAssets();
+    pointerDown_ = false;
+    owed_ = 0;
+    hd::Random::seed(seed);
+    // A store of its own, as the simulator gives every run: the player's progress is not touched.
+    static int runs = 0;
+    std::string folder = "/tmp/hopdash-run-" + std::to_string(++runs);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    hd::SettingsStore::open(folder + "/settings.json");
+    GameSound::purge();
+    Global::purge();
+    audio_->reset();
+    app_.reset();
+    GameApplication::setFirstScene(nullptr);
+    app_ = std::make_unique<GameApplication>();
+    app_->run();
+}
+
+nlohmann::json WebHost::state() {
+    nlohmann::json j = gameState();
+    j["music"] = {{"track", audio_->musicTrack()},
+                  {"playing", audio_->isBackgroundMusicPlaying()},
+                  {"paused", audio_->musicPaused()}};
+    j["effects"] = audio_->takeEffects();
+    return j;
+}
+
+// The simulator's replay run: a fresh game on the replay's seed, the level (or the run) put in
+// place of the first screen at once, a Space tap before each listed frame's step.
+nlohmann::json WebHost::playReplay(const Replay& replay) {
+    restartFresh(replay.seed);
+    Director& d = Director::instance();
+    d.replaceScene(replay.survival ? SurviveScene::scene() : GameScene::sceneWithLevel(replay.level));
+    d.applyPendingSceneChange();
+    audio_->keepEveryEffect(true);  // the simulator's line lists every effect of the run
+    std::size_t next = 0;
+    for (int f = 0; f < replay.frames && !d.isEnded(); ++f) {
+        while (next < replay.taps.size() && replay.taps[next] == f) {
+            d.touchBegan(kKeyTapPoint);
+            d.touchEnded(kKeyTapPoint);
+            ++next;
+        }
+        stepOnce();
+    }
+    nlohmann::json end = state();
+    audio_->keepEveryEffect(false);
+    return end;
+}
+
+// ---- the loop ----
+
+void WebHost::stepOnce() { Director::instance().step(static_cast<float>(kStep)); }
+
+uint64_t WebHost::stepFrames(int n) {
+    Director& d = Director::instance();
+    for (int i = 0; i < n && !d.isEnded(); ++i) stepOnce();
+    return d.frameCount();
+}
+
+bool WebHost::frame(double nowMs) {
+    Director& d = Director::instance();
+    // The Back key ends the game between frames, so the page is told here as well as below.
+    if (d.isEnded()) {
+        hd_page_game_ended();
+        return false;
+    }
+    double elapsed = lastMs_ < 0 ? 0 : (nowMs - lastMs_) / 1000.0;
+    lastMs_ = nowMs;
+    if (!d.isAnimating() || clockHeld_) {
+        owed_ = 0;  // in the background the time away is not owed
+    } else {
+        owed_ += elapsed;
+        int steps = 0;
+        while (owed_ >= kStep && steps < kMaxStepsPerFrame && !d.isEnded()) {
+            stepOnce();
+            owed_ -= kStep;
+            ++steps;
+        }
+        // As on the desktop: after a stall the time still owed is dropped, never caught up.
+        if (owed_ >= kStep) owed_ = std::fmod(owed_, kStep);
+    }
+    if (d.isEnded()) {
+        hd_page_game_ended();
+        return false;
+    }
+    if (!d.isAnimating() || backend_->contextLost()) return true;
+    if (backend_->consumeDeviceLost()) surfaceRecreated();
+    d.render();
+    if (!firstFrameShown_) {
+        firstFrameShown_ = true;
+        hd_page_first_frame();
+    }
+    return true;
+}
+
+void WebHost::saveNextFrame(const std::string& path) { backend_->saveNextFrame(path); }
+
+// The context came back without any of its textures: the same steps as a phone's re-created
+// surface. The scene goes on as it was.
+void WebHost::surfaceRecreated() {
+    Director& d = Director::instance();
+    hd::TextureCache::instance().reloadAll();
+    d.postNotification("event_come_to_foreground");
+    d.setBackend(d.backend());
+}
+
+// ---- page events ----
+
+void WebHost::canvasResized() {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    if (cssW <= 0 || cssH <= 0) return;
+    // The drawing buffer at the screen's own pixels, so a phone's picture is sharp.
+    double ratio = emscripten_get_device_pixel_ratio();
+    emscripten_set_canvas_element_size(kCanvas, static_cast<int>(std::lround(cssW * ratio)),
+                                       static_cast<int>(std::lround(cssH * ratio)));
+    Director::instance().setFrameSize(hd::Size(static_cast<float>(cssW), static_cast<float>(cssH)));
+}
+
+void WebHost::pointerDown(Vec2 css) {
+    if (pointerDown_ || inBackground_) return;
+    pointerDown_ = true;
+    Director::instance().touchBegan(Director::instance().surfaceToDesign(css));
+}
+
+void WebHost::pointerMove(Vec2 css) {
+    if (pointerDown_) Director::instance().touchMoved(Director::instance().surfaceToDesign(css));
+}
+
+void WebHost::pointerUp(Vec2 css) {
+    if (!pointerDown_) return;
+    pointerDown_ = false;
+    Director::instance().touchEnded(Director::instance().surfaceToDesign(css));
+}
+
+void WebHost::pointerCancel() {
+    if (!pointerDown_) return;
+    pointerDown_ = false;
+    Director::instance().touchCancelled();
+}
+
+void WebHost::keyTap() {
+    if (pointerDown_ || inBackground_) return;
+    Director::instance().touchBegan(kKeyTapPoint);
+    Director::instance().touchEnded(kKeyTapPoint);
+}
+
+void WebHost::backKey() {
+    if (!inBackground_) Director::instance().backKey();
+}
+
+void WebHost::setHidden(bool hidden) {
+    if (hidden == inBackground_ || !app_) return;
+    inBackground_ = hidden;
+    if (hidden) {
+        // A touch held while leaving would never see its release.
+        pointerCancel();
+        app_->applicationDidEnterBackground();
+    } else {
+        lastMs_ = -1;  // the time away is not owed
+        app_->applicationWillEnterForeground();
+    }
+}

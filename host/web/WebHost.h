@@ -1,0 +1,95 @@
+// The web host: the page stands in for the phone. It owns the canvas's backend and the Web
+// Audio engine, runs the fixed 1/60 s steps on requestAnimationFrame as the desktop does, maps
+// pointer, touch and keys to the game's touches and Back key, turns a hidden page into the
+// background call, and keeps the settings file in localStorage.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/Math.h"
+
+struct Replay;
+
+namespace hd {
+class WebAudio;
+class WebBackend;
+}  // namespace hd
+class GameApplication;
+
+struct WebOptions {
+    std::optional<uint64_t> seed;
+    int level = 0;          // >0: start on this level instead of the home menu
+    bool survival = false;  // start on a survival run
+};
+
+class WebHost {
+public:
+    static constexpr double kStep = 1.0 / 60.0;
+    // More steps than this in one animation frame are dropped, as on the desktop.
+    static constexpr int kMaxStepsPerFrame = 4;
+    // Where Space and Up tap, in design units: no button covers it (the desktop's point).
+    static constexpr hd::Vec2 kKeyTapPoint{480, 200};
+    // The settings file in the page's memory file system; localStorage keeps a copy of it.
+    static constexpr const char* kSettingsPath = "/home/web_user/hopdash/settings.json";
+
+    explicit WebHost(WebOptions options);
+    ~WebHost();
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
+
+    // Makes the canvas's context, restores the saved settings and starts the game. False (and
+    // the reason logged) when it cannot.
+    bool start();
+    // One animation frame at page time nowMs; false once the game has ended.
+    bool frame(double nowMs);
+
+    // The frame after the next one drawn is written to path (memory file system).
+    void saveNextFrame(const std::string& path);
+    hd::WebAudio& audio() { return *audio_; }
+    bool paused() const { return inBackground_; }
+
+    // Input from the page, in CSS pixels from the canvas's top-left.
+    void pointerDown(hd::Vec2 css);
+    void pointerMove(hd::Vec2 css);
+    void pointerUp(hd::Vec2 css);
+    void pointerCancel();
+    void keyTap();
+    void backKey();
+    void setHidden(bool hidden);
+    void canvasResized();
+
+    // Ends the real-time loop's hold on the game: test code steps it by hand from now on.
+    void holdClock(bool held) { clockHeld_ = held; }
+    // Steps n frames at once (with the clock held a test plays frame by frame); the next
+    // animation frame draws the result. Returns the frame count after.
+    uint64_t stepFrames(int n);
+    // Restarts the game as a fresh simulator does: this seed, a store of its own that never
+    // reaches localStorage, the home menu.
+    void restartFresh(uint64_t seed);
+
+    // The simulator's `state`: the shared game state plus what the page's audio engine holds.
+    nlohmann::json state();
+    // Plays a replay on a fresh game as the simulator does, stepping as fast as it can; returns
+    // the final state. The game goes on live from there, on the replay's store.
+    nlohmann::json playReplay(const Replay& replay);
+
+private:
+    void surfaceRecreated();
+    void stepOnce();
+
+    WebOptions options_;
+    std::unique_ptr<hd::WebBackend> backend_;
+    std::unique_ptr<hd::WebAudio> audio_;
+    std::unique_ptr<GameApplication> app_;
+    double lastMs_ = -1;
+    double owed_ = 0;  // real time not yet turned into steps, in seconds
+    bool inBackground_ = false;
+    bool clockHeld_ = false;
+    bool firstFrameShown_ = false;
+    bool pointerDown_ = false;
+};

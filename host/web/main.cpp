@@ -1,0 +1,170 @@
+// hopdash_web: the game in the page. The page passes its URL's query as arguments
+// (?seed=N&level=N or ?survival), and calls the hd_web_* functions below from JavaScript.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "common/Replay.h"
+#include "engine/backend/web/WebAudio.h"
+#include "engine/base/Log.h"
+#include "engine/platform/SettingsStore.h"
+#include "host/web/WebHost.h"
+
+namespace {
+
+WebHost* host = nullptr;  // lives as long as the page
+
+bool isKey(const EmscriptenKeyboardEvent* e, const char* code) { return std::strcmp(e->code, code) == 0; }
+
+EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
+    bool jump = isKey(e, "Space") || isKey(e, "ArrowUp");
+    bool back = isKey(e, "Escape") || isKey(e, "Backspace");
+    if (!jump && !back) return EM_FALSE;  // every other key stays the browser's
+    if (!e->repeat) {
+        if (jump) host->keyTap();
+        else host->backKey();
+    }
+    return EM_TRUE;  // no page scroll on Space, no history step on Backspace
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    hd::Vec2 p(static_cast<float>(e->targetX), static_cast<float>(e->targetY));
+    switch (type) {
+        case EMSCRIPTEN_EVENT_MOUSEDOWN:
+            if (e->button == 0) host->pointerDown(p);
+            break;
+        case EMSCRIPTEN_EVENT_MOUSEMOVE: host->pointerMove(p); break;
+        case EMSCRIPTEN_EVENT_MOUSEUP:
+            if (e->button == 0) host->pointerUp(p);
+            break;
+        case EMSCRIPTEN_EVENT_MOUSELEAVE: host->pointerUp(p); break;
+        default: break;
+    }
+    return EM_TRUE;
+}
+
+// One touch at a time, as on the phone: the first finger down owns it until it lifts.
+long fingerId = -1;
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        hd::Vec2 p(static_cast<float>(t.targetX), static_cast<float>(t.targetY));
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART && fingerId < 0) {
+            fingerId = t.identifier;
+            host->pointerDown(p);
+        } else if (t.identifier == fingerId) {
+            if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+                host->pointerMove(p);
+            } else if (type == EMSCRIPTEN_EVENT_TOUCHEND) {
+                fingerId = -1;
+                host->pointerUp(p);
+            } else if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
+                fingerId = -1;  // the browser took the touch (a gesture): nothing is activated
+                host->pointerCancel();
+            }
+        }
+    }
+    return EM_TRUE;  // no mouse events copied from the touch: they would tap twice
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    host->setHidden(e->hidden);
+    return EM_FALSE;
+}
+
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
+    host->canvasResized();
+    return EM_FALSE;
+}
+
+EM_BOOL onAnimationFrame(double nowMs, void*) { return host->frame(nowMs) ? EM_TRUE : EM_FALSE; }
+
+void listen() {
+    const char* canvas = "#canvas";
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, onKeyDown);
+    emscripten_set_mousedown_callback(canvas, nullptr, true, onMouse);
+    emscripten_set_mousemove_callback(canvas, nullptr, true, onMouse);
+    emscripten_set_mouseup_callback(canvas, nullptr, true, onMouse);
+    emscripten_set_mouseleave_callback(canvas, nullptr, true, onMouse);
+    emscripten_set_touchstart_callback(canvas, nullptr, true, onTouch);
+    emscripten_set_touchmove_callback(canvas, nullptr, true, onTouch);
+    emscripten_set_touchend_callback(canvas, nullptr, true, onTouch);
+    emscripten_set_touchcancel_callback(canvas, nullptr, true, onTouch);
+    emscripten_set_visibilitychange_callback(nullptr, true, onVisibility);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, onResize);
+}
+
+bool parseNumber(const std::string& text, long long& out) {
+    char* end = nullptr;
+    out = std::strtoll(text.c_str(), &end, 10);
+    return !text.empty() && end && *end == '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    WebOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        long long n = 0;
+        if (a == "--survival") {
+            options.survival = true;
+        } else if ((a == "--seed" || a == "--level") && i + 1 < argc && parseNumber(argv[i + 1], n) && n >= 0) {
+            if (a == "--seed") options.seed = static_cast<uint64_t>(n);
+            else if (n >= 1 && n <= 50) options.level = static_cast<int>(n);
+            ++i;
+        } else {
+            hd::logLine("web: ignored argument " + a);
+        }
+    }
+    host = new WebHost(options);
+    if (!host->start()) {
+        EM_ASM({ if (Module.onStartFailed) Module.onStartFailed(); });
+        return 1;
+    }
+    listen();
+    emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
+    return 0;
+}
+
+// ---- what the page and its tests call ----
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void hd_web_shot(const char* path) { host->saveNextFrame(path); }
+EMSCRIPTEN_KEEPALIVE void hd_web_hold_clock(int held) { host->holdClock(held != 0); }
+EMSCRIPTEN_KEEPALIVE int hd_web_paused() { return host->paused() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE double hd_web_step(int frames) { return static_cast<double>(host->stepFrames(frames)); }
+
+// The simulator's `state` line. The text lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* hd_web_state() {
+    static std::string text;
+    text = host->state().dump();
+    return text.c_str();
+}
+
+// Plays a replay's text on a fresh game and returns its final `state` line, or {"error": ...}.
+EMSCRIPTEN_KEEPALIVE const char* hd_web_replay(const char* replayText) {
+    static std::string text;
+    std::istringstream in(replayText ? replayText : "");
+    std::string error;
+    auto replay = Replay::parse(in, error);
+    text = replay ? host->playReplay(*replay).dump() : nlohmann::json{{"error", error}}.dump();
+    return text.c_str();
+}
+
+// The settings store as JSON, as the simulator's `store` prints it. The text lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* hd_web_store() {
+    static std::string text;
+    text = hd::SettingsStore::instance().toJson().dump();
+    return text.c_str();
+}
+
+}  // extern "C"

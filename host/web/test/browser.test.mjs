@@ -1,0 +1,219 @@
+// The web build played in Debian's Chromium: loading, input, sound, the hidden page, saved
+// progress, a lost WebGL context, and every stored replay against the native simulator.
+// Run by ./hopdash test (host/web/web.sh --test). When Chromium or the build is missing it says
+// why and skips.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { promisify } from 'node:util';
+
+import {
+  SIM, SOURCE, followReplay, holdClock, homeToLevel1, launch, missingPart, openGame, pictureStats,
+  readReplay, serve, state, step, stepUntil, store, waitFirstFrame,
+} from './game.mjs';
+
+const run = promisify(execFile);
+const why = await missingPart();
+if (why) console.log(`# browser test skipped: ${why}`);
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+describe('the game in Chromium', { skip: why || false }, () => {
+  let server, browser;
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+  });
+  after(async () => {
+    await browser?.close();
+    server?.stop();
+  });
+
+  const notBlack = (pic) => {
+    assert.ok(pic.mean > 12 && pic.colours > 24, `a blank picture: ${JSON.stringify(pic)}`);
+  };
+
+  test('loads with no missing asset, home music set and a picture drawn', async () => {
+    const page = await openGame(browser, server.url, { query: '?seed=1' });
+    await sleep(500);
+    const s = await state(page);
+    assert.equal(s.scene, 'HomeScene');
+    assert.deepEqual(s.missingAssets, []);
+    assert.equal(s.music.track, 'home.mp3');
+    assert.equal(s.music.playing, true);
+    assert.equal(await page.evaluate(() => Module.hdAudio.music && Module.hdAudio.music.path), '/Resources/home.mp3');
+    notBlack(await pictureStats(page));
+    assert.ok(await page.locator('#status').isHidden(), 'the loading notice still shows');
+    assert.deepEqual(page.problems, []);
+    await page.context().close();
+  });
+
+  test('the canvas keeps 3:2 inside any page, bars in the page', async (t) => {
+    const pages = [
+      { name: 'the design size', width: 960, height: 640 },
+      { name: 'a wide window', width: 1400, height: 600 },
+      { name: 'a phone in landscape', width: 844, height: 390 },
+      { name: 'a phone upright', width: 390, height: 844 },
+    ];
+    const ctx = await browser.newContext({ viewport: pages[0], hasTouch: true });
+    const page = await openGame(browser, server.url, { context: ctx });
+    for (const v of pages) {
+      await t.test(v.name, async () => {
+        await page.setViewportSize({ width: v.width, height: v.height });
+        await sleep(100);
+        const box = await page.locator('#canvas').boundingBox();
+        assert.ok(Math.abs(box.width / box.height - 1.5) < 0.01, `${box.width}x${box.height}`);
+        // As large as fits: one side fills the page, the other is centred.
+        assert.ok(Math.abs(Math.max(box.width / v.width, box.height / v.height) - 1) < 0.01);
+        assert.ok(Math.abs(box.x * 2 + box.width - v.width) < 2 && Math.abs(box.y * 2 + box.height - v.height) < 2);
+        // The drawing buffer follows, so taps land where the picture is.
+        const buffer = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+        assert.ok(Math.abs(buffer[0] - box.width) <= 1 && Math.abs(buffer[1] - box.height) <= 1, String(buffer));
+      });
+    }
+    await ctx.close();
+  });
+
+  test('a click on play, a finger on level 1, then Space starts the run and the hero moves', async () => {
+    const page = await openGame(browser, server.url, { query: '?seed=1' });
+    await holdClock(page);
+    const inLevel = await homeToLevel1(page);
+    assert.equal(inLevel.level.number, 1);
+    // The click was the page's first gesture: the browser lets sound start from it.
+    assert.equal(await page.evaluate(() => Module.hdAudio.ctx.state), 'running');
+    const waiting = await stepUntil(page, (s) => s.scene === 'GameScene' && !s.level.busy, 240);
+    assert.equal(waiting.level.started, false);
+    await step(page, 30);
+    const still = await state(page);
+    assert.equal(still.hero.x, waiting.hero.x, 'the hero set off before Space');
+    await page.keyboard.press('Space');
+    await step(page, 60);
+    const going = await state(page);
+    assert.equal(going.level.started, true);
+    assert.ok(going.hero.x > waiting.hero.x + 50, `hero at ${going.hero.x}, from ${waiting.hero.x}`);
+    notBlack(await pictureStats(page));
+    assert.deepEqual(page.problems, []);
+    await page.context().close();
+  });
+
+  test('a hidden page stops its frames and pauses the music; shown again, both go on', async () => {
+    const page = await openGame(browser, server.url, { query: '?seed=1' });
+    await page.keyboard.press('Shift');  // a gesture, so the browser lets the music sound
+    await page.waitForFunction(() => Module.hdAudio.music && Module.hdAudio.music.source, null, { timeout: 10000 });
+    // Headless Chromium keeps every page visible: the page is told it is hidden as a browser
+    // tells it, by document.hidden and a visibilitychange event.
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+
+    await sleep(800);
+    await setHidden(true);
+    const hiddenAt = await state(page);
+    const stoppedAt = await page.evaluate(() => Module.hdAudio.music.offset);
+    assert.ok(stoppedAt > 0.3, `the music was paused at ${stoppedAt} s`);
+    await sleep(500);
+    const later = await state(page);
+    assert.equal(later.frame, hiddenAt.frame, 'frames went on while hidden');
+    assert.equal(later.animating, false);
+    assert.equal(later.music.paused, true);
+    assert.deepEqual(await page.evaluate(() => [Module.hdAudio.music.paused, !!Module.hdAudio.music.source]), [true, false]);
+
+    await setHidden(false);
+    await sleep(500);
+    const shown = await state(page);
+    assert.ok(shown.frame > later.frame + 5, `frames did not go on (${later.frame} -> ${shown.frame})`);
+    assert.equal(shown.music.paused, false);
+    await page.waitForFunction(() => !Module.hdAudio.music.paused && Module.hdAudio.music.source, null, { timeout: 5000 });
+    // Where it stopped, not from the top.
+    const resumedAt = await page.evaluate(() => Module.hdAudio.position(Module.hdAudio.music));
+    assert.ok(resumedAt >= stoppedAt && resumedAt < stoppedAt + 1, `resumed at ${resumedAt} s, paused at ${stoppedAt} s`);
+    assert.deepEqual(page.problems, []);
+    await page.context().close();
+  });
+
+  test('a level passed is still passed after a reload', async () => {
+    const ctx = await browser.newContext({ viewport: { width: 960, height: 640 }, hasTouch: true });
+    const page = await openGame(browser, server.url, { query: '?seed=1', context: ctx });
+    const fresh = await store(page);
+    await holdClock(page);
+    await homeToLevel1(page);
+    await followReplay(page, readReplay(path.join(SOURCE, 'tests/replays/level01.replay')));
+    const done = await stepUntil(page, (s) => 'level' in s && s.level.resultShown, 600);
+    assert.ok(done.level.starCount > 0, JSON.stringify(done.level));
+    const passed = await store(page);
+    assert.notDeepEqual(passed, fresh, 'passing level 1 stored nothing');
+
+    await page.reload();
+    await waitFirstFrame(page);
+    // Each start of the game is counted; everything else is as it was.
+    assert.deepEqual(await store(page), { ...passed, keyGamePlayTotal: passed.keyGamePlayTotal + 1 });
+    assert.equal(await page.evaluate(() => localStorage.length > 0), true);
+    assert.deepEqual(page.problems, []);
+    await ctx.close();
+  });
+
+  test('Back on the home menu ends the game, and the page offers a new start', async () => {
+    const page = await openGame(browser, server.url, { query: '?seed=1' });
+    assert.ok(await page.locator('#ended').isHidden());
+    await page.keyboard.press('Escape');
+    await page.locator('#ended').waitFor({ state: 'visible', timeout: 5000 });
+    const s = await state(page);
+    assert.equal(s.running, false);
+    await page.locator('#again').click();
+    await waitFirstFrame(page);
+    assert.equal((await state(page)).running, true);
+    assert.ok(await page.locator('#ended').isHidden());
+    assert.deepEqual(page.problems, []);
+    await page.context().close();
+  });
+
+  test('a lost and restored WebGL context draws again', async () => {
+    const page = await openGame(browser, server.url, { query: '?seed=1' });
+    await sleep(300);
+    const before = await pictureStats(page);
+    notBlack(before);
+    await page.evaluate(() => {
+      window.loseContext = Module.canvas.getContext('webgl').getExtension('WEBGL_lose_context');
+      window.loseContext.loseContext();
+    });
+    await sleep(300);
+    assert.equal(await page.evaluate(() => Module.canvas.getContext('webgl').isContextLost()), true);
+    const during = await state(page);
+    await page.evaluate(() => window.loseContext.restoreContext());
+    await sleep(600);
+    const after = await state(page);
+    assert.ok(after.frame > during.frame, 'the game stopped with its context');
+    const again = await pictureStats(page);
+    notBlack(again);
+    // The same menu as before, not a picture with its textures gone.
+    assert.ok(Math.abs(again.mean - before.mean) < before.mean * 0.15, `${JSON.stringify(before)} -> ${JSON.stringify(again)}`);
+    assert.deepEqual(after.missingAssets, []);
+    assert.deepEqual(page.problems, []);
+    await page.context().close();
+  });
+
+  test('each stored replay ends in the native simulator\'s state line', async (t) => {
+    const dir = path.join(SOURCE, 'tests/replays');
+    const files = fs.readdirSync(dir).filter((f) => f.endsWith('.replay')).sort();
+    assert.ok(files.length > 0);
+    // The native runs go on beside the page's.
+    const native = new Map(files.map((f) => [f, run(SIM, ['--replay', path.join(dir, f)], { maxBuffer: 1 << 24 })]));
+    const page = await openGame(browser, server.url, { query: '?seed=1' });
+    await holdClock(page);
+    for (const f of files) {
+      await t.test(f, async () => {
+        const text = fs.readFileSync(path.join(dir, f), 'utf8');
+        const web = JSON.parse(await page.evaluate((r) => Module.ccall('hd_web_replay', 'string', ['string'], [r]), text));
+        const { stdout } = await native.get(f);
+        const lines = stdout.trim().split('\n');
+        assert.deepEqual(web, JSON.parse(lines[lines.length - 1]));
+      });
+    }
+    assert.deepEqual(page.problems, []);
+    await page.context().close();
+  });
+});

@@ -1,0 +1,220 @@
+// The web build's figures (./hopdash web --bench): file sizes raw and gzipped, page load to the
+// first frame, CPU per second of play in headless Chromium beside the desktop build's in the
+// same run, and screenshots of the page beside the desktop's. Medians; nothing here fails on a
+// number. Writes build-web/figures.json and build-web/shots/.
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+import {
+  SIM, SOURCE, WEB_DIR, followReplay, holdClock, homeToLevel1, launch, missingPart, openGame, readReplay, serve,
+  step, stepUntil,
+} from './game.mjs';
+
+const DESKTOP = path.join(SOURCE, 'build/hopdash_desktop');
+const LEVEL1 = path.join(SOURCE, 'tests/replays/level01.replay');
+const SECONDS = 10;  // of play for each CPU figure
+const shots = path.join(WEB_DIR, 'shots');
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const figures = {};
+const say = (line) => console.log(line);
+
+const why = await missingPart();
+if (why) {
+  say(`web figures skipped: ${why}`);
+  process.exit(0);
+}
+fs.mkdirSync(shots, { recursive: true });
+
+// ---- sizes ----
+figures.sizes = {};
+for (const f of ['hopdash_web.wasm', 'hopdash_web.js', 'hopdash_web.data', 'index.html', 'page.js']) {
+  const bytes = fs.readFileSync(path.join(WEB_DIR, f));
+  const gz = zlib.gzipSync(bytes, { level: 9 }).length;
+  figures.sizes[f] = { raw: bytes.length, gzip: gz };
+  say(`size ${f}: ${(bytes.length / 1024).toFixed(0)} KiB raw, ${(gz / 1024).toFixed(0)} KiB gzipped`);
+}
+
+// ---- CPU seconds of a process tree, from /proc ----
+const TICK = 100;  // USER_HZ on Linux
+function tree(root) {
+  const kids = new Map();
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!kids.has(ppid)) kids.set(ppid, []);
+      kids.get(ppid).push(Number(d));
+    } catch { /* gone meanwhile */ }
+  }
+  const all = [root];
+  for (let i = 0; i < all.length; ++i) all.push(...(kids.get(all[i]) || []));
+  return all;
+}
+// CPU seconds of the browser's processes (all of this script's descendants but the server's
+// group), by Chromium's process type: browser, renderer, gpu-process, utility...
+function cpuSeconds(skip) {
+  const byType = {};
+  const skipped = new Set(tree(skip));
+  for (const pid of tree(process.pid).slice(1).filter((p) => !skipped.has(p))) {
+    try {
+      const s = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const f = s.slice(s.lastIndexOf(')') + 2).split(' ');
+      const type = (fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([a-z-]+)/) || [, 'browser'])[1];
+      byType[type] = (byType[type] || 0) + (Number(f[11]) + Number(f[12])) / TICK;  // utime, stime
+    } catch { /* gone meanwhile */ }
+  }
+  return byType;
+}
+const total = (byType) => Object.values(byType).reduce((a, b) => a + b, 0);
+
+const server = await serve();
+let browser;
+try {
+  browser = await launch();
+  // ---- load to first frame ----
+  const loads = [];
+  for (let i = 0; i < 5; ++i) {
+    const page = await openGame(browser, server.url, { query: '?seed=1' });
+    loads.push(await page.evaluate(() => Module.firstFrameMs));
+    await page.context().close();
+  }
+  figures.firstFrameMs = median(loads);
+  say(`page load to first frame: ${figures.firstFrameMs.toFixed(0)} ms (median of 5, served on loopback)`);
+
+  // ---- CPU per second of play: level 1 started with Space, then live ----
+  const runs = [];
+  for (let i = 0; i < 3; ++i) {
+    const page = await openGame(browser, server.url, { query: '?seed=1&level=1' });
+    await sleep(1000);
+    await page.keyboard.press('Space');
+    const c0 = cpuSeconds(server.pid);
+    const t0 = performance.now();
+    const f0 = await page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._hd_web_state())).frame);
+    await sleep(SECONDS * 1000);
+    const f1 = await page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._hd_web_state())).frame);
+    const wall = (performance.now() - t0) / 1000;
+    const c1 = cpuSeconds(server.pid);
+    const parts = Object.fromEntries(Object.keys(c1).map((k) => [k, (c1[k] - (c0[k] || 0)) / wall]));
+    runs.push({ cpu: total(parts), parts, steps: (f1 - f0) / wall });
+    await page.context().close();
+  }
+  figures.chromiumCpuPerSecond = median(runs.map((r) => r.cpu));
+  figures.chromiumStepsPerSecond = median(runs.map((r) => r.steps));
+  figures.chromiumCpuPerSecondByProcess = Object.fromEntries(Object.keys(runs[0].parts).map((k) => [k, median(runs.map((r) => r.parts[k] || 0))]));
+  say(`headless Chromium (SwiftShader WebGL), level 1 in play: ${figures.chromiumCpuPerSecond.toFixed(3)} CPU s per s, ` +
+      `all its processes (median of 3 x ${SECONDS} s; ${figures.chromiumStepsPerSecond.toFixed(1)} game steps per s)`);
+  say(`  of which, by process: ${Object.entries(figures.chromiumCpuPerSecondByProcess).map(([k, v]) => `${k} ${v.toFixed(3)}`).join(', ')}`);
+
+  // ---- the same browser drawing nothing but a cleared WebGL canvas of the same size, for scale ----
+  {
+    const ctx = await browser.newContext({ viewport: { width: 960, height: 640 } });
+    const page = await ctx.newPage();
+    await page.setContent(`<canvas id=c width=960 height=640 style="width:960px;height:640px"></canvas><script>
+      const gl = document.getElementById('c').getContext('webgl');
+      (function f() { gl.clearColor(0.3, 0.7, 1, 1); gl.clear(gl.COLOR_BUFFER_BIT); requestAnimationFrame(f); })();
+      </script>`);
+    await sleep(1000);
+    const c0 = cpuSeconds(server.pid);
+    const t0 = performance.now();
+    await sleep(SECONDS * 1000);
+    figures.chromiumEmptyWebglCpuPerSecond = (total(cpuSeconds(server.pid)) - total(c0)) / ((performance.now() - t0) / 1000);
+    say(`headless Chromium, a cleared WebGL canvas of 960x640 and nothing else: ${figures.chromiumEmptyWebglCpuPerSecond.toFixed(3)} CPU s per s`);
+    await ctx.close();
+  }
+
+  // ---- screenshots of the page ----
+  {
+    const page = await openGame(browser, server.url, { query: '?seed=1' });
+    await holdClock(page);
+    await stepUntil(page, (s) => s.frame >= 90, 120);
+    await sleep(100);
+    await page.locator('#canvas').screenshot({ path: path.join(shots, 'web-home.png') });
+    const play = await page.locator('#canvas').boundingBox();
+    await page.mouse.click(play.x + (300 * play.width) / 960, play.y + ((640 - 176) * play.height) / 640);
+    await stepUntil(page, (s) => 'select' in s && s.scene === 'SelectLevelScene', 120);
+    await step(page, 60);
+    await sleep(100);
+    await page.locator('#canvas').screenshot({ path: path.join(shots, 'web-select.png') });
+    await page.context().close();
+  }
+  {
+    const page = await openGame(browser, server.url, { query: '?seed=1' });
+    await holdClock(page);
+    await homeToLevel1(page);
+    await followReplay(page, readReplay(LEVEL1), 200);
+    await sleep(100);
+    await page.locator('#canvas').screenshot({ path: path.join(shots, 'web-level1.png') });
+    await page.context().close();
+  }
+  // A phone held sideways (the whole page, the bars included), at its own pixel density.
+  {
+    const ctx = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+    const page = await openGame(browser, server.url, { query: '?seed=1', context: ctx });
+    await holdClock(page);
+    await stepUntil(page, (s) => s.frame >= 90, 120);
+    await sleep(100);
+    await page.screenshot({ path: path.join(shots, 'web-phone-landscape.png') });
+    await ctx.close();
+  }
+} finally {
+  await browser?.close();
+  server.stop();
+}
+
+// ---- the desktop build, in the same run ----
+function withDisplay() {
+  if (process.env.DISPLAY) return { env: { ...process.env }, stop: () => {} };
+  let n = 91;
+  while (n < 120 && (fs.existsSync(`/tmp/.X11-unix/X${n}`) || fs.existsSync(`/tmp/.X${n}-lock`))) ++n;
+  try {
+    execFileSync('sh', ['-c', 'command -v Xvfb']);
+  } catch {
+    return null;
+  }
+  const xvfb = spawn('Xvfb', [`:${n}`, '-screen', '0', '1280x800x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
+  return { env: { ...process.env, DISPLAY: `:${n}` }, stop: () => xvfb.kill(), wait: () => fs.existsSync(`/tmp/.X11-unix/X${n}`) };
+}
+// Wall and CPU seconds (user and system, by bash's own time) of one run of argv.
+function timedRun(argv, env) {
+  const res = spawnSync('bash', ['-c', 'TIMEFORMAT="%R %U %S"; { time "$@" >/dev/null 2>&1; } 2>&1', 'timed', ...argv],
+    { env, encoding: 'utf8' });
+  const [wall, user, sys] = res.stdout.trim().split(/\s+/).map(Number);
+  return { wall, cpu: user + sys };
+}
+
+const display = fs.existsSync(DESKTOP) ? withDisplay() : null;
+if (!display) {
+  say('desktop: no build or no display (Xvfb); desktop figures skipped');
+} else {
+  for (let i = 0; i < 50 && display.wait && !display.wait(); ++i) await sleep(100);
+  display.env.SDL_AUDIODRIVER = display.env.SDL_AUDIODRIVER || 'dummy';
+  const settings = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'hopdash-web-figures-')), 'settings.json');
+  try {
+    for (const [label, extra] of [['software renderer', ['--software']], ['default renderer', []]]) {
+      const runs = [0, 1, 2].map(() => timedRun([DESKTOP, '--settings', settings, '--replay', LEVEL1,
+        '--frames', String(SECONDS * 60), ...extra], display.env));
+      const cpu = median(runs.map((r) => r.cpu / r.wall));
+      figures[`desktop ${label} CpuPerSecond`] = cpu;
+      say(`desktop, ${label}, on ${process.env.DISPLAY ? 'this display' : 'Xvfb'}: ${cpu.toFixed(3)} CPU s per s ` +
+          `(median of 3 x ${SECONDS} s of level 1 from its replay)`);
+    }
+    execFileSync(DESKTOP, ['--settings', settings, '--seed', '1', '--software', '--frames', '90',
+      '--shot', path.join(shots, 'desktop-home.png')], { env: display.env, stdio: 'ignore' });
+    execFileSync(DESKTOP, ['--settings', settings, '--software', '--replay', LEVEL1, '--frames', '200',
+      '--shot', path.join(shots, 'desktop-level1.png')], { env: display.env, stdio: 'ignore' });
+  } finally {
+    display.stop();
+  }
+}
+// The desktop cannot be steered to the level list from its command line; the simulator's
+// software picture of the same frame stands in for it.
+execFileSync(SIM, ['--seed', '1', '-e', `wait 1.5; tap 300 176; wait 2; shot ${path.join(shots, 'sim-select.png')}`],
+  { stdio: 'ignore' });
+
+fs.writeFileSync(path.join(WEB_DIR, 'figures.json'), JSON.stringify(figures, null, 1) + '\n');
+say(`figures in ${path.join(WEB_DIR, 'figures.json')}, screenshots in ${shots}`);

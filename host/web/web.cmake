@@ -1,0 +1,54 @@
+# The web build (emscripten, from ./hopdash web): engine, game, the web backend and the web host
+# in one wasm module, the assets packed beside it, our own page. No SDL, no tests here.
+# HOPDASH_WEB_DEPS is the staging folder host/web/toolchain.sh fills: include/ with links to the
+# header-only libraries (nlohmann, stb) and tinyxml2/ with its Debian source.
+set(HOPDASH_WEB_DEPS "" CACHE PATH "staging folder of the web build's dependencies")
+if(NOT EXISTS "${HOPDASH_WEB_DEPS}/tinyxml2/tinyxml2.cpp" OR NOT EXISTS "${HOPDASH_WEB_DEPS}/include/nlohmann/json.hpp")
+  message(FATAL_ERROR "HOPDASH_WEB_DEPS (${HOPDASH_WEB_DEPS}) lacks tinyxml2/ or include/: run ./hopdash web")
+endif()
+set(HOPDASH_WEB_RESOURCES "${CMAKE_SOURCE_DIR}/Resources" CACHE PATH "generated assets to pack")
+
+# As the native builds: asserts stay on in what testers play.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2")
+set(CMAKE_C_FLAGS_RELEASE "-O2")
+# exceptions: the JSON reader throws on a bad file and the engine catches it
+add_compile_options(-fexceptions -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+
+add_library(hd_tinyxml2 STATIC "${HOPDASH_WEB_DEPS}/tinyxml2/tinyxml2.cpp")
+target_include_directories(hd_tinyxml2 SYSTEM PUBLIC "${HOPDASH_WEB_DEPS}/tinyxml2")
+target_compile_options(hd_tinyxml2 PRIVATE -w)
+
+file(GLOB_RECURSE WEB_ENGINE_SOURCES CONFIGURE_DEPENDS engine/*.cpp)
+list(FILTER WEB_ENGINE_SOURCES EXCLUDE REGEX "engine/backend/")
+file(GLOB WEB_BACKEND_SOURCES CONFIGURE_DEPENDS engine/backend/web/*.cpp)
+file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS Classes/*.cpp)
+file(GLOB WEB_COMMON_SOURCES CONFIGURE_DEPENDS common/*.cpp)
+file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS host/web/*.cpp)
+# stb is not written for our warning flags
+set_source_files_properties(engine/backend/web/StbImage.cpp PROPERTIES COMPILE_OPTIONS "-w")
+
+add_executable(hopdash_web ${WEB_ENGINE_SOURCES} ${WEB_BACKEND_SOURCES} ${WEB_GAME_SOURCES} ${WEB_COMMON_SOURCES} ${WEB_HOST_SOURCES})
+target_include_directories(hopdash_web PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/Classes)
+target_include_directories(hopdash_web SYSTEM PRIVATE "${HOPDASH_WEB_DEPS}/include")
+target_link_libraries(hopdash_web PRIVATE hd_tinyxml2)
+set_target_properties(hopdash_web PROPERTIES SUFFIX ".js")
+set(HOPDASH_WEB_EXPORTS "_main,_malloc,_free,_hd_web_shot,_hd_web_hold_clock,_hd_web_paused,_hd_web_store,_hd_web_state,_hd_web_replay,_hd_web_step")
+target_link_options(hopdash_web PRIVATE
+  -fexceptions
+  -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web
+  -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
+  -sEXPORTED_FUNCTIONS=${HOPDASH_WEB_EXPORTS}
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString
+  --js-library "${CMAKE_SOURCE_DIR}/engine/backend/web/web_audio.js"
+  "SHELL:--preload-file ${HOPDASH_WEB_RESOURCES}@/Resources")
+set_property(TARGET hopdash_web APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/engine/backend/web/web_audio.js")
+# The assets are packed at the link: a regenerated or new asset links again, or the page would
+# serve the old pack.
+file(GLOB_RECURSE WEB_RESOURCE_FILES CONFIGURE_DEPENDS "${HOPDASH_WEB_RESOURCES}/*")
+set_property(TARGET hopdash_web APPEND PROPERTY LINK_DEPENDS ${WEB_RESOURCE_FILES})
+
+# The page beside the module.
+foreach(f index.html page.js)
+  configure_file("${CMAKE_SOURCE_DIR}/host/web/${f}" "${CMAKE_BINARY_DIR}/${f}" COPYONLY)
+endforeach()

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The web build (called by ./hopdash web, after the native build has made Resources/):
+#   web.sh [--port P] [--host ADDR]   build into build-web/ and serve the game (default 127.0.0.1:8080)
+#   web.sh --build                    build only
+#   web.sh --test                     build, then run the browser test in Chromium
+#   web.sh --bench                    build, then the web figures (sizes, load, CPU) and screenshots
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+OUT="$ROOT/build-web"
+say() { printf 'hopdash web: %s\n' "$*" >&2; }
+
+port=8080 host=127.0.0.1 mode=serve
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --port) port="${2:?--port needs a number}"; shift 2 ;;
+    --host) host="${2:?--host needs an address}"; shift 2 ;;
+    --build) mode=build; shift ;;
+    --test) mode=test; shift ;;
+    --bench) mode=bench; shift ;;
+    *) say "unknown option $1 (--port P, --host ADDR, --build, --test, --bench)"; exit 2 ;;
+  esac
+done
+
+# In a test run a toolchain that cannot be had (no package archive, no source package) is this
+# machine's problem, not the game's: the browser test says so and is skipped.
+skip() { say "browser test SKIPPED: $*"; exit 0; }
+if ! "$ROOT/host/web/toolchain.sh" "$OUT/deps"; then
+  [ "$mode" = test ] && skip "emscripten, chromium or tinyxml2's source could not be installed from Debian"
+  say "the web toolchain could not be installed"; exit 1
+fi
+# Debian's em++ finds its acorn only through NODE_PATH.
+export NODE_PATH=/usr/share/nodejs
+if [ ! -f "$OUT/CMakeCache.txt" ]; then
+  emcmake cmake -S "$ROOT" -B "$OUT" -DCMAKE_BUILD_TYPE=Release -DHOPDASH_WEB_DEPS="$OUT/deps" \
+    -DHOPDASH_WEB_RESOURCES="$ROOT/Resources" >"$OUT/configure.log" 2>&1 \
+    || { cat "$OUT/configure.log"; say "configure failed"; exit 1; }
+fi
+if ! cmake --build "$OUT" -j "${HOPDASH_JOBS:-8}" >"$OUT/build.log" 2>&1; then
+  grep -E -B2 -A6 'error' "$OUT/build.log" | head -80
+  say "build failed; the whole log is $OUT/build.log"
+  exit 1
+fi
+
+case "$mode" in
+  build) say "built in $OUT" ;;
+  test|bench)
+    test_dir="$ROOT/host/web/test"
+    if [ ! -d "$test_dir/node_modules/playwright-core" ] || [ "$test_dir/package-lock.json" -nt "$test_dir/node_modules" ]; then
+      (cd "$test_dir" && npm ci --no-audit --no-fund --silent) || skip "npm could not install playwright-core from its lockfile"
+    fi
+    [ -x "$ROOT/build/hopdash_sim" ] || { say "no native simulator in build/ (./hopdash test builds it)"; exit 1; }
+    export HOPDASH_WEB_DIR="$OUT" HOPDASH_SOURCE_DIR="$ROOT" HOPDASH_SIM="$ROOT/build/hopdash_sim"
+    if [ "$mode" = test ]; then
+      node --test --test-reporter=spec "$test_dir/browser.test.mjs"
+    else
+      node "$test_dir/figures.mjs"
+    fi
+    ;;
+  serve)
+    [ "$host" = 127.0.0.1 ] || say "serving on $host: any machine that reaches it can play"
+    exec python3 "$ROOT/host/web/serve.py" "$OUT" --port "$port" --host "$host"
+    ;;
+esac
