@@ -179,6 +179,9 @@ bool mapsSdl(const ProgramRun& r) { return r.err.find("libSDL2-2.0.so") != std::
 // SDL and the sixty libraries it brings cost a fresh run more than a whole replay: a run that
 // takes no picture must not load them, and one that does must still draw.
 TEST(SimulatorProgram, LoadsSdlOnlyForItsFirstPicture) {
+#ifdef HOPDASH_TOOLS_LINK_SHOTS
+    GTEST_SKIP() << "this build links the drawing backend into the simulator";
+#endif
     ProgramRun play = simulatorProcess("--replay " + std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level01.replay");
     ASSERT_EQ(play.status, 0);
     EXPECT_FALSE(mapsSdl(play)) << "a replay without pictures loaded SDL";
