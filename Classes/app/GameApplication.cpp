@@ -1,6 +1,8 @@
 #include "app/GameApplication.h"
 
+#include "level/GameScene.h"
 #include "menus/HomeScene.h"
+#include "survival/SurviveScene.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
@@ -15,6 +17,15 @@ std::function<Scene*()>& firstSceneMaker() {
 }  // namespace
 
 void GameApplication::setFirstScene(std::function<Scene*()> make) { firstSceneMaker() = std::move(make); }
+
+void GameApplication::startOn(int level, bool survival) {
+    if (level > 0)
+        setFirstScene([level] { return GameScene::sceneWithLevel(level); });
+    else if (survival)
+        setFirstScene([] { return SurviveScene::scene(); });
+    else
+        setFirstScene(nullptr);
+}
 
 Scene* GameApplication::makeFirstScene() {
     if (firstSceneMaker()) return firstSceneMaker()();

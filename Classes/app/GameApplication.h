@@ -20,5 +20,7 @@ public:
 
     // What the first scene is; the hosts' "start on level N" shortcut sets another.
     static void setFirstScene(std::function<hd::Scene*()> make);
+    // The hosts' shortcut: level n when n > 0, else a survival run if asked, else the home menu.
+    static void startOn(int level, bool survival);
     static hd::Scene* makeFirstScene();
 };

@@ -124,12 +124,7 @@ bool DesktopHost::start() {
         // has its sound on.
         Global::sharedGlobal()->setup();
     }
-    if (options_.level > 0) {
-        int n = options_.level;
-        GameApplication::setFirstScene([n] { return GameScene::sceneWithLevel(n); });
-    } else if (options_.survival) {
-        GameApplication::setFirstScene([] { return SurviveScene::scene(); });
-    }
+    GameApplication::startOn(options_.level, options_.survival);
 
     app_ = std::make_unique<GameApplication>();
     if (!app_->run()) {

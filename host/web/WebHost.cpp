@@ -121,12 +121,7 @@ bool WebHost::start() {
     hd::SettingsStore::open(kSettingsPath);
 
     hd::Random::seed(options_.seed ? *options_.seed : entropySeed());  // as the desktop: each visit differs
-    if (options_.level > 0) {
-        int n = options_.level;
-        GameApplication::setFirstScene([n] { return GameScene::sceneWithLevel(n); });
-    } else if (options_.survival) {
-        GameApplication::setFirstScene([] { return SurviveScene::scene(); });
-    }
+    GameApplication::startOn(options_.level, options_.survival);
     app_ = std::make_unique<GameApplication>();
     if (!app_->run()) {
         hd::logLine("web: the game could not start");

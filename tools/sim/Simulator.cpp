@@ -70,14 +70,7 @@ Simulator::Simulator(const SimOptions& options) : options_(options) {
     AudioEngine::setCurrent(audio_.get());
 
     d.setFrameSize(Size(static_cast<float>(options_.surfaceWidth), static_cast<float>(options_.surfaceHeight)));
-    if (options_.startLevel > 0) {
-        int n = options_.startLevel;
-        GameApplication::setFirstScene([n] { return GameScene::sceneWithLevel(n); });
-    } else if (options_.startSurvival) {
-        GameApplication::setFirstScene([] { return SurviveScene::scene(); });
-    } else {
-        GameApplication::setFirstScene(nullptr);
-    }
+    GameApplication::startOn(options_.startLevel, options_.startSurvival);
     app_ = std::make_unique<GameApplication>();
     app_->run();
 }
