@@ -45,6 +45,15 @@ void writeFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+// The temporary files a writer makes beside path ("settings.json.tmp.XXXXXX").
+int temporariesBeside(const std::string& path) {
+    const std::string prefix = fs::path(path).filename().string() + ".tmp";
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) ++n;
+    return n;
+}
+
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 class SettingsStoreFile : public ::testing::Test {
@@ -452,7 +461,7 @@ TEST_F(SettingsStoreFile, FlushKilledAtAnyMomentLeavesOneWholeSet) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the writer stopped on its own, status " << status;
 
-        if (fs::exists(path + ".tmp")) ++killedMidWrite;
+        if (temporariesBeside(path) > 0) ++killedMidWrite;
         SettingsStore check;
         hd::setLogQuiet(true);
         check.openFile(path);
@@ -463,6 +472,12 @@ TEST_F(SettingsStoreFile, FlushKilledAtAnyMomentLeavesOneWholeSet) {
     }
     // Otherwise the kills all fell between flushes and the test proved nothing.
     EXPECT_GT(killedMidWrite, 0);
+    // The next save clears what killed writers left behind, so they never pile up.
+    SettingsStore last;
+    last.openFile(path);
+    last.setIntegerForKey("star1", 1);
+    ASSERT_TRUE(last.flush());
+    EXPECT_EQ(temporariesBeside(path), 0);
     std::printf("[          ] %d of %d kills landed while the new file was being written\n", killedMidWrite,
                 rounds);
 }

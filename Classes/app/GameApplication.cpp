@@ -1,5 +1,7 @@
 #include "app/GameApplication.h"
 
+#include "app/ProgressKeys.h"
+
 #include "level/GameScene.h"
 #include "menus/HomeScene.h"
 #include "survival/SurviveScene.h"
@@ -33,6 +35,7 @@ Scene* GameApplication::makeFirstScene() {
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
+    hd::StoreMerge::setRule(&progressKeyMerge);  // before the first save can merge
     Director& director = Director::instance();
     director.setDesignResolution(Size(960, 640), 0);
     director.setDisplayStats(false);

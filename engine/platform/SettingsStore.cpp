@@ -14,9 +14,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/AtomicFile.h"
+#include "engine/base/FileLock.h"
 #include "engine/base/FloatText.h"
 #include "engine/base/Log.h"
 #include "engine/base/RegularFile.h"
+#include "engine/platform/StoreFileReader.h"
+#include "engine/platform/StoreMerge.h"
 
 namespace hd {
 namespace {
@@ -28,101 +32,49 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// double -> float without leaving the float range: the shortest form of the largest float,
-// 3.4028235e38, is a little above it as a double and must still read back as that float.
-std::optional<float> toFloat(double d) {
-    if (!std::isfinite(d)) return std::nullopt;
-    constexpr double kRoundsToMax = 0x1.ffffffp127;  // halfway to 2^128: past it would round to inf
-    if (std::fabs(d) >= kRoundsToMax) return std::nullopt;
-    if (std::fabs(d) > std::numeric_limits<float>::max())
-        return d > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
-    return static_cast<float>(d);
-}
-
 // The double whose shortest form is the float's shortest form, so the file shows 37.8 rather
 // than 37.799999237060547, while reading it back still gives the very same float.
 double floatForJson(float f) {
     double d = std::strtod(shortestFloatText(f).c_str(), nullptr);
-    if (toFloat(d) != f) d = static_cast<double>(f);  // exact fallback, never lossy
+    // The largest float's shortest form is a little above it: it still reads back as that float.
+    const bool readsBack = std::fabs(d) > std::numeric_limits<float>::max()
+                               ? std::fabs(f) == std::numeric_limits<float>::max() && (d > 0) == (f > 0) &&
+                                     std::fabs(d) < 0x1.ffffffp127
+                               : static_cast<float>(d) == f;
+    if (!readsBack) d = static_cast<double>(f);  // exact fallback, never lossy
     return d;
 }
 
-// One JSON value as a store value, or nothing when the file holds a type the store never writes.
-std::optional<SettingsStore::Value> valueFromJson(const nlohmann::json& j) {
-    if (j.is_boolean()) return SettingsStore::Value{j.get<bool>()};
-    if (j.is_number_unsigned()) {
-        auto u = j.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
-        return SettingsStore::Value{static_cast<int>(u)};
-    }
-    if (j.is_number_integer()) {
-        auto i = j.get<std::int64_t>();
-        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
-            return std::nullopt;
-        return SettingsStore::Value{static_cast<int>(i)};
-    }
-    if (j.is_number_float()) {
-        auto f = toFloat(j.get<double>());
-        if (!f) return std::nullopt;
-        return SettingsStore::Value{*f};
-    }
-    return std::nullopt;
+nlohmann::json valueToJson(const SettingsStore::Value& value) {
+    if (auto* i = std::get_if<int>(&value)) return *i;
+    if (auto* b = std::get_if<bool>(&value)) return *b;
+    return floatForJson(std::get<float>(value));
 }
 
-bool writeAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
+std::string dumpCompact(const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string folderOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
+// A value or key for a log line: escaped (no raw control bytes) and at most ~60 characters.
+std::string shortened(const std::string& text) {
+    constexpr std::size_t kMost = 60;
+    std::string escaped = dumpCompact(nlohmann::json(text));
+    escaped = escaped.substr(1, escaped.size() - 2);
+    if (escaped.size() <= kMost) return escaped;
+    return escaped.substr(0, kMost) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
-// Writes "<path>.tmp" in the same folder, syncs it, renames it over path and syncs the folder,
-// so a kill at any moment leaves either the previous file or the new one.
-bool writeAtomically(const std::string& path, const std::string& data, std::string& why) {
-    const std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = "cannot write " + tmp + " (" + errnoText() + ")";
-        return false;
+// "3 values (\"a\" = 1, \"b\" = [2], and 1 more)": a whole kind of problem in one line.
+std::string listed(const std::vector<std::pair<std::string, std::string>>& items, bool showValue) {
+    constexpr std::size_t kShown = 3;
+    std::string out;
+    for (std::size_t n = 0; n < items.size() && n < kShown; ++n) {
+        if (n) out += ", ";
+        out += "\"" + shortened(items[n].first) + "\"";
+        out += showValue ? " = " + shortened(items[n].second) : " (" + items[n].second + ")";
     }
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-    std::string error = ok ? "" : errnoText();
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errnoText();
-    }
-    if (!ok) {
-        why = "cannot write " + tmp + " (" + error + ")";
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        why = "cannot replace " + path + " with " + tmp + " (" + errnoText() + ")";
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // The rename itself is only durable once the folder's entry is on disk.
-    int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    if (items.size() > kShown) out += ", and " + std::to_string(items.size() - kShown) + " more";
+    return out;
 }
 
 }  // namespace
@@ -137,6 +89,7 @@ void SettingsStore::open(const std::string& path) { instance().openFile(path); }
 void SettingsStore::resetInMemory() {
     values_.clear();
     kept_.clear();
+    changed_.clear();
     path_.clear();
     cannotSave_ = false;
     unwritten_ = false;
@@ -145,20 +98,19 @@ void SettingsStore::resetInMemory() {
 std::string SettingsStore::backupPath(const std::string& path) { return path + ".bak"; }
 
 bool SettingsStore::readValues(const std::string& file, const std::string& bytes, std::string& problem) {
-    auto doc = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) problem = "is not valid JSON";
-    else if (!doc.is_object()) problem = "is not a JSON object";
-    if (!problem.empty()) return false;
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        if (auto v = valueFromJson(it.value())) {
-            values_.emplace(it.key(), *v);
-            continue;
-        }
-        // Kept as it stands, so a later save writes it back untouched; the game reads the default.
-        kept_.emplace(it.key(), it.value().dump());
-        logLine("settings: " + file + ": the value under \"" + it.key() + "\" (" + it.value().dump() +
-                ") is not a number or a bool the game can use; it reads as the default and is kept in the file");
-    }
+    StoreFileContents contents;
+    if (!StoreFileReader::read(bytes, contents, problem)) return false;
+    values_ = std::move(contents.values);
+    kept_ = std::move(contents.kept);
+    const std::string count = std::to_string(contents.unusable.size());
+    if (!contents.unusable.empty())
+        logLine("settings: " + file + ": " + count + (contents.unusable.size() == 1 ? " value is" : " values are") +
+                " not a number or a bool the game can use (" + listed(contents.unusable, true) +
+                "); they read as the default and are kept in the file");
+    if (!contents.dropped.empty())
+        logLine("settings: " + file + ": dropped " + std::to_string(contents.dropped.size()) +
+                (contents.dropped.size() == 1 ? " value" : " values") + " that cannot be kept (" +
+                listed(contents.dropped, false) + "); every other key is read");
     return true;
 }
 
@@ -239,6 +191,7 @@ bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) con
 }
 
 void SettingsStore::setIntegerForKey(const std::string& key, int value) {
+    changed_.insert(key);
     kept_.erase(key);
     values_[key] = value;
 }
@@ -248,31 +201,48 @@ void SettingsStore::setFloatForKey(const std::string& key, float value) {
         logLine("settings: refused to store a non-finite number under \"" + key + "\"");
         return;
     }
+    changed_.insert(key);
     kept_.erase(key);
     values_[key] = value;
 }
 
 void SettingsStore::setBoolForKey(const std::string& key, bool value) {
+    changed_.insert(key);
     kept_.erase(key);
     values_[key] = value;
 }
 
 nlohmann::json SettingsStore::toJson() const {
     nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [key, value] : values_) {
-        if (auto* i = std::get_if<int>(&value)) doc[key] = *i;
-        else if (auto* b = std::get_if<bool>(&value)) doc[key] = *b;
-        else doc[key] = floatForJson(std::get<float>(value));
-    }
+    for (const auto& [key, value] : values_) doc[key] = valueToJson(value);
     for (const auto& [key, raw] : kept_) doc[key] = nlohmann::json::parse(raw);
     return doc;
 }
 
+// One key a line, each value compact: readable by a person, and never much larger than the
+// values themselves, however deeply a kept value nests.
+std::string SettingsStore::fileText() const {
+    std::map<std::string, std::string> lines;
+    for (const auto& [key, value] : values_) lines[key] = dumpCompact(valueToJson(value));
+    for (const auto& [key, raw] : kept_) lines[key] = raw;
+    std::string out = "{";
+    bool first = true;
+    for (const auto& [key, text] : lines) {
+        out += first ? "\n" : ",\n";
+        first = false;
+        out += dumpCompact(nlohmann::json(key)) + ": " + text;
+    }
+    out += "\n}\n";
+    return out;
+}
+
 namespace {
 SettingsStore::WrittenHook writtenHook = nullptr;
+SettingsStore::RefreshHook refreshHook = nullptr;
 }  // namespace
 
 void SettingsStore::setWrittenHook(WrittenHook hook) { writtenHook = hook; }
+void SettingsStore::setRefreshHook(RefreshHook hook) { refreshHook = hook; }
 
 bool SettingsStore::flush() {
     if (cannotSave_) return false;  // asked to keep progress in a file it could not read
@@ -290,17 +260,50 @@ bool SettingsStore::writeBack() {
     return writeFile();
 }
 
+void SettingsStore::mergeFromDisk() {
+    if (refreshHook) refreshHook(path_);
+    for (const std::string& file : {path_, backupPath(path_)}) {
+        FileBytes disk = readRegularFile(file, kMostFileBytes);
+        if (!disk.bytes) {
+            if (disk.missing) return;  // nothing stored yet (a backup without a file is stale)
+            continue;
+        }
+        StoreFileContents stored;
+        std::string problem;
+        if (!StoreFileReader::read(*disk.bytes, stored, problem)) continue;  // torn or foreign: try the backup
+        StoreMerge::merge(values_, kept_, stored.values, stored.kept, changed_);
+        return;
+    }
+}
+
+bool SettingsStore::mergeStored() {
+    if (cannotSave_ || path_.empty()) return false;
+    FileLock lock(path_);
+    mergeFromDisk();
+    return true;
+}
+
 bool SettingsStore::writeFile() {
-    const std::string data = toJson().dump(1) + "\n";
+    FileLock lock(path_);
+    if (!lock.held()) logLine("settings: " + lock.problem() + "; writing without waiting longer");
+    mergeFromDisk();
+    if (lock.held()) removeStaleTemporaries(path_);
+    const std::string data = fileText();
+    if (data.size() > kMostFileBytes) {
+        logLine("settings: " + path_ + " would be " + std::to_string(data.size()) + " bytes, past the " +
+                std::to_string(kMostFileBytes) + " the game reads; progress not saved");
+        return false;
+    }
     std::string why;
-    if (!writeAtomically(path_, data, why)) {
+    if (!replaceFileAtomically(path_, data, why)) {
         logLine("settings: " + why + "; progress not saved");
         return false;
     }
     unwritten_ = false;
+    changed_.clear();  // what we set is on disk: from now on the stored value is the latest
     if (writtenHook) writtenHook(path_, data);
     // The same bytes once more beside it: the copy that is read back if the file is ever damaged.
-    if (!writeAtomically(backupPath(path_), data, why)) logLine("settings: " + why + "; the backup copy is older");
+    if (!replaceFileAtomically(backupPath(path_), data, why)) logLine("settings: " + why + "; the backup copy is older");
     else if (writtenHook) writtenHook(backupPath(path_), data);
     return true;
 }

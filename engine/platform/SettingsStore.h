@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -42,9 +43,11 @@ public:
     //  - Cannot be read (no permission, a directory, a FIFO, a device, a link to nothing, more
     //    than kMostFileBytes): defaults in memory only; the file is never renamed or written.
     //  - An object of values: every int, float and bool is read. A value of another type (a
-    //    string, null, an int past 32 bits...) reads as the default, is logged with its key and
-    //    is written back unchanged by every flush until the game sets that key.
-    //  - Not JSON, or not an object: renamed to "<path>.corrupt" (".corrupt.1", ... if taken),
+    //    string, null, an int past 32 bits...) reads as the default and is written back
+    //    unchanged by every flush until the game sets that key; a value that cannot be kept
+    //    (see StoreFileReader: too deep, not JSON on its own, past the room for foreign values)
+    //    is dropped. Each kind of problem is logged once, in one shortened line.
+    //  - Not an object at all, or cut short: renamed to "<path>.corrupt" (".corrupt.1", ... if taken),
     //    never overwritten, and the backup copy "<path>.bak" that every flush writes is read
     //    instead (defaults if it is missing or damaged too). If the file cannot be moved aside
     //    the store stays in memory only, so a flush cannot destroy it either.
@@ -78,9 +81,13 @@ public:
 
     bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
 
-    // Writes every value to the file, atomically: "<path>.tmp" in the same folder is written and
-    // synced, renamed over the file, and the folder synced, so a kill at any moment leaves either
-    // the previous file or the new one. Then the same bytes go to the backup copy the same way.
+    // Writes every value to the file, atomically (replaceFileAtomically: a temporary file of its
+    // own, synced and renamed over the file), so a kill at any moment leaves either the previous
+    // file or the new one; then the same bytes go to the backup copy the same way. Writers of
+    // one file take turns (FileLock), and each first merges what the file holds now (StoreMerge:
+    // a star never goes down, a level never relocks because of another copy of the game); the
+    // merged values are this store's from then on. The file is written compactly, one key a
+    // line, and never larger than kMostFileBytes, so what is written can always be read.
     // Returns false (and logs) when the file could not be written, and false without a word when
     // the file opened could not be read, so this run saves nothing; true when it was written (a
     // failed backup only logs) or the store was never given a file. In AtExit mode it writes
@@ -95,6 +102,16 @@ public:
     // with its path and bytes: a host without a lasting file system copies them elsewhere.
     using WrittenHook = void (*)(const std::string& path, const std::string& bytes);
     static void setWrittenHook(WrittenHook hook);
+    // Called before the file is read for a merge, with its path: a host that keeps the file
+    // elsewhere puts the freshest copy there first.
+    using RefreshHook = void (*)(const std::string& path);
+    static void setRefreshHook(RefreshHook hook);
+
+    // Takes in what another copy of the game has stored since (the merge flush() makes, without
+    // writing): a browser tab hears that another one saved. False when there was nothing to read.
+    bool mergeStored();
+    // The keys set since the store last read or merged its file.
+    const std::set<std::string>& changedKeys() const { return changed_; }
 
     const Values& allValues() const { return values_; }
     // allValues() and the values kept as they stood, as one JSON object: what flush() writes.
@@ -103,12 +120,17 @@ public:
 private:
     // Reads an object of values into the store; false (with why) when bytes are not one.
     bool readValues(const std::string& file, const std::string& bytes, std::string& problem);
+    // Merges the file (or, when it is damaged, its backup copy) into the store, quietly.
+    void mergeFromDisk();
+    // The text flush() writes.
+    std::string fileText() const;
     // The atomic write of the file and its backup copy, whatever the mode.
     bool writeFile();
 
     Values values_;
     // Values of types the game cannot use, by key, as the JSON text the file held.
     std::map<std::string, std::string> kept_;
+    std::set<std::string> changed_;
     std::string path_;
     bool cannotSave_ = false;  // the file opened could not be read, so nothing is saved
     FlushMode mode_ = FlushMode::EveryWrite;
