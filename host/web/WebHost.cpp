@@ -1,5 +1,7 @@
 #include "host/web/WebHost.h"
 
+#include "host/web/WebStorage.h"
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -33,28 +35,6 @@ using hd::Vec2;
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
-constexpr const char* kStorageKeyPrefix = "hopdash:";
-
-// localStorage is synchronous: once setItem returns, a closed tab keeps what was written.
-EM_JS(void, hd_page_store, (const char* key, const char* bytes), {
-    try {
-        localStorage.setItem(UTF8ToString(key), UTF8ToString(bytes));
-    } catch (e) {
-        console.warn("hopdash: cannot keep progress in localStorage: " + e);
-    }
-});
-
-// The stored text of key, or null; the caller frees it.
-EM_JS(char*, hd_page_load, (const char* key), {
-    var text = null;
-    try { text = localStorage.getItem(UTF8ToString(key)); } catch (e) {}
-    if (text === null) return 0;
-    var size = lengthBytesUTF8(text) + 1;
-    var out = _malloc(size);
-    stringToUTF8(text, out, size);
-    return out;
-});
-
 EM_JS(void, hd_page_game_ended, (), {
     if (Module.onGameEnded) Module.onGameEnded();
 });
@@ -63,28 +43,6 @@ EM_JS(void, hd_page_first_frame, (), {
     Module.firstFrameMs = performance.now();
     if (Module.onFirstFrame) Module.onFirstFrame();
 });
-
-std::string settingsFolder() { return std::filesystem::path(WebHost::kSettingsPath).parent_path().string() + "/"; }
-
-// Copies of the player's settings files only; a replay's throw-away store stays in memory.
-void keepInLocalStorage(const std::string& path, const std::string& bytes) {
-    if (path.rfind(settingsFolder(), 0) != 0) return;
-    std::string key = kStorageKeyPrefix + std::filesystem::path(path).filename().string();
-    hd_page_store(key.c_str(), bytes.c_str());
-}
-
-// Puts the stored copy (and its backup) back into the memory file system before the store opens.
-void restoreFromLocalStorage() {
-    std::error_code ec;
-    std::filesystem::create_directories(settingsFolder(), ec);
-    for (const std::string& path : {std::string(WebHost::kSettingsPath), hd::SettingsStore::backupPath(WebHost::kSettingsPath)}) {
-        std::string key = kStorageKeyPrefix + std::filesystem::path(path).filename().string();
-        char* text = hd_page_load(key.c_str());
-        if (!text) continue;
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-        std::free(text);
-    }
-}
 
 }  // namespace
 
@@ -101,7 +59,7 @@ WebHost::~WebHost() {
     Global::purge();
     hd::AudioEngine::setCurrent(nullptr);
     audio_.reset();
-    hd::SettingsStore::setWrittenHook(nullptr);
+    WebStorage::detach();
     hd::ReleasePool::instance().drain();
 }
 
@@ -116,8 +74,7 @@ bool WebHost::start() {
 
     audio_ = std::make_unique<hd::WebAudio>(hd::FileUtils::resourceRoot());
     hd::AudioEngine::setCurrent(audio_.get());
-    restoreFromLocalStorage();
-    hd::SettingsStore::setWrittenHook(&keepInLocalStorage);
+    WebStorage::attach(kSettingsPath);
     hd::SettingsStore::open(kSettingsPath);
 
     hd::Random::seed(options_.seed ? *options_.seed : entropySeed());  // as the desktop: each visit differs

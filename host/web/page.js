@@ -18,6 +18,13 @@
       status.hidden = false;
       status.textContent = 'The game cannot start here (no WebGL?).';
     },
+    // localStorage refused a save (full, or blocked by the browser's settings): said once, and
+    // the game plays on.
+    onStorageRefused: function () {
+      var notice = document.getElementById('nosave');
+      notice.hidden = false;
+      setTimeout(function () { notice.hidden = true; }, 15000);
+    },
     // Back on the home menu ends the game, as on the desktop; the page offers a new start.
     onGameEnded: function () { document.getElementById('ended').hidden = false; },
   };

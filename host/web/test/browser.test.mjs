@@ -10,7 +10,7 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 
 import {
-  SIM, SOURCE, followReplay, holdClock, homeToLevel1, launch, missingPart, openGame, pictureStats,
+  SIM, SOURCE, followReplay, holdClock, homeToLevel1, launch, missingPart, openGame, pagePoint, pictureStats,
   readReplay, serve, state, step, stepUntil, store, waitFirstFrame,
 } from './game.mjs';
 
@@ -155,6 +155,102 @@ describe('the game in Chromium', { skip: why || false }, () => {
     assert.deepEqual(page.problems, []);
     await ctx.close();
   });
+
+  // Two tabs of one browser share localStorage: each save merges what the other stored, so no
+  // star goes down and no level relocks because of the other tab.
+  describe('two tabs', () => {
+    const level1 = readReplay(path.join(SOURCE, 'tests/replays/level01.replay'));
+    const level2 = readReplay(path.join(SOURCE, 'tests/replays/level02.replay'));
+    const passLevel1 = async (page) => {
+      await holdClock(page);
+      await homeToLevel1(page);
+      await followReplay(page, level1);
+      return stepUntil(page, (s) => 'level' in s && s.level.resultShown, 600);
+    };
+    // Level 2 opened directly (?level=2): its first tap is the replay's frame 0.
+    const passLevel2 = async (page) => {
+      await holdClock(page);
+      await stepUntil(page, (s) => 'level' in s, 60);
+      for (const tap of level2.taps.filter((f) => f < 1)) await page.keyboard.press('Space');
+      await followReplay(page, level2);
+      return stepUntil(page, (s) => 'level' in s && s.level.resultShown, 600);
+    };
+    const goHome = async (page) => {
+      await page.keyboard.press('Escape');  // the result screen's Back: the level list
+      await stepUntil(page, (s) => s.scene === 'SelectLevelScene', 300);
+      await page.keyboard.press('Escape');
+      return stepUntil(page, (s) => s.scene === 'HomeScene', 300);
+    };
+    const reloaded = async (ctx) => {
+      const page = await openGame(browser, server.url, { query: '?seed=1', context: ctx });
+      const s = await store(page);
+      await page.close();
+      return s;
+    };
+
+    test('A passes level 1, B passes level 2, then A goes home: both passes stay', async () => {
+      const ctx = await browser.newContext({ viewport: { width: 960, height: 640 }, hasTouch: true });
+      const a = await openGame(browser, server.url, { query: '?seed=1', context: ctx });
+      assert.ok((await passLevel1(a)).level.starCount > 0);
+      const b = await openGame(browser, server.url, { query: '?seed=1&level=2', context: ctx });
+      const passed = await passLevel2(b);
+      assert.equal(passed.level.starCount, 5, JSON.stringify(passed.level));
+      await goHome(a);
+      const s = await reloaded(ctx);
+      assert.ok(s.star1 > 0, JSON.stringify(s));
+      assert.equal(s.star2, 5, JSON.stringify(s));
+      assert.equal(s.lock2, 1);
+      assert.equal(s.lock3, 1, 'level 3 relocked');
+      assert.deepEqual([...a.problems, ...b.problems], []);
+      await ctx.close();
+    });
+
+    test('both open, A passes level 1, B only visits the level list: the pass stays', async () => {
+      const ctx = await browser.newContext({ viewport: { width: 960, height: 640 }, hasTouch: true });
+      const a = await openGame(browser, server.url, { query: '?seed=1', context: ctx });
+      const b = await openGame(browser, server.url, { query: '?seed=1', context: ctx });
+      const passed = await passLevel1(a);
+      await holdClock(b);
+      const play = await pagePoint(b, 300, 176);
+      await b.mouse.click(play.x, play.y);
+      await stepUntil(b, (s) => s.scene === 'SelectLevelScene', 120);
+      // B heard A's save (the storage event): its list counts A's stars.
+      assert.equal((await stepUntil(b, (s) => 'select' in s, 60)).select.starTotal, passed.level.starCount);
+      await b.keyboard.press('Escape');
+      await stepUntil(b, (s) => s.scene === 'HomeScene', 300);
+      const s = await reloaded(ctx);
+      assert.equal(s.star1, passed.level.starCount, JSON.stringify(s));
+      assert.equal(s.lock2, 1);
+      await ctx.close();
+    });
+  });
+
+  // localStorage that refuses every save: the page says so once, visibly, and the game plays on.
+  for (const name of ['QuotaExceededError', 'SecurityError']) {
+    test(`storage refusing saves (${name}) is shown once and the game plays on`, async () => {
+      const ctx = await browser.newContext({ viewport: { width: 960, height: 640 }, hasTouch: true });
+      await ctx.addInitScript((errorName) => {
+        Storage.prototype.setItem = function () { throw new DOMException('refused', errorName); };
+      }, name);
+      const page = await openGame(browser, server.url, { query: '?seed=1', context: ctx });
+      const notice = page.locator('#nosave');
+      await notice.waitFor({ state: 'visible', timeout: 5000 });
+      assert.match(await notice.innerText(), /cannot be kept/);
+      assert.equal(await page.evaluate(() => Module.storageRefused), name);
+      const done = await (async () => {
+        await holdClock(page);
+        await homeToLevel1(page);
+        await followReplay(page, readReplay(path.join(SOURCE, 'tests/replays/level01.replay')));
+        return stepUntil(page, (s) => 'level' in s && s.level.resultShown, 600);
+      })();
+      assert.ok(done.level.starCount > 0, 'the game did not play on');
+      assert.ok((await store(page)).star1 > 0, 'this visit keeps its stars in memory');
+      // Said once: the notice is the only one, and no page error came of it.
+      assert.equal(await page.locator('#nosave').count(), 1);
+      assert.deepEqual(page.problems, []);
+      await ctx.close();
+    });
+  }
 
   test('Back on the home menu ends the game, and the page offers a new start', async () => {
     const page = await openGame(browser, server.url, { query: '?seed=1' });
