@@ -38,6 +38,7 @@ public:
         return claim_;
     }
     void touchEnded(const Touch&) override { log_.push_back(name_ + ".ended"); }
+    void touchCancelled(const Touch&) override { log_.push_back(name_ + ".cancelled"); }
 
 private:
     std::vector<std::string>& log_;
@@ -216,6 +217,68 @@ TEST_F(SceneTest, TouchesGoByPriorityAndASwallowingClaimHidesThemFromTheRest) {
     Director::instance().touchEnded({1, 1});
     EXPECT_EQ(log, (std::vector<std::string>{"first.began", "watcher.began", "swallower.began", "watcher.ended",
                                              "swallower.ended"}));
+}
+
+// Several fingers: each press is a tap of its own. The newest press lets go of the touch an
+// earlier finger holds (a button it held is not activated), and that finger's later moves and
+// lift reach no one.
+TEST_F(SceneTest, EachFingersPressIsATouchOfItsOwn) {
+    struct Event {
+        char kind;  // b began, m moved, e ended, c cancelled
+        TouchId id;
+        Vec2 at;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        std::vector<std::string> log;
+    };
+    const Vec2 button{100, 100}, empty{500, 500};
+    const std::vector<Case> cases = {
+        {"a second finger taps while the first is held",
+         {{'b', 1, empty}, {'b', 2, empty}, {'e', 2, empty}, {'e', 1, empty}},
+         {"layer.began", "layer.cancelled", "layer.began", "layer.ended"}},
+        {"the first finger's lift does not end the second's touch",
+         {{'b', 1, empty}, {'b', 2, button}, {'e', 1, empty}, {'m', 1, empty}, {'e', 2, button}},
+         {"layer.began", "layer.cancelled", "item.activated"}},
+        {"a button held by the first finger is let go, not pressed",
+         {{'b', 1, button}, {'b', 2, empty}, {'e', 1, button}, {'e', 2, empty}},
+         {"layer.began", "layer.ended"}},
+        {"a cancel of another finger keeps the current touch",
+         {{'b', 1, empty}, {'b', 2, button}, {'c', 1, empty}, {'e', 2, button}},
+         {"layer.began", "layer.cancelled", "item.activated"}},
+        {"three fingers: each press taps",
+         {{'b', 1, empty}, {'b', 2, empty}, {'b', 3, empty}, {'e', 3, empty}, {'e', 2, empty}, {'e', 1, empty}},
+         {"layer.began", "layer.cancelled", "layer.began", "layer.cancelled", "layer.began", "layer.ended"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Director::instance().reset();
+        Scene* s = runNewScene();
+        std::vector<std::string> log;
+        auto* under = new TouchLog(log, "layer", true);
+        under->setTouchEnabled(true);
+        s->addChild(under);
+        under->release();
+        Menu* menu = Menu::create();
+        menu->setPosition(0, 0);
+        s->addChild(menu);
+        MenuItem* item = MenuItem::create([&log](Node*) { log.push_back("item.activated"); });
+        item->setContentSize({100, 50});
+        item->setPosition(button);
+        menu->addItem(item);
+        steps(1);
+        Director& d = Director::instance();
+        for (const Event& e : c.events) {
+            switch (e.kind) {
+                case 'b': d.touchBegan(e.id, e.at); break;
+                case 'm': d.touchMoved(e.id, e.at); break;
+                case 'e': d.touchEnded(e.id, e.at); break;
+                case 'c': d.touchCancelled(e.id); break;
+            }
+        }
+        EXPECT_EQ(log, c.log);
+    }
 }
 
 TEST_F(SceneTest, MenuPressSlideAndReleaseRules) {

@@ -25,9 +25,10 @@ bool TouchDispatcher::hasHandler(const TouchHandler* h) const {
                        [h](const Entry& e) { return e.handler == h && !e.removed; });
 }
 
-void TouchDispatcher::began(Vec2 p) {
+void TouchDispatcher::began(TouchId id, Vec2 p) {
     if (active_) cancelAll();
     active_ = true;
+    touchId_ = id;
     touch_ = {p, p};
     claimed_.clear();
     ++dispatching_;
@@ -45,8 +46,8 @@ void TouchDispatcher::began(Vec2 p) {
     if (!dispatching_) sweep();
 }
 
-void TouchDispatcher::moved(Vec2 p) {
-    if (!active_) return;
+void TouchDispatcher::moved(TouchId id, Vec2 p) {
+    if (!active_ || id != touchId_) return;
     touch_.location = p;
     ++dispatching_;
     auto claimed = claimed_;
@@ -56,8 +57,8 @@ void TouchDispatcher::moved(Vec2 p) {
     if (!dispatching_) sweep();
 }
 
-void TouchDispatcher::ended(Vec2 p) {
-    if (!active_) return;
+void TouchDispatcher::ended(TouchId id, Vec2 p) {
+    if (!active_ || id != touchId_) return;
     touch_.location = p;
     active_ = false;
     ++dispatching_;
@@ -67,6 +68,10 @@ void TouchDispatcher::ended(Vec2 p) {
         if (hasHandler(h)) h->touchEnded(touch_);
     --dispatching_;
     if (!dispatching_) sweep();
+}
+
+void TouchDispatcher::cancel(TouchId id) {
+    if (active_ && id == touchId_) cancelAll();
 }
 
 void TouchDispatcher::cancelAll() {

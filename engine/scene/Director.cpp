@@ -199,24 +199,25 @@ void Director::render() {
 
 // ---- input ----
 
-void Director::touchBegan(Vec2 p) {
+void Director::touchBegan(TouchId id, Vec2 p) {
     if (ended_ || inTransition() || pending_ != Pending::None) return;
-    touches_.began(p);
+    touches_.began(id, p);
 }
-void Director::touchMoved(Vec2 p) {
+void Director::touchMoved(TouchId id, Vec2 p) {
     if (ended_ || inTransition()) return;
-    touches_.moved(p);
+    touches_.moved(id, p);
 }
-void Director::touchEnded(Vec2 p) {
+void Director::touchEnded(TouchId id, Vec2 p) {
     if (ended_) return;
     if (inTransition()) {
-        touches_.cancelAll();
+        touches_.cancel(id);
         return;
     }
-    touches_.ended(p);
+    touches_.ended(id, p);
 }
 
 void Director::touchCancelled() { touches_.cancelAll(); }
+void Director::touchCancelled(TouchId id) { touches_.cancel(id); }
 
 void Director::backKey() {
     if (ended_ || inTransition() || pending_ != Pending::None) return;

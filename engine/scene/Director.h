@@ -72,12 +72,17 @@ public:
 
     // ---- input ----
     TouchDispatcher& touches() { return touches_; }
-    void touchBegan(Vec2 design);
-    void touchMoved(Vec2 design);
-    void touchEnded(Vec2 design);
+    void touchBegan(Vec2 design) { touchBegan(kPrimaryTouch, design); }
+    void touchMoved(Vec2 design) { touchMoved(kPrimaryTouch, design); }
+    void touchEnded(Vec2 design) { touchEnded(kPrimaryTouch, design); }
+    // Touches of hosts with several fingers, each named by the host (see TouchDispatcher).
+    void touchBegan(TouchId id, Vec2 design);
+    void touchMoved(TouchId id, Vec2 design);
+    void touchEnded(TouchId id, Vec2 design);
     // The system took the touch away (a gesture, a call): whatever it pressed is let go without
     // being activated.
     void touchCancelled();
+    void touchCancelled(TouchId id);
     void backKey();
     void registerBackKey(Layer* l);
     void unregisterBackKey(Layer* l);

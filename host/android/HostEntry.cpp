@@ -134,21 +134,30 @@ JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeStep(JNIEnv*, jclass
     reportEnd();
 }
 
-JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeTouch(JNIEnv*, jclass, jint action, jfloat x,
-                                                                  jfloat y) {
-    // The MotionEvent action codes: down, up, move, cancel.
-    enum { kDown = 0, kUp = 1, kMove = 2, kCancel = 3 };
+JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeTouchPointer(JNIEnv*, jclass, jint action, jint pointerId,
+                                                                         jfloat x, jfloat y) {
+    // The MotionEvent action codes (getActionMasked): down, up, move, cancel, and a further
+    // finger's down and up. Every finger is a touch of its own, so a second thumb's press taps
+    // even while the first is still down.
+    enum { kDown = 0, kUp = 1, kMove = 2, kCancel = 3, kPointerDown = 5, kPointerUp = 6 };
     hd::Director& director = hd::Director::instance();
     hd::Vec2 p = director.surfaceToDesign(hd::Vec2(x, y));
     switch (action) {
-        case kDown: director.touchBegan(p); break;
-        case kMove: director.touchMoved(p); break;
-        case kUp: director.touchEnded(p); break;
+        case kDown:
+        case kPointerDown: director.touchBegan(pointerId, p); break;
+        case kMove: director.touchMoved(pointerId, p); break;
+        case kUp:
+        case kPointerUp: director.touchEnded(pointerId, p); break;
         // A system gesture took the touch: let go of what it pressed, activate nothing.
         case kCancel: director.touchCancelled(); break;
         default: break;
     }
     reportEnd();
+}
+
+JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeTouch(JNIEnv* env, jclass cls, jint action, jfloat x,
+                                                                  jfloat y) {
+    Java_org_hopdash_HopdashNative_nativeTouchPointer(env, cls, action, 0, x, y);
 }
 
 JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeBack(JNIEnv*, jclass) {

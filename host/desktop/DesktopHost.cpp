@@ -279,41 +279,33 @@ void DesktopHost::handleEvent(const SDL_Event& e) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
-                pointer_ == Pointer::None) {
-                pointer_ = Pointer::Mouse;
-                press(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                mouseDown_ = true;
+                press(kMouseTouch, Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             }
             break;
         case SDL_MOUSEMOTION:
-            if (pointer_ == Pointer::Mouse && e.motion.which != SDL_TOUCH_MOUSEID)
-                move(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
+                move(kMouseTouch, Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && pointer_ == Pointer::Mouse) {
-                pointer_ = Pointer::None;
-                release(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                mouseDown_ = false;
+                release(kMouseTouch, Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             }
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            // Finger positions come as 0..1 of the window.
+            // Finger positions come as 0..1 of the window. Every finger is a touch of its own:
+            // a second thumb's press taps even while the first is still down.
             int w = 0, h = 0;
             SDL_GetWindowSize(window_, &w, &h);
             Vec2 p(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
-            if (e.type == SDL_FINGERDOWN && pointer_ == Pointer::None) {
-                pointer_ = Pointer::Finger;
-                fingerId_ = e.tfinger.fingerId;
-                press(p);
-            } else if (pointer_ == Pointer::Finger && e.tfinger.fingerId == fingerId_) {
-                if (e.type == SDL_FINGERMOTION) {
-                    move(p);
-                } else if (e.type == SDL_FINGERUP) {
-                    pointer_ = Pointer::None;
-                    release(p);
-                }
-            }
+            hd::TouchId id = fingerTouchId(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) press(id, p);
+            else if (e.type == SDL_FINGERMOTION) move(id, p);
+            else release(id, p);
             break;
         }
         default:
@@ -357,10 +349,8 @@ void DesktopHost::setBackground(bool minimized, bool focused) {
     inBackground_ = away;
     if (away) {
         // A touch held while leaving would never see its release.
-        if (pointer_ != Pointer::None) {
-            pointer_ = Pointer::None;
-            Director::instance().touches().cancelAll();
-        }
+        mouseDown_ = false;
+        Director::instance().touches().cancelAll();
         app_->applicationDidEnterBackground();
     } else {
         app_->applicationWillEnterForeground();
@@ -404,23 +394,26 @@ Vec2 DesktopHost::toDesign(Vec2 windowPixels) const {
     return Director::instance().surfaceToDesign(letterbox_.toSurface(windowPixels));
 }
 
-void DesktopHost::press(Vec2 px) {
+// SDL numbers fingers from 0 on each touch screen; the mouse keeps a number no finger has.
+hd::TouchId DesktopHost::fingerTouchId(int64_t sdlFingerId) { return sdlFingerId == kMouseTouch ? kMouseTouch + 1 : sdlFingerId; }
+
+void DesktopHost::press(hd::TouchId id, Vec2 px) {
     if (replayPlaying()) return;  // the replay's taps alone drive the run
-    Director::instance().touchBegan(toDesign(px));
+    Director::instance().touchBegan(id, toDesign(px));
 }
 
-void DesktopHost::move(Vec2 px) {
+void DesktopHost::move(hd::TouchId id, Vec2 px) {
     if (replayPlaying()) return;
-    Director::instance().touchMoved(toDesign(px));
+    Director::instance().touchMoved(id, toDesign(px));
 }
 
-void DesktopHost::release(Vec2 px) {
+void DesktopHost::release(hd::TouchId id, Vec2 px) {
     if (replayPlaying()) return;
-    Director::instance().touchEnded(toDesign(px));
+    Director::instance().touchEnded(id, toDesign(px));
 }
 
 void DesktopHost::tapForKeys() {
-    if (replayPlaying() || pointer_ != Pointer::None) return;
+    if (replayPlaying() || Director::instance().touches().isTouching()) return;
     Director::instance().touchBegan(tapPointForKeys());
     Director::instance().touchEnded(tapPointForKeys());
 }

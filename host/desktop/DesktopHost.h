@@ -2,12 +2,14 @@
 // (surface, touches, the Back key, background and foreground) and runs the frame loop.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/base/Math.h"
+#include "engine/input/TouchDispatcher.h"
 #include "host/desktop/DesktopOptions.h"
 #include "common/Letterbox.h"
 #include "common/Replay.h"
@@ -46,9 +48,10 @@ private:
     void handleWindowEvent(const SDL_Event& e);
     void updateFrameSize();
     void toggleFullscreen();
-    void press(hd::Vec2 windowPixels);
-    void move(hd::Vec2 windowPixels);
-    void release(hd::Vec2 windowPixels);
+    void press(hd::TouchId id, hd::Vec2 windowPixels);
+    void move(hd::TouchId id, hd::Vec2 windowPixels);
+    void release(hd::TouchId id, hd::Vec2 windowPixels);
+    static hd::TouchId fingerTouchId(int64_t sdlFingerId);
     hd::Vec2 toDesign(hd::Vec2 windowPixels) const;
     void tapForKeys();
     void setBackground(bool minimized, bool focused);
@@ -73,8 +76,7 @@ private:
     bool focused_ = true;
     bool inBackground_ = false;
 
-    // One touch at a time, as on the phone: the mouse or the first finger down owns it.
-    enum class Pointer { None, Mouse, Finger };
-    Pointer pointer_ = Pointer::None;
-    int64_t fingerId_ = 0;
+    // The mouse is a touch like a finger (see TouchDispatcher: the newest press is the touch).
+    static constexpr hd::TouchId kMouseTouch = INT64_MIN;
+    bool mouseDown_ = false;
 };

@@ -24,8 +24,21 @@ public final class HopdashNative {
     /** The system took the touch away (MotionEvent.ACTION_CANCEL): nothing it pressed is activated. */
     public static final int TOUCH_CANCEL = 3;
 
-    /** One-touch input in surface pixels, origin at the top-left corner. */
+    /** A further finger went down (MotionEvent.ACTION_POINTER_DOWN): a touch of its own. */
+    public static final int TOUCH_POINTER_DOWN = 5;
+    /** A further finger was lifted (MotionEvent.ACTION_POINTER_UP). */
+    public static final int TOUCH_POINTER_UP = 6;
+
+    /** Input of one pointer (pointer 0) in surface pixels, origin at the top-left corner. */
     public static native void nativeTouch(int action, float x, float y);
+
+    /**
+     * Input of one finger, named by its MotionEvent pointer id, in surface pixels from the
+     * top-left corner. The app passes getActionMasked() and, for ACTION_POINTER_DOWN and _UP,
+     * the id at getActionIndex(); for ACTION_MOVE each pointer's position. A finger's press is a
+     * tap of its own whatever the other fingers do: it lets go of what an earlier finger holds.
+     */
+    public static native void nativeTouchPointer(int action, int pointerId, float x, float y);
 
     /** The device's Back key. */
     public static native void nativeBack();

@@ -96,6 +96,21 @@ public final class HostCheck {
         check("SelectLevelScene".equals(HopdashNative.nativeRunningScene()),
               "a press released on play should open the level list, shows \"" + HopdashNative.nativeRunningScene() + "\"");
 
+        // A second finger taps play while the first is held on an empty part of the menu: the
+        // second finger's press is a tap of its own, and the first one's lift changes nothing.
+        HopdashNative.nativeBack();
+        HopdashNative.nativeStep(60);
+        check(FIRST_SCENE.equals(HopdashNative.nativeRunningScene()),
+              "Back in the level list should go home, shows \"" + HopdashNative.nativeRunningScene() + "\"");
+        HopdashNative.nativeTouchPointer(HopdashNative.TOUCH_DOWN, 0, 1270, 10);
+        HopdashNative.nativeTouchPointer(HopdashNative.TOUCH_POINTER_DOWN, 1, playX, playY);
+        HopdashNative.nativeTouchPointer(HopdashNative.TOUCH_POINTER_UP, 1, playX, playY);
+        HopdashNative.nativeTouchPointer(HopdashNative.TOUCH_UP, 0, 1270, 10);
+        HopdashNative.nativeStep(60);
+        check("SelectLevelScene".equals(HopdashNative.nativeRunningScene()),
+              "a second finger's tap on play while the first was down should open the level list, shows \""
+                  + HopdashNative.nativeRunningScene() + "\"");
+
         // Back in the level list goes home; that does not end the game.
         HopdashNative.nativeBack();
         HopdashNative.nativeStep(60);
