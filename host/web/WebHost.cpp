@@ -91,7 +91,6 @@ void WebHost::restartFresh(uint64_t seed) {
     Director& d = Director::instance();
     d.reset();
     hd::clearProblemAssets();
-    pointerDown_ = false;
     owed_ = 0;
     hd::Random::seed(seed);
     // A store of its own, as the simulator gives every run: the player's progress is not touched.
@@ -210,30 +209,25 @@ void WebHost::canvasResized() {
     Director::instance().setFrameSize(hd::Size(static_cast<float>(cssW), static_cast<float>(cssH)));
 }
 
-void WebHost::pointerDown(Vec2 css) {
-    if (pointerDown_ || inBackground_) return;
-    pointerDown_ = true;
-    Director::instance().touchBegan(Director::instance().surfaceToDesign(css));
+void WebHost::pointerDown(hd::TouchId id, Vec2 css) {
+    if (inBackground_) return;
+    Director::instance().touchBegan(id, Director::instance().surfaceToDesign(css));
 }
 
-void WebHost::pointerMove(Vec2 css) {
-    if (pointerDown_) Director::instance().touchMoved(Director::instance().surfaceToDesign(css));
+void WebHost::pointerMove(hd::TouchId id, Vec2 css) {
+    Director::instance().touchMoved(id, Director::instance().surfaceToDesign(css));
 }
 
-void WebHost::pointerUp(Vec2 css) {
-    if (!pointerDown_) return;
-    pointerDown_ = false;
-    Director::instance().touchEnded(Director::instance().surfaceToDesign(css));
+void WebHost::pointerUp(hd::TouchId id, Vec2 css) {
+    Director::instance().touchEnded(id, Director::instance().surfaceToDesign(css));
 }
 
-void WebHost::pointerCancel() {
-    if (!pointerDown_) return;
-    pointerDown_ = false;
-    Director::instance().touchCancelled();
-}
+void WebHost::pointerCancel(hd::TouchId id) { Director::instance().touchCancelled(id); }
+
+bool WebHost::ended() const { return Director::instance().isEnded(); }
 
 void WebHost::keyTap() {
-    if (pointerDown_ || inBackground_) return;
+    if (Director::instance().touches().isTouching() || inBackground_) return;
     Director::instance().touchBegan(kKeyTapPoint);
     Director::instance().touchEnded(kKeyTapPoint);
 }
@@ -247,7 +241,7 @@ void WebHost::setHidden(bool hidden) {
     inBackground_ = hidden;
     if (hidden) {
         // A touch held while leaving would never see its release.
-        pointerCancel();
+        Director::instance().touchCancelled();
         app_->applicationDidEnterBackground();
     } else {
         lastMs_ = -1;  // the time away is not owed

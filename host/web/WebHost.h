@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Math.h"
+#include "engine/input/TouchDispatcher.h"
 
 struct Replay;
 
@@ -53,11 +54,14 @@ public:
     hd::WebAudio& audio() { return *audio_; }
     bool paused() const { return inBackground_; }
 
-    // Input from the page, in CSS pixels from the canvas's top-left.
-    void pointerDown(hd::Vec2 css);
-    void pointerMove(hd::Vec2 css);
-    void pointerUp(hd::Vec2 css);
-    void pointerCancel();
+    // Input from the page, in CSS pixels from the canvas's top-left; each finger (and the
+    // mouse) by its own identifier, so a second finger's press taps while the first is down.
+    void pointerDown(hd::TouchId id, hd::Vec2 css);
+    void pointerMove(hd::TouchId id, hd::Vec2 css);
+    void pointerUp(hd::TouchId id, hd::Vec2 css);
+    void pointerCancel(hd::TouchId id);
+    // True once the game has ended (Back on the home menu): the page's keys are its own again.
+    bool ended() const;
     void keyTap();
     void backKey();
     void setHidden(bool hidden);
@@ -91,5 +95,4 @@ private:
     bool inBackground_ = false;
     bool clockHeld_ = false;
     bool firstFrameShown_ = false;
-    bool pointerDown_ = false;
 };

@@ -13,6 +13,7 @@
 #include "engine/backend/web/WebAudio.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
+#include "host/web/PageInput.h"
 #include "host/web/WebHost.h"
 
 namespace {
@@ -22,6 +23,8 @@ WebHost* host = nullptr;  // lives as long as the page
 bool isKey(const EmscriptenKeyboardEvent* e, const char* code) { return std::strcmp(e->code, code) == 0; }
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
+    // Once the game has ended the keys are the page's: Space presses the focused "Start again".
+    if (host->ended()) return EM_FALSE;
     bool jump = isKey(e, "Space") || isKey(e, "ArrowUp");
     bool back = isKey(e, "Escape") || isKey(e, "Backspace");
     if (!jump && !back) return EM_FALSE;  // every other key stays the browser's
@@ -30,48 +33,6 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
         else host->backKey();
     }
     return EM_TRUE;  // no page scroll on Space, no history step on Backspace
-}
-
-EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
-    hd::Vec2 p(static_cast<float>(e->targetX), static_cast<float>(e->targetY));
-    switch (type) {
-        case EMSCRIPTEN_EVENT_MOUSEDOWN:
-            if (e->button == 0) host->pointerDown(p);
-            break;
-        case EMSCRIPTEN_EVENT_MOUSEMOVE: host->pointerMove(p); break;
-        case EMSCRIPTEN_EVENT_MOUSEUP:
-            if (e->button == 0) host->pointerUp(p);
-            break;
-        case EMSCRIPTEN_EVENT_MOUSELEAVE: host->pointerUp(p); break;
-        default: break;
-    }
-    return EM_TRUE;
-}
-
-// One touch at a time, as on the phone: the first finger down owns it until it lifts.
-long fingerId = -1;
-
-EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
-    for (int i = 0; i < e->numTouches; ++i) {
-        const EmscriptenTouchPoint& t = e->touches[i];
-        if (!t.isChanged) continue;
-        hd::Vec2 p(static_cast<float>(t.targetX), static_cast<float>(t.targetY));
-        if (type == EMSCRIPTEN_EVENT_TOUCHSTART && fingerId < 0) {
-            fingerId = t.identifier;
-            host->pointerDown(p);
-        } else if (t.identifier == fingerId) {
-            if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-                host->pointerMove(p);
-            } else if (type == EMSCRIPTEN_EVENT_TOUCHEND) {
-                fingerId = -1;
-                host->pointerUp(p);
-            } else if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
-                fingerId = -1;  // the browser took the touch (a gesture): nothing is activated
-                host->pointerCancel();
-            }
-        }
-    }
-    return EM_TRUE;  // no mouse events copied from the touch: they would tap twice
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
@@ -87,16 +48,8 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
 EM_BOOL onAnimationFrame(double nowMs, void*) { return host->frame(nowMs) ? EM_TRUE : EM_FALSE; }
 
 void listen() {
-    const char* canvas = "#canvas";
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, onKeyDown);
-    emscripten_set_mousedown_callback(canvas, nullptr, true, onMouse);
-    emscripten_set_mousemove_callback(canvas, nullptr, true, onMouse);
-    emscripten_set_mouseup_callback(canvas, nullptr, true, onMouse);
-    emscripten_set_mouseleave_callback(canvas, nullptr, true, onMouse);
-    emscripten_set_touchstart_callback(canvas, nullptr, true, onTouch);
-    emscripten_set_touchmove_callback(canvas, nullptr, true, onTouch);
-    emscripten_set_touchend_callback(canvas, nullptr, true, onTouch);
-    emscripten_set_touchcancel_callback(canvas, nullptr, true, onTouch);
+    listenToPagePointers();
     emscripten_set_visibilitychange_callback(nullptr, true, onVisibility);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, onResize);
 }
@@ -138,6 +91,20 @@ int main(int argc, char** argv) {
 
 extern "C" {
 
+// The page's pointers (PageInput): kind, the finger's identifier (the mouse's is -1) and CSS
+// pixels from the canvas's top-left corner.
+EMSCRIPTEN_KEEPALIVE void hd_web_pointer(int kind, double id, double x, double y) {
+    hd::Vec2 p(static_cast<float>(x), static_cast<float>(y));
+    auto touch = static_cast<hd::TouchId>(id);
+    switch (kind) {
+        case kPointerDown: host->pointerDown(touch, p); break;
+        case kPointerMove: host->pointerMove(touch, p); break;
+        case kPointerUp: host->pointerUp(touch, p); break;
+        case kPointerCancel: host->pointerCancel(touch); break;
+        default: break;
+    }
+}
+EMSCRIPTEN_KEEPALIVE int hd_web_ended() { return host && host->ended() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void hd_web_shot(const char* path) { host->saveNextFrame(path); }
 EMSCRIPTEN_KEEPALIVE void hd_web_hold_clock(int held) { host->holdClock(held != 0); }
 EMSCRIPTEN_KEEPALIVE int hd_web_paused() { return host->paused() ? 1 : 0; }

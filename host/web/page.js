@@ -26,7 +26,10 @@
       setTimeout(function () { notice.hidden = true; }, 15000);
     },
     // Back on the home menu ends the game, as on the desktop; the page offers a new start.
-    onGameEnded: function () { document.getElementById('ended').hidden = false; },
+    onGameEnded: function () {
+      document.getElementById('ended').hidden = false;
+      document.getElementById('again').focus();  // Space or Enter starts again
+    },
   };
   document.getElementById('again').addEventListener('click', function () { location.reload(); });
   window.addEventListener('error', function (e) {

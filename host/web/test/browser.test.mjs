@@ -313,3 +313,4 @@ describe('the game in Chromium', { skip: why || false }, () => {
     await page.context().close();
   });
 });
+import './input.test.mjs';  // the page under a player's fingers
