@@ -68,8 +68,7 @@ TEST_F(LateLevels, Level42PlaysWithFiveLivesAndOneStarUnlocksTheNext) {
     for (int i = 0; i < 4; ++i) dieOnce();
     ASSERT_EQ(lives(), 1);
     EXPECT_EQ(game()->state(), GameScene::kPlaying) << "four deaths of five lives are not game over";
-    // The door's star hangs out of a jump's reach, so no run gets through; the hero is carried
-    // to the finish to see what one life left is worth.
+    // The hero is carried to the finish to see what one life left is worth.
     sim->jump();
     hero().setPosition(Vec2(playing()->finishX, hero().position().y));
     ASSERT_TRUE(until([&] { return playing()->resultShown(); }, 60 * 5));
@@ -83,24 +82,40 @@ TEST_F(LateLevels, Level42PlaysWithFiveLivesAndOneStarUnlocksTheNext) {
 
 TEST_F(LateLevels, Level42StarDropsTheDoorForGood) {
     const float f = kFloor;
-    sim->startLevel(42);
+    ASSERT_TRUE(playStoredUntil(42, [&] { return !star(0)->isVisible(); })) << "no jump took the star";
     Node* door = block(2);
-    sim->jump();
-    sim->frames(1);
-    // Out of a jump's reach, so the hero is put on the star.
-    Vec2 ground = hero().position();
-    hero().setPosition(star(0)->getPosition());
-    sim->frames(1);
-    EXPECT_FALSE(star(0)->isVisible());
-    hero().setPosition(ground);  // back on the ground before the sliding block
     sim->frames(36);
     expectAt(door, {733, f + 32}, "the door dropped beside the last brick");
+    // No more jumps: the sliding block or the crusher kills.
     ASSERT_TRUE(until([&] { return lives() < 5; })) << "the hero never died";
     ASSERT_TRUE(until([&] { return !busy(); }));
     sim->jump();
     sim->frames(60);
     expectAt(door, {733, f + 32}, "a death leaves the door open");
     EXPECT_FALSE(star(0)->isVisible());
+}
+
+// With the door dropped onto the brick behind it, the last jump clears the one wall from a
+// window of take-offs, and dies on either side of it: the level is hard, not closed.
+TEST_F(LateLevels, Level42LastJumpPassesFromOneWindowOfTakeOffs) {
+    std::string error;
+    auto stored = Replay::load(replayPath(42), error);
+    ASSERT_TRUE(stored) << error;
+    ASSERT_EQ(stored->taps.size(), 3u);
+    std::vector<int> passes;
+    const int from = stored->taps[1] + 60, to = stored->taps[2] + 60;
+    for (int takeOff = from; takeOff <= to; ++takeOff) {
+        Replay r = *stored;
+        r.taps[2] = takeOff;
+        r.frames = takeOff + 240;
+        newGame();
+        json end = playReplay(*sim, r)["level"];
+        if (end["lives"] == 5 && end["state"] == GameScene::kEnded) passes.push_back(takeOff);
+    }
+    ASSERT_GE(passes.size(), 10u) << "too narrow a window to play";
+    EXPECT_EQ(passes.back() - passes.front() + 1, static_cast<int>(passes.size())) << "one window, no gaps";
+    EXPECT_GT(passes.front(), from) << "too early a jump meets the wall";
+    EXPECT_LT(passes.back(), to) << "too late a jump meets the wall";
 }
 
 TEST_F(LateLevels, Level43ReArmsItsTrapAtTheFirstTapAfterADeath) {

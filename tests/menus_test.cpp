@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/Replay.h"
 #include "engine/platform/SettingsStore.h"
 #include "sim_fixture.h"
 
@@ -291,6 +293,32 @@ TEST_F(Menus, AfterALevelIsChosenNothingElseReactsAndTheLevelStartsOneSecondLate
     json game = st();
     EXPECT_EQ(game["scene"], "GameScene") << "no fade into the level";
     EXPECT_EQ(game["level"]["number"], 2);
+}
+
+// A new player who passes the levels in order, each by its stored pass, finds the next one open
+// every time, up to level 43 after 42.
+TEST_F(Menus, PassingOneToFortyTwoInOrderOpensFortyThree) {
+    for (int level = 1; level <= 42; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        json store = sim->store();
+        ASSERT_TRUE(level == 1 || store.value("lock" + std::to_string(level), 0) == 1) << "still locked";
+        char name[32];
+        std::snprintf(name, sizeof name, "/tests/replays/level%02d.replay", level);
+        std::string error;
+        auto pass = Replay::load(std::string(HOPDASH_SOURCE_DIR) + name, error);
+        ASSERT_TRUE(pass) << error;
+        json end = playReplay(*sim, *pass)["level"];
+        ASSERT_TRUE(end["resultShown"].get<bool>());
+        ASSERT_GE(end["starCount"].get<int>(), end["unlockStars"].get<int>());
+    }
+    EXPECT_EQ(sim->store().value("lock43", 0), 1);
+    sim->startHome();
+    openLevelList();
+    tapOn([](const json& n) { return levelBlock()(n) && n["tag"] == 143; }, "level 43");
+    sim->frames(90);
+    json game = st();
+    ASSERT_EQ(game["scene"], "GameScene") << "a tap on 43 plays it";
+    EXPECT_EQ(game["level"]["number"], 43);
 }
 
 // ---- home menu ----

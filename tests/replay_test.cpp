@@ -164,13 +164,12 @@ std::string testName(const ::testing::TestParamInfo<std::string>& info) {
 INSTANTIATE_TEST_SUITE_P(Files, StoredReplay, ::testing::ValuesIn(replayFiles()), testName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(StoredReplay);
 
-// Every level has a stored pass but 42: its door can be neither jumped nor run under, and the
-// star that opens it hangs above the highest point of the hero's jump.
-TEST(ReplayFiles, EveryPassableLevelIsStored) {
+// Every level can be passed, and each has a stored pass that the test above plays.
+TEST(ReplayFiles, EveryLevelIsStored) {
     for (int level = 1; level <= 50; ++level) {
         char name[32];
         std::snprintf(name, sizeof name, "/level%02d.replay", level);
-        EXPECT_EQ(std::filesystem::exists(kReplayDir + name), level != 42) << name;
+        EXPECT_TRUE(std::filesystem::exists(kReplayDir + name)) << name;
     }
 }
 
