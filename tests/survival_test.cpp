@@ -16,6 +16,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "level/GameObject.h"
+#include "level/Hero.h"
 #include "sim_fixture.h"
 #include "survival/SurviceBackground.h"
 #include "survival/SurviveScene.h"
@@ -297,6 +298,46 @@ TEST_F(Survival, BricksComeInTheirFourPatterns) {
     EXPECT_GE(offsets.size(), 3u) << "k takes several values";
 }
 
+// A slowed hero can still be under the last group's raised bar when the next group comes; a ground
+// brick under or just past that bar could not be cleared by any jump. These runs are the
+// autoplayer's taps cut short, which once left such a brick at the end of a bar.
+TEST(SurvivalLayout, NoGroundBrickStandsNearALiveRaisedBar) {
+    for (const char* name : {"seed09", "seed15", "seed17"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        auto replay = Replay::load(std::string(HOPDASH_SOURCE_DIR) + "/tests/survival-cuts/" + name + ".replay", error);
+        ASSERT_TRUE(replay) << error;
+        SimOptions o;
+        o.seed = replay->seed;
+        Simulator sim(o);
+        sim.startReplay(*replay);
+        std::size_t next = 0;
+        int slowFrames = 0;
+        for (int f = 0; f < replay->frames; ++f) {
+            while (next < replay->taps.size() && replay->taps[next] == f) {
+                sim.jump();
+                ++next;
+            }
+            sim.frames(1);
+            SurviveScene* run = sim.survival();
+            slowFrames += run->hero()->runSpeed < 200;
+            for (const auto& bar : run->blocks()) {
+                if (bar->getTag() != SurviveScene::kLiveTag || bar->getPositionY() != SurviveScene::kRaisedBarY) continue;
+                const Rect b = bar->boundingBox();
+                for (const auto& brick : run->blocks()) {
+                    if (brick->getTag() != SurviveScene::kLiveTag || brick->getPositionY() != SurviveScene::kGroundBrickY)
+                        continue;
+                    const Rect g = brick->boundingBox();
+                    float gap = std::max(g.minX() - b.maxX(), b.minX() - g.maxX());
+                    ASSERT_GE(gap, SurviveScene::kBarClearance)
+                        << "frame " << f << ": brick at " << g.midX() << ", bar at " << b.midX();
+                }
+            }
+        }
+        EXPECT_GT(slowFrames, 0) << "the run never slowed: it tests nothing";
+    }
+}
+
 // ---- scenery ----
 
 TEST_F(Survival, TheBackgroundBandsScrollAtTheirRatesAndStay960ApartAfterWrapping) {
@@ -459,6 +500,19 @@ TEST_F(Survival, TheThreeScoresAndWhatIsStored) {
         json file = sim->store();
         EXPECT_EQ(file["last-score"].get<float>(), d);
     }
+}
+
+// A damaged or edited store can hold any number; the panel shows no negative or wrapped one.
+TEST_F(Survival, HugeStoredScoresShowAsTheMostMetresAndStayStored) {
+    SettingsStore& store = SettingsStore::instance();
+    store.setFloatForKey("last-score", 1e10f);
+    store.setFloatForKey("best-score", 3e38f);
+    startAndGetCaught();
+    sim->frames(3 * 60 + 1);
+    json r = run();
+    EXPECT_EQ(r["lastScore"], "LAST SCORE: 2000000000m");
+    EXPECT_EQ(r["bestScore"], "BEST SCORE: 2000000000m");
+    EXPECT_EQ(store.getFloatForKey("best-score", 0), 3e38f) << "a shorter run leaves the best alone";
 }
 
 TEST_F(Survival, ASecondRunShowsTheFirstAsLastScore) {

@@ -27,6 +27,14 @@ bool randomOdd() { return Random::next32() % 2 == 1; }
 
 constexpr const char* kLastScoreKey = "last-score";
 constexpr const char* kBestScoreKey = "best-score";
+// More metres than any run reaches, and still an int when shown: a damaged or edited store
+// can hold anything.
+constexpr float kMostMetres = 2e9f;
+
+float storedMetres(const char* key) {
+    float m = SettingsStore::instance().getFloatForKey(key, 0);
+    return m > 0 ? std::min(m, kMostMetres) : 0;  // NaN too reads as none
+}
 
 // The integer part of a distance in metres, as every label shows it.
 std::string metres(const char* format, float value) {
@@ -245,18 +253,36 @@ void SurviveScene::genBlock() {
     if (state_ != kRunning) return;
     if (Random::next32() % 3 == 0) return;
     float x = hero_->position().x;
-    addBlock(Size(32, 32), Vec2(x + kBrickSpawnAhead, 118), kLiveTag);
+    addGroundBrick(32, x + kBrickSpawnAhead);
     uint32_t r = Random::next32() % 6;
     if (r <= 2) {
         uint32_t s = Random::next32() % 5;
-        if (s == 0) addBlock(Size(32, 32), Vec2(x + 1220, 118), kLiveTag);
-        else if (s == 1) addBlock(Size(64, 32), Vec2(x + 1200, 118), kLiveTag);
+        if (s == 0) addGroundBrick(32, x + 1220);
+        else if (s == 1) addGroundBrick(64, x + 1200);
     } else {
         // A raised bar to run under. The product wraps in 32 bits, as the layout always has.
+        // The group's own brick stands at least 88 before it, so only older bars can crowd one.
         uint32_t k = (Random::next32() * 120u) % 10u;
         float width = static_cast<float>((r + 1) * 32);
-        addBlock(Size(width, 32), Vec2(x + 1200 + static_cast<float>(k), 230), kLiveTag);
+        addBlock(Size(width, 32), Vec2(x + 1200 + static_cast<float>(k), kRaisedBarY), kLiveTag);
     }
+}
+
+// A slowed hero can still be under the last group's bar when the next group spawns, and a
+// brick under or just past that bar's end leaves no jump that clears both. Such a brick is left
+// out of its group; every draw is still made, so the run's rhythm and later groups are as before.
+void SurviveScene::addGroundBrick(float width, float x) {
+    if (nearLiveBar(x - width / 2 - kBarClearance, x + width / 2 + kBarClearance)) return;
+    addBlock(Size(width, 32), Vec2(x, kGroundBrickY), kLiveTag);
+}
+
+bool SurviveScene::nearLiveBar(float minX, float maxX) const {
+    for (const RefPtr<Sprite>& b : blocks_) {
+        if (b->getTag() != kLiveTag || b->getPositionY() != kRaisedBarY) continue;
+        Rect bar = b->boundingBox();
+        if (maxX > bar.minX() && minX < bar.maxX()) return true;
+    }
+    return false;
 }
 
 Sprite* SurviveScene::addBlock(Size size, Vec2 position, int tag) {
@@ -375,8 +401,8 @@ void SurviveScene::showGameOver() {
 
     SettingsStore& store = SettingsStore::instance();
     float d = distance_;
-    float last = store.getFloatForKey(kLastScoreKey, 0);
-    float best = store.getFloatForKey(kBestScoreKey, 0);
+    float last = storedMetres(kLastScoreKey);
+    float best = storedMetres(kBestScoreKey);
     if (last <= 0) last = d;  // no earlier run
     if (d > best) {
         best = d;

@@ -37,6 +37,11 @@ public:
     static constexpr float kHeroScreenX = 360;
     static constexpr float kBrickSpawnAhead = 1000;
     static constexpr float kCleanUpBehind = 480;
+    static constexpr float kGroundBrickY = 118;
+    static constexpr float kRaisedBarY = 230;
+    // A ground brick this close to a live raised bar, on either side, cannot be jumped without
+    // meeting the bar.
+    static constexpr float kBarClearance = 60;
 
     static SurviveScene* create() { return hd::createLayer<SurviveScene>(); }
     // A new scene holding a new run.
@@ -90,6 +95,8 @@ private:
     void moveBricks();
     void cleanUpBricks();
     void addCrashMark(float scale, bool stays);
+    void addGroundBrick(float width, float x);
+    bool nearLiveBar(float minX, float maxX) const;
 
     // Not owning unless held by a RefPtr: the node tree keeps the others alive.
     hd::Menu* pauseMenu_ = nullptr;
