@@ -2,6 +2,7 @@
 // that opens a wall for good, the block that creeps along the course and the hero's lamp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/render/Sprite.h"
@@ -45,6 +46,19 @@ TEST_F(Levels13To25, Level13SwapsLowAndHighBricksAtEveryDeath) {
             expectLayout(startLayout, "the start again");
     }
     EXPECT_EQ(lives(), 5);
+}
+
+// The grape sets off from the wall's foot on the big mouse's back: it must pass in front of the
+// wall, not behind it, or the player cannot see what to catch.
+TEST_F(Levels13To25, Level20GrapeIsDrawnInFrontOfTheWall) {
+    stage20* l = start<stage20>(20);
+    ASSERT_NE(l, nullptr);
+    tapAt({40});
+    step(4);
+    ASSERT_GT(l->grape->getPositionX(), 880 - 16) << "the grape is beside the wall";
+    const auto& drawn = l->getChildren();  // kept in drawing order
+    auto at = [&](const Node* n) { return std::find(drawn.begin(), drawn.end(), n) - drawn.begin(); };
+    EXPECT_GT(at(l->grape), at(l->blocks[0].get()));
 }
 
 TEST_F(Levels13To25, Level20GrapeKeepsTheWallOpenAndRidesOnlyUntilTaken) {

@@ -32,7 +32,8 @@ bool stage20::init() {
 
     grape = Sprite::create("grape1.png");
     grape->setPosition(Vec2(2000, 0));
-    addChild(grape);
+    // At the blocks' z, so that it passes in front of the wall it was added after.
+    addChild(grape, 2);
     return true;
 }
 
