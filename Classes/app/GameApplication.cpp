@@ -3,6 +3,8 @@
 #include "app/ProgressKeys.h"
 
 #include "level/GameScene.h"
+#include "level/PauseMenu.h"
+#include "level/UserInterFaceLayerNew.h"
 #include "menus/HomeScene.h"
 #include "survival/SurviveScene.h"
 #include "engine/platform/AudioEngine.h"
@@ -27,6 +29,33 @@ void GameApplication::startOn(int level, bool survival) {
         setFirstScene([] { return SurviveScene::scene(); });
     else
         setFirstScene(nullptr);
+}
+
+namespace {
+template <class T>
+T* layerOf(Scene* scene) {
+    if (!scene) return nullptr;
+    for (Node* n : scene->getChildren())
+        if (auto* t = dynamic_cast<T*>(n)) return t;
+    return nullptr;
+}
+}  // namespace
+
+void GameApplication::pauseKey() {
+    Director& d = Director::instance();
+    // As the Back key: nothing while a fade plays or a scene change waits for the frame's end,
+    // so a second press in the same frame cannot push a second pause menu.
+    if (d.isEnded() || d.inTransition() || d.hasPendingSceneChange()) return;
+    Scene* running = d.runningScene();
+    if (GameScene* g = layerOf<GameScene>(running); g && g->state() == GameScene::kPlaying && g->hud()) {
+        g->hud()->pauseButtonPressed();
+        return;
+    }
+    if (SurviveScene* s = layerOf<SurviveScene>(running); s && s->state() == SurviveScene::kRunning) {
+        s->selectMenu();
+        return;
+    }
+    d.backKey();  // the pause menu resumes on Back
 }
 
 Scene* GameApplication::makeFirstScene() {

@@ -23,4 +23,9 @@ public:
     // The hosts' shortcut: level n when n > 0, else a survival run if asked, else the home menu.
     static void startOn(int level, bool survival);
     static hd::Scene* makeFirstScene();
+
+    // A keyboard's Escape. Players expect it to pause rather than leave a run: while a level is
+    // played or a survival run is under way it opens the pause menu, over the pause menu it
+    // resumes, and everywhere else it is the Back key. The phone's Back key stays Back.
+    static void pauseKey();
 };

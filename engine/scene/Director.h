@@ -56,6 +56,8 @@ public:
     // Called by a fade when it has played: its new scene becomes the running one.
     void finishTransition(class TransitionFade* t);
     int sceneStackDepth() const { return static_cast<int>(stack_.size()); }
+    // A replace, push or pop asked for this frame that has not taken effect yet.
+    bool hasPendingSceneChange() const { return pending_ != Pending::None; }
     // Applies a scene change asked for outside a step at once (tools that start a scene by
     // hand and want its first frame to be the next step).
     void applyPendingSceneChange() { applyPendingScene(); }

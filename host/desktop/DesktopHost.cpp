@@ -262,7 +262,9 @@ void DesktopHost::handleEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
             switch (e.key.keysym.sym) {
-                case SDLK_ESCAPE:
+                case SDLK_ESCAPE:  // pauses a run, Back elsewhere
+                    if (!replayPlaying()) GameApplication::pauseKey();
+                    break;
                 case SDLK_BACKSPACE:
                 case SDLK_AC_BACK:
                     if (!replayPlaying()) Director::instance().backKey();

@@ -43,7 +43,7 @@ const char* desktopUsage() {
            "                   game at 3:2 with black bars\n"
            "  --frames N       quit after N game steps and print the final state line; --shot\n"
            "                   saves the last frame (the whole window) as PNG\n"
-           "keys: Space/Up jump, Escape/Backspace back, F11 full screen\n";
+           "keys: Space/Up jump, Escape pause (back outside a run), Backspace back, F11 full screen\n";
 }
 
 std::optional<DesktopOptions> parseDesktopOptions(int argc, char** argv, std::string& error) {

@@ -232,6 +232,10 @@ void WebHost::keyTap() {
     Director::instance().touchEnded(kKeyTapPoint);
 }
 
+void WebHost::pauseKey() {
+    if (!inBackground_) GameApplication::pauseKey();
+}
+
 void WebHost::backKey() {
     if (!inBackground_) Director::instance().backKey();
 }

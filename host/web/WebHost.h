@@ -64,6 +64,7 @@ public:
     bool ended() const;
     void keyTap();
     void backKey();
+    void pauseKey();
     void setHidden(bool hidden);
     void canvasResized();
 

@@ -26,10 +26,12 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     // Once the game has ended the keys are the page's: Space presses the focused "Start again".
     if (host->ended()) return EM_FALSE;
     bool jump = isKey(e, "Space") || isKey(e, "ArrowUp");
-    bool back = isKey(e, "Escape") || isKey(e, "Backspace");
-    if (!jump && !back) return EM_FALSE;  // every other key stays the browser's
+    bool pause = isKey(e, "Escape");  // pauses a run, Back elsewhere
+    bool back = isKey(e, "Backspace");
+    if (!jump && !pause && !back) return EM_FALSE;  // every other key stays the browser's
     if (!e->repeat) {
         if (jump) host->keyTap();
+        else if (pause) host->pauseKey();
         else host->backKey();
     }
     return EM_TRUE;  // no page scroll on Space, no history step on Backspace

@@ -266,6 +266,7 @@ std::string Simulator::execute(const std::string& line) {
         if (cmd == "cancel") { bare(); cancel(); return ok(); }
         if (cmd == "jump") { bare(); jump(); return ok(); }
         if (cmd == "back") { bare(); back(); return ok(); }
+        if (cmd == "escape") { bare(); GameApplication::pauseKey(); return ok(); }
         if (cmd == "background") {
             bare();
             app_->applicationDidEnterBackground();
