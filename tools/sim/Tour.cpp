@@ -46,11 +46,12 @@ public:
         if (!options_.dir.empty()) sim_.shot(options_.dir + "/stills/" + name + ".png");
         stops_.push_back({name, sim_.state()});
     }
-    // Follows a replay's taps from the frame its scene appeared; that frame has already run.
-    void follow(const Replay& replay, int upToFrame) {
+    // Follows a replay's taps over frames [from, upTo) of its scene; the frames before from
+    // (at least the scene's first) have already run.
+    void follow(const Replay& replay, int from, int upTo) {
         std::size_t next = 0;
-        while (next < replay.taps.size() && replay.taps[next] < 1) ++next;  // frame 0 is past
-        for (int f = 1; f < upToFrame; ++f) {
+        while (next < replay.taps.size() && replay.taps[next] < from) ++next;
+        for (int f = from; f < upTo; ++f) {
             while (next < replay.taps.size() && replay.taps[next] == f) {
                 sim_.jump();
                 ++next;
@@ -96,7 +97,11 @@ std::vector<TourStop> playTour(Simulator& sim, const TourOptions& options) {
 
     sim.tap({120, 460});  // level 1's block
     tour.until([](const json& s) { return has(s, "level"); }, 180);
-    tour.follow(options.levelPass, options.levelPass.frames);
+    // A still of the level in play: a little after the second tap, the hero in the air.
+    const int inPlay = options.levelPass.taps.size() > 1 ? options.levelPass.taps[1] + 20 : 60;
+    tour.follow(options.levelPass, 1, inPlay);
+    tour.stop("level-in-play");
+    tour.follow(options.levelPass, inPlay, options.levelPass.frames);
     tour.until([](const json& s) { return has(s, "level") && s["level"]["resultShown"].get<bool>(); }, 600);
     tour.wait(5);  // every star shown
     tour.stop("result");
@@ -115,7 +120,7 @@ std::vector<TourStop> playTour(Simulator& sim, const TourOptions& options) {
     tour.stop("survival-start");
 
     // The autoplayer's taps for the first seconds, then no more jumps: the T-rex catches up.
-    tour.follow(options.survivalRun, std::min(options.survivalRun.frames, 12 * 60));
+    tour.follow(options.survivalRun, 1, std::min(options.survivalRun.frames, 12 * 60));
     tour.stop("survival-run");
     tour.until([](const json& s) { return has(s, "survival") && s["survival"]["resultShown"].get<bool>(); },
                60 * 60);
