@@ -2,7 +2,9 @@
 # Every screen of the game, shot through the simulator at 960x640 and at 2x, and laid out as two
 # contact sheets, for judging the art the way a player sees it.
 #   tools/screens.sh [OUT_DIR] [BUILD_DIR]
-# Writes OUT_DIR/1x/NAME.png, OUT_DIR/2x/NAME.png, OUT_DIR/sheet-1x.png and OUT_DIR/sheet-2x.png.
+# Writes OUT_DIR/1x/NAME.png, OUT_DIR/2x/NAME.png, OUT_DIR/sheet-1x.png and OUT_DIR/sheet-2x.png, and
+# every one of the fifty levels a second into its first run, at 2x, in OUT_DIR/levels/ and
+# OUT_DIR/sheet-levels.png.
 # Needs ImageMagick (montage), which ./hopdash installs with the build's packages.
 set -euo pipefail
 
@@ -14,7 +16,7 @@ SIM="$BUILD/hopdash_sim"
 command -v montage >/dev/null || { echo "screens: montage not found: install the Debian package imagemagick" >&2; exit 1; }
 # The labels in the build's own font, so no system font is assumed.
 FONT=/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf
-mkdir -p "$OUT/1x" "$OUT/2x"
+mkdir -p "$OUT/1x" "$OUT/2x" "$OUT/levels"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 
@@ -68,10 +70,21 @@ shot 12-pause 1 "scene level 1; jump; wait 0.3; tap 920 606; wait 0.6"
 shot 13-survival 1 "scene survival; jump; wait 6"
 shot 14-survival-result 1 "scene survival; jump; wait 40"
 
+# All fifty levels at 2x, a second after the first tap: the hero a jump into the course and the
+# lamp of levels 14 to 18 fully lit. Several simulators at once, as the machine is shared.
+for n in $(seq 1 50); do
+    printf '%s\n' "$n"
+done | xargs -P 4 -I N "$SIM" -e "scene level N; jump; wait 1; shot $OUT/levels/level-N.png --scale 2" >"$WORK/levels.log" 2>&1 \
+    || { cat "$WORK/levels.log" >&2; echo "screens: a level shot failed" >&2; exit 1; }
+if grep -q '^error' "$WORK/levels.log"; then cat "$WORK/levels.log" >&2; exit 1; fi
+for n in $(seq 1 9); do mv "$OUT/levels/level-$n.png" "$OUT/levels/level-0$n.png"; done
+montage -label '%t' "$OUT/levels/*.png[960x640]" -tile 5x -geometry +8+8 -background '#222' -fill white \
+    -font "$FONT" -pointsize 20 "$OUT/sheet-levels.png"
+
 # The 1x sheet at full size; the 2x one halved to the same size, the full pictures beside it.
 for density in 1x 2x; do
     montage -label '%t' "$OUT/$density/*.png[960x640]" -tile 4x -geometry +8+8 -background '#222' -fill white \
         -font "$FONT" -pointsize 20 "$OUT/sheet-$density.png"
 done
 echo "screens: $OUT/1x, $OUT/2x"
-echo "contact sheets: $OUT/sheet-1x.png, $OUT/sheet-2x.png"
+echo "contact sheets: $OUT/sheet-1x.png, $OUT/sheet-2x.png, $OUT/sheet-levels.png"

@@ -298,8 +298,13 @@ def crash():
 
 
 def lamp():
-    defs = ('<radialGradient id="g"><stop offset="0" stop-color="#fffbe0" stop-opacity="0.85"/>'
-            '<stop offset="0.45" stop-color="#ffe98a" stop-opacity="0.45"/>'
+    """The hero's lamp, drawn in front of him: a warm halo around him and a clear middle, so he
+    stays as sharp and as bright as without it; only the rim glows."""
+    defs = ('<radialGradient id="g">'
+            '<stop offset="0" stop-color="#fff3a8" stop-opacity="0"/>'
+            '<stop offset="0.46" stop-color="#fff3a8" stop-opacity="0"/>'
+            '<stop offset="0.64" stop-color="#fff6c4" stop-opacity="0.6"/>'
+            '<stop offset="0.72" stop-color="#ffe066" stop-opacity="0.45"/>'
             '<stop offset="1" stop-color="#ffd23f" stop-opacity="0"/></radialGradient>')
     return svg(128, 128, '<circle cx="64" cy="64" r="64" fill="url(#g)"/>', defs)
 
