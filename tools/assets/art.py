@@ -7,7 +7,8 @@ images() gives {file name: svg text}; sheets() gives the sprite sheets, each
 import math
 
 from style import (OL, SKY_TOP, SKY_BOTTOM, GRASS, GRASS_DARK, DIRT, DIRT_DARK, ORANGE, YELLOW, GOLD, RED, PINK,
-                   BLUE, PURPLE, GREEN, TEAL, WHITE, CREAM, svg, st, line, ellipse, circle, blob, path, group,
+                   BLUE, PURPLE, GREEN, TEAL, WHITE, CREAM, FAR_HILL, FAR_HILL_RIM, NEAR_HILL, NEAR_HILL_RIM, MEADOW,
+                   SURV_FAR_HILL, SURV_NEAR_HILL, FAR_CLOUD_RIM, svg, st, line, ellipse, circle, blob, path, group,
                    shade, star, vgrad, text, wordart, pill, button, round_button)
 import characters as ch
 
@@ -20,17 +21,20 @@ def wave(x, terms):
     return sum(a * math.sin(2 * math.pi * k * x / 960 + p) for a, k, p in terms)
 
 
-def hills(height, base, terms, fill, sw=4, step=8):
-    """A closed hill band from y=base+wave down to the bottom, reaching past both edges."""
+def hills(height, base, terms, fill, sw=4, step=8, rim=OL):
+    """A closed hill band from y=base+wave down to the bottom, reaching past both edges. Scenery
+    behind play passes a rim of its own tint, thinner than the play pieces' outline, so it recedes."""
     pts = [f"{x},{base - wave(x, terms):.1f}" for x in range(-32, 960 + 33, step)]
-    return f'<path d="M-32,{height + 10} L{" L".join(pts)} L992,{height + 10} Z" {st(fill, sw)}/>'
+    outline = st(fill, sw, f'stroke="{rim}"')
+    return f'<path d="M-32,{height + 10} L{" L".join(pts)} L992,{height + 10} Z" {outline}/>'
 
 
-def cloud(cx, cy, s, alpha=1.0):
+def cloud(cx, cy, s, alpha=1.0, rim=OL):
     """One puffy silhouette: every circle's outline is drawn first, then every fill over them, so only
     the outer edge shows; a see-through cloud fades as one shape (the group's opacity), not circle by circle."""
     parts = [(-30, 6, 22), (0, -6, 30), (30, 4, 22), (12, 12, 20), (-14, 12, 20)]
-    rims = "".join(circle(cx + dx * s, cy + dy * s, r * s, OL, 8) for dx, dy, r in parts)
+    width = 8 if rim == OL else 5  # a far cloud's rim is thinner as well as paler
+    rims = "".join(circle(cx + dx * s, cy + dy * s, r * s, rim, width, f'stroke="{rim}"') for dx, dy, r in parts)
     fills = "".join(blob(cx + dx * s, cy + dy * s, r * s, r * s, WHITE) for dx, dy, r in parts)
     # A faint blue belly gives the puffs some volume without another outline.
     belly = blob(cx + 2 * s, cy + 34 * s, 60 * s, 16 * s, "#d6ecff", 1.0)
@@ -118,12 +122,14 @@ def bg_level():
     # The top band holds the HUD (lives, "LEVEL: N", pause) and the middle the tap prompt, the
     # message panel and "GAME OVER": clouds only at the sides, below the HUD.
     for x, y, s in ((130, 170, 1.0), (232, 292, 0.55), (816, 160, 1.1), (880, 282, 0.6)):
-        b.append(cloud(x, y, s))
-    b.append(hills(H, 420, [(36, 2, 0.8), (20, 5, 0.1)], "#9ccff2", 4))
-    b.append(hills(H, 480, [(30, 3, 1.7), (14, 7, 0.9)], "#9ee07e", 4))
-    for x in (90, 330, 700, 880):
-        b.append(tree(x, 486 - wave(x, [(30, 3, 1.7), (14, 7, 0.9)]), 0.8))
-    b.append(f'<rect x="0" y="520" width="960" height="120" fill="#7fd35a"/>')
+        b.append(cloud(x, y, s, rim=FAR_CLOUD_RIM))
+    # Far layers recede: pale fills, thin rims of their own tint, no trees (the play band, from
+    # the ground line up, holds only what plays).
+    b.append(hills(H, 420, [(36, 2, 0.8), (20, 5, 0.1)], FAR_HILL, 2, rim=FAR_HILL_RIM))
+    b.append(hills(H, 480, [(30, 3, 1.7), (14, 7, 0.9)], NEAR_HILL, 2.5, rim=NEAR_HILL_RIM))
+    b.append(f'<rect x="0" y="520" width="960" height="120" fill="{MEADOW}"/>')
+    # The ground strip ends 4 units above the screen's bottom edge: the earth goes on under it.
+    b.append(f'<rect x="0" y="620" width="960" height="20" fill="{DIRT}"/>')
     return svg(W, H, "".join(b), defs)
 
 
@@ -135,7 +141,7 @@ def survival_sky():
     # The run shows this picture stretched 1.2 times up and down with its top 108 above the
     # screen's, so a picture row y is at 1.2 y - 108 from the top: every cloud starts below 110.
     for x, y, s in ((100, 232, 1.0), (400, 286, 0.7), (640, 226, 0.9), (860, 300, 0.6), (260, 340, 0.6)):
-        b.append(wrapped(lambda xx, yy, ss: cloud(xx, yy, ss), x, y, s))
+        b.append(wrapped(lambda xx, yy, ss: cloud(xx, yy, ss, rim=FAR_CLOUD_RIM), x, y, s))
     return svg(960, h, "".join(b), defs)
 
 
@@ -146,9 +152,13 @@ def survival_hills():
     # The stretched sky ends 148 below this picture's top edge; the far hills dip lower, so the
     # sky's last colour fills in behind them and no black shows through the dips.
     b = [f'<rect y="144" width="960" height="{h - 144}" fill="{SKY_BOTTOM}"/>',
-         hills(h, 110, terms_far, "#a7e58a"), hills(h, 190, terms_near, "#7fd35a")]
-    for x in (70, 310, 520, 800):
-        b.append(wrapped(lambda xx, base: tree(xx, base, 0.9), x, 196 - wave(x, terms_near)))
+         hills(h, 110, terms_far, SURV_FAR_HILL, 2, rim=FAR_HILL_RIM),
+         hills(h, 190, terms_near, SURV_NEAR_HILL, 2.5, rim=NEAR_HILL_RIM)]
+    # The run's line is 12 above the ground strip's top edge (102 up): a strip of turf between the
+    # two, the same all along so it slides with the hills unseen, is the ground the hero runs on
+    # and the bricks stand on the front of.
+    b.append(f'<rect y="{h - 114}" width="960" height="14" fill="{GRASS}"/>')
+    b.append(f'<rect y="{h - 114}" width="960" height="3" fill="{shade(GRASS, 1.35)}"/>')
     return svg(960, h, "".join(b))
 
 
@@ -429,8 +439,10 @@ def images():
     img["suv-bg1.png"] = survival_sky()
     img["suv-bg2.png"] = survival_hills()
     img["brick1.png"] = brick_tile("#d9503c", OL, "#ff8a6e")
-    img["brick2.png"] = brick_tile("#ff9d3a", shade(OL, 1.2), "#ffd07a")
-    img["brick3.png"] = brick_tile("#6a5c8c", OL, "#9a8cc0")
+    img["brick2.png"] = brick_tile("#ff9d3a", OL, "#ffe08a")
+    # The dark brick is still the darker of the two, but a saturated violet with a pale top, so a
+    # thin bar of it is a bright rod rather than a twig in the tone of the outlines.
+    img["brick3.png"] = brick_tile("#7a5ae0", OL, "#c4b2ff")
     img["smallCube.png"] = cube_tile()
     img["brickback.png"] = trap_block()
     img["hero.png"] = hero_box()
@@ -525,16 +537,21 @@ def sheets():
     # bottom runs 5 above the walking line. So the figure sits low and right in a tall frame:
     # his shoes end 26.5 units below the frame's centre, on the line, and he is centred on the box,
     # a little larger than before so that the face reads.
-    def hero(markup):
-        return group(markup, "translate(8.4,35) scale(1.2)")
-    frames = [(f"vemo-run{i + 1}", 84, 120, hero(ch.vemo(i / 6, "run"))) for i in range(6)]
-    frames += [("vemo-jump1", 84, 120, hero(ch.vemo(0, "jump", "joy"))),
-               ("vemo-jump2", 84, 120, hero(ch.vemo(0, "jump")))]
-    frames += [("vemo-stand1", 84, 120, hero(ch.vemo(0, "stand"))),
-               ("vemo-stand2", 84, 120, hero(ch.vemo(0, "stand", blink=True)))]
+    def hero(markup, drop=0.0):
+        return group(markup, f"translate(8.4,{40 + drop}) scale(1.2)")
+    # "vemo-run3" is the picture the hero shows before the first tap of a level, when his hit box
+    # stands 3 units higher (8 above the line, not 5): that standing figure is drawn 3 units
+    # (6.7 pixels of the frame) lower, so he stands on the line instead of dropping onto it.
+    run = [f"vemo-run{i + 1}" if i != 2 else "vemo-stride3" for i in range(6)]
+    frames = [(run[i], 84, 130, hero(ch.vemo(i / 6, "run"))) for i in range(6)]
+    frames += [("vemo-run3", 84, 130, hero(ch.vemo(0, "stand"), 6.2))]
+    frames += [("vemo-jump1", 84, 130, hero(ch.vemo(0, "jump", "joy"))),
+               ("vemo-jump2", 84, 130, hero(ch.vemo(0, "jump")))]
+    frames += [("vemo-stand1", 84, 130, hero(ch.vemo(0, "stand"))),
+               ("vemo-stand2", 84, 130, hero(ch.vemo(0, "stand", blink=True)))]
     s, rects = sheet("vemo-sheet.png", frames, 5)
     out.append(("vemo.pshs", "vemo-sheet.png", s, doc("action", "vemo-sheet.png", rects, {
-        "run": {"frames": [f"vemo-run{i + 1}" for i in range(6)], "delay": 0.07, "repeat": 0},
+        "run": {"frames": run, "delay": 0.07, "repeat": 0},
         "jump": {"frames": ["vemo-jump1", "vemo-jump2"], "delay": 0.25, "repeat": 0},
         "stand": {"frames": ["vemo-stand1"] * 5 + ["vemo-stand2"], "delay": 0.25, "repeat": 0},
     })))
@@ -549,8 +566,14 @@ def sheets():
         "thanlanbay": {"frames": [f"thanlanbay{i + 1}" for i in range(4)], "delay": 0.1, "repeat": 0},
     })))
 
-    frames = [(f"trex{i + 1}", 260, 220, ch.trex(i / 4)) for i in range(4)]
-    frames += [("trex-attack1", 260, 220, ch.trex(0.0, 0.35)), ("trex-attack2", 260, 220, ch.trex(0.0, 1.0))]
+    # The run places this frame's centre at y 230 and turns it 20 degrees clockwise: the T-rex is
+    # drawn turned back by as much and low in the frame, so that on screen he runs upright with
+    # his feet on the turf (the run's line, 12 above the ground strip), not 45 units above it.
+    def upright(markup):
+        return group(markup, "rotate(-20 130 110) translate(40 24) translate(130 206) scale(0.72) translate(-130 -206)")
+    frames = [(f"trex{i + 1}", 260, 220, upright(ch.trex(i / 4))) for i in range(4)]
+    frames += [("trex-attack1", 260, 220, upright(ch.trex(0.0, 0.35))),
+               ("trex-attack2", 260, 220, upright(ch.trex(0.0, 1.0)))]
     s, rects = sheet("trex-sheet.png", frames, 3)
     out.append(("trex.pshs", "trex-sheet.png", s, doc("run", "trex-sheet.png", rects, {
         "run": {"frames": [f"trex{i + 1}" for i in range(4)], "delay": 0.1, "repeat": 0},

@@ -8,6 +8,14 @@ from style import (OL, ORANGE, YELLOW, PINK, BLUE, PURPLE, GREEN, TEAL, WHITE, C
 
 TAU = 2 * math.pi
 
+# The creatures are dark against the pale scenery they cross (at least 3:1 on every colour of it;
+# tools/assets/contrast.py measures it on the generated pictures): value tells them apart from
+# the meadow and the hills, not hue alone.
+MOUSE_FUR = "#5d5478"
+ALIEN_SKIN = "#1a6e4c"
+TREX_SKIN = "#245f2c"
+LIZARD_SKIN = "#136352"
+
 
 def eye(cx, cy, rx, ry, look=(1.5, 0.5), sw=3, closed=False):
     if closed:
@@ -203,7 +211,7 @@ def mouse(t):
     """Grey mouse, 40 x 32, running right."""
     s = math.sin(TAU * t)
     out = []
-    fur = "#a9a9c8"
+    fur = MOUSE_FUR
     out.append(path(f"M6,21 C0,20 0,{10 + 3 * s:.1f} 4,{6 + 3 * s:.1f}", "none", 2.2))
     for k, (bx, ph) in enumerate(((11, 0.0), (25, 0.5))):
         off = 5 * math.sin(TAU * (t + ph))
@@ -214,7 +222,9 @@ def mouse(t):
     out.append(circle(26, 9, 5, fur, 2.5))
     out.append(blob(26, 9.5, 2.6, 2.6, PINK))
     out.append(circle(37.5, 18.5, 2, "#ff6f91", 1.5))
-    out.append(blob(32, 15.5, 1.6, 2, OL))
+    # On the dark fur the eye needs its white to show.
+    out.append(ellipse(32, 15.5, 2.2, 2.6, WHITE, 1))
+    out.append(blob(32.6, 15.8, 1.2, 1.6, OL))
     for k, (bx, ph) in enumerate(((14, 0.25), (28, 0.75))):
         off = 5 * math.sin(TAU * (t + ph))
         out.append(line(bx, 25, bx + off, 30, 3.2))
@@ -226,7 +236,7 @@ def alien(t):
     s = math.sin(TAU * t)
     bob = -abs(s) * 1.5
     out = []
-    skin = "#7ddc3a"
+    skin = ALIEN_SKIN
     out.append(line(16, 40 + bob, 16 - 4 * s, 49, 4))
     out.append(line(24, 40 + bob, 24 + 4 * s, 49, 4))
     out.append(ellipse(16 - 4 * s, 49.5, 4, 2, skin, 2))
@@ -251,7 +261,7 @@ def alien(t):
 def lizard(a):
     """Flying lizard, 120 x 70, flapping. a is the wing position: 1 up, 0 level, -1 down."""
     out = []
-    skin = TEAL
+    skin = LIZARD_SKIN
     wing = "#ffa24a"
 
     def wing_path(dx, tone):
@@ -280,7 +290,7 @@ def trex(t=0.0, jaw=0.0):
     s, c = math.sin(TAU * t), math.cos(TAU * t)
     bob = -abs(c) * 4
     out = []
-    skin = "#6bbf3b"
+    skin = TREX_SKIN
     dark = shade(skin, 0.72)
     belly = "#d8f08a"
 

@@ -25,6 +25,17 @@ TEAL = "#35c4a3"
 WHITE = "#ffffff"
 CREAM = "#fff4d6"
 
+# The scenery behind play: pale, with rims of its own tint, so creatures and hazards stand out
+# from it (tools/assets/contrast.py measures how far).
+FAR_HILL = "#c2e2f8"
+FAR_HILL_RIM = "#98c6e8"
+NEAR_HILL = "#b4ea98"
+NEAR_HILL_RIM = "#86cf6a"
+MEADOW = "#8fdb6c"
+SURV_FAR_HILL = "#cdeebc"
+SURV_NEAR_HILL = "#a6e386"
+FAR_CLOUD_RIM = "#a9d3f0"
+
 FONT = "Comic Neue"
 
 
