@@ -217,6 +217,28 @@ TEST(DamagedImagesInPlay, ACutImageIsNamedAndTheHomeScreenStillDraws) {
     setLogQuiet(false);
 }
 
+// The survival run's bricks without their picture (empty or gone): the run goes on, the
+// picture is named once. It crashed about 4 s in, at the first brick.
+TEST(DamagedImagesInPlay, TheSurvivalRunGoesOnWithoutItsBrickPicture) {
+    for (bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed" : "empty");
+        DamagedResources res("brick2.png", "");
+        if (removed) fs::remove(res.dir() + "/brick2.png");
+        SimOptions o;
+        o.resources = res.dir();
+        setLogQuiet(true);
+        Simulator sim(o);
+        EXPECT_EQ(sim.execute("scene survival").rfind("ok", 0), 0u);
+        EXPECT_EQ(sim.execute("jump").rfind("ok", 0), 0u);
+        sim.frames(60 * 8);
+        auto st = sim.state();
+        setLogQuiet(false);
+        EXPECT_EQ(st["scene"], "SurviveScene");
+        EXPECT_GT(st["survival"]["distance"].get<double>(), 0);
+        EXPECT_EQ(st["missingAssets"], nlohmann::json::array({"brick2.png"}));
+    }
+}
+
 // ---- numbers and types in data files ----
 
 class DamagedDataFiles : public AssetTest {

@@ -287,7 +287,7 @@ bool SurviveScene::nearLiveBar(float minX, float maxX) const {
 
 Sprite* SurviveScene::addBlock(Size size, Vec2 position, int tag) {
     Sprite* brick = CoreLevel::tiledSprite("brick2.png", size);
-    brick->getTexture()->setLinearFilter(true);
+    if (Texture* texture = brick->getTexture()) texture->setLinearFilter(true);  // none when brick2.png is missing
     blocks_.emplace_back(brick);
     brick->setPosition(position);
     worldLayer_->addChild(brick, 99, tag);
