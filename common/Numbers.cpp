@@ -25,12 +25,6 @@ bool plainForm(std::string_view w, bool point) {
     return digits > 0;
 }
 
-std::string quoted(std::string_view w) {
-    // Enough of the word to recognise it; a fuzzed megabyte is no message.
-    constexpr std::size_t kShown = 24;
-    return "'" + std::string(w.substr(0, kShown)) + (w.size() > kShown ? "...'" : "'");
-}
-
 template <class T>
 std::string text(T v) {
     std::ostringstream out;
@@ -94,6 +88,25 @@ std::optional<double> decimal(std::string_view word, double least, double most, 
         return std::nullopt;
     }
     return v;
+}
+
+std::string quoted(std::string_view w) {
+    // Enough of the word to recognise it; a fuzzed megabyte is no message, and a control byte
+    // would garble the terminal or the log.
+    constexpr std::size_t kShown = 24;
+    static const char* kHex = "0123456789abcdef";
+    std::string out = "'";
+    for (std::size_t i = 0; i < w.size() && i < kShown; ++i) {
+        unsigned char c = static_cast<unsigned char>(w[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\\' && c != '\'') {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out + (w.size() > kShown ? "...'" : "'");
 }
 
 }  // namespace checked

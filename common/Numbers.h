@@ -17,5 +17,8 @@ std::optional<long long> whole(std::string_view word, long long least, long long
 std::optional<uint64_t> unsigned64(std::string_view word, std::string& problem);
 // A decimal number from least to most: "12", "-0.5", "3.25".
 std::optional<double> decimal(std::string_view word, double least, double most, std::string& problem);
+// The word for a message: its first 24 bytes in quotes, "..." when there was more, control
+// and non-ASCII bytes, quotes and backslashes as \xNN.
+std::string quoted(std::string_view word);
 
 }  // namespace checked

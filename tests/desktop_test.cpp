@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,6 +205,20 @@ TEST_F(Desktop, AWideOrTallWindowShowsTheGameLetterboxed) {
         EXPECT_EQ(barLit, 0);
         EXPECT_EQ(gameDark, 0) << "the game does not reach its box's edges";
         SDL_FreeSurface(s);
+    }
+}
+
+// A shot that cannot be written fails the run with a line naming the file; a FIFO there is
+// refused at once instead of hanging the window.
+TEST_F(Desktop, AShotThatCannotBeWrittenFailsTheRunAndSaysWhy) {
+    const fs::path fifo = dir / "fifo.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& target : {std::string("/dev/full"), fifo.string(), (dir / "no" / "a.png").string()}) {
+        SCOPED_TRACE(target);
+        ProcessRun r = desktop("--frames 3 --shot " + target, "timeout 30");
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.status, 124) << "the shot hung";
+        EXPECT_NE(r.err.find("cannot write " + target), std::string::npos) << r.err;
     }
 }
 

@@ -2,6 +2,7 @@
 // wrong and leaves the game as it was, and the limits themselves are accepted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -66,7 +67,8 @@ TEST_F(SimCommands, BadArgumentsAreRefusedWithWhatIsWrongAndChangeNothing) {
         {"shot --scale 2", "error: shot: usage: shot FILE.png [--scale 1|2]"},
         {"shot a.png --scale 3", "error: shot: scale: '3' is out of range (1 to 2)"},
         {"shot a.png --scale nan", "error: shot: scale: 'nan' is not a whole number"},
-        {"shot /dev/full", "error: cannot write /dev/full: No space left on device"},
+        {"shot /dev/full", "error: cannot write /dev/full: it is a device, not a regular file"},
+        {"shot /dev/stdin", "error: cannot write /dev/stdin:"},
         {"shot /nonexistent/dir/a.png", "error: cannot write /nonexistent/dir/a.png: No such file or directory"},
     };
     ASSERT_EQ(sim.execute("scene level 2"), "ok frame=0");
@@ -78,6 +80,16 @@ TEST_F(SimCommands, BadArgumentsAreRefusedWithWhatIsWrongAndChangeNothing) {
         EXPECT_EQ(answer.rfind(c.answer, 0), 0u) << answer;
         EXPECT_EQ(observable(), before);
     }
+}
+
+// A mistyped or fuzzed command is named in a few escaped bytes, never echoed whole.
+TEST_F(SimCommands, AnUnknownCommandIsShortenedAndEscaped) {
+    const std::string huge = "zap\x01\x1b[31m" + std::string(1 << 20, 'x');
+    const std::string answer = sim.execute(huge);
+    EXPECT_EQ(answer.rfind("error: unknown command 'zap\\x01\\x1b[31mxxxx", 0), 0u) << answer.substr(0, 80);
+    EXPECT_LT(answer.size(), 300u);
+    EXPECT_EQ(std::count_if(answer.begin(), answer.end(), [](unsigned char c) { return c < 0x20; }), 0);
+    EXPECT_EQ(sim.execute("fly").rfind("error: unknown command 'fly' (", 0), 0u);
 }
 
 TEST_F(SimCommands, TheLimitsThemselvesAreAccepted) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -124,6 +125,28 @@ TEST_F(StoreFlushTest, SimulatorWritesItsStoreFileOnceWhenItEnds) {
     // The game after it (a desktop host in the same process) is the player's again.
     EXPECT_EQ(SettingsStore::instance().flushMode(), SettingsStore::FlushMode::EveryWrite);
     EXPECT_TRUE(SettingsStore::instance().path().empty());
+}
+
+// A run whose progress cannot reach its --store file fails, and says so; one that could saves.
+TEST_F(StoreFlushTest, SimulatorRunWhoseProgressIsNotSavedFails) {
+    struct Case {
+        std::string store;
+        int status;
+    };
+    const Case cases[] = {{dir + "/no-such-folder/settings.json", 1}, {path, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.store);
+        const std::string err = dir + "/err.txt";
+        const std::string command = std::string(HOPDASH_BINARY_DIR) + "/hopdash_sim --store " + c.store +
+                                    " -e 'scene level 3; frames 2' >/dev/null 2>" + err;
+        int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), c.status);
+        EXPECT_EQ(readFile(err).find("not saved") != std::string::npos, c.status != 0) << readFile(err);
+    }
+    SettingsStore back;
+    back.openFile(path);
+    EXPECT_EQ(back.getIntegerForKey("userDefaultCurentLevel"), 3);
 }
 
 TEST_F(StoreFlushTest, SimulatorWithoutStoreFileKeepsEverythingInMemory) {

@@ -56,7 +56,7 @@ bool replaceFileAtomically(const std::string& path, const std::string& data, std
     // mkostemp opens with O_CREAT | O_EXCL: nothing already at the name is ever followed or reused.
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
-        why = "cannot create a temporary file beside " + path + " (" + errnoText() + ")";
+        why = "cannot write " + path + ": " + errnoText();
         return false;
     }
     ::fchmod(fd, 0644);  // mkostemp makes 0600; the file keeps the mode it always had
@@ -67,12 +67,12 @@ bool replaceFileAtomically(const std::string& path, const std::string& data, std
         error = errnoText();
     }
     if (!ok) {
-        why = "cannot write " + tmp + " (" + error + ")";
+        why = "cannot write " + path + ": " + error;
         ::unlink(tmp.c_str());
         return false;
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        why = "cannot replace " + path + " with " + tmp + " (" + errnoText() + ")";
+        why = "cannot write " + path + ": cannot rename " + tmp + " over it (" + errnoText() + ")";
         ::unlink(tmp.c_str());
         return false;
     }
@@ -83,6 +83,20 @@ bool replaceFileAtomically(const std::string& path, const std::string& data, std
         ::close(dir);
     }
     return true;
+}
+
+bool replaceRegularFile(const std::string& path, const std::string& data, std::string& why) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        why = "cannot write " + path + ": " +
+              (S_ISFIFO(st.st_mode) ? "it is a FIFO"
+               : S_ISDIR(st.st_mode) ? "it is a directory"
+               : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "it is a device"
+                                                            : "it is not a regular file") +
+              ", not a regular file";
+        return false;
+    }
+    return replaceFileAtomically(path, data, why);
 }
 
 void removeStaleTemporaries(const std::string& path) {

@@ -11,9 +11,14 @@
 
 namespace hd {
 
-// True when path now holds data. On failure, why says what went wrong (naming the file) and
-// the target is as it was; the temporary file is removed.
+// True when path now holds data. On failure, why says what went wrong ("cannot write PATH:
+// reason") and the target is as it was; the temporary file is removed.
 bool replaceFileAtomically(const std::string& path, const std::string& data, std::string& why);
+
+// The same for a file a player or a script names (a screenshot): something there that is not a
+// regular file (a FIFO, a device such as /dev/full, a directory) is refused, never replaced nor
+// written through.
+bool replaceRegularFile(const std::string& path, const std::string& data, std::string& why);
 
 // Removes the temporary files that writers killed mid-write left beside path. Only safe while
 // no other writer of path is at work, i.e. under its FileLock.

@@ -234,7 +234,10 @@ int DesktopHost::run() {
             d.render();
             redraw = false;
         }
-        if (quit_ && !options_.shotFile.empty()) break;  // the frame just drawn held the shot
+        if (quit_ && !options_.shotFile.empty()) {  // the frame just drawn held the shot
+            if (!backend_->shotProblem().empty()) return 1;  // already said, by the backend
+            break;
+        }
         if (d.isEnded()) break;
 
         // No vsync promised: sleep until the next step is due instead of spinning or drawing.

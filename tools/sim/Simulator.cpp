@@ -87,10 +87,18 @@ Simulator::~Simulator() {
     Global::purge();
     AudioEngine::setCurrent(nullptr);
     SettingsStore& store = SettingsStore::instance();
-    store.writeBack();  // logs when the file cannot be written
+    if (!saved_) store.writeBack();  // logs when the file cannot be written
     store.resetInMemory();
     store.setFlushMode(SettingsStore::FlushMode::EveryWrite);
     ReleasePool::instance().drain();
+}
+
+bool Simulator::saveProgress() {
+    saved_ = true;
+    SettingsStore& store = SettingsStore::instance();
+    if (storePath_.empty()) return true;
+    if (!store.hasUnwrittenChanges() && store.changedKeys().empty()) return true;
+    return store.writeBack();
 }
 
 // ---- input and time ----
@@ -308,7 +316,7 @@ std::string Simulator::execute(const std::string& line) {
             std::string problem;
             return shot(w[1], scale, problem) ? "ok " + w[1] : "error: " + problem;
         }
-        return "error: unknown command '" + cmd + "' (frames, wait, tap, press, move, release, cancel, jump, "
+        return "error: unknown command " + checked::quoted(cmd) + " (frames, wait, tap, press, move, release, cancel, jump, "
                "back, background, foreground, surface, scene level, scene survival, scene home, scene select, "
                "state, tree, store, shot)";
     } catch (const Refused& r) {

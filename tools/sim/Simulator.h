@@ -87,6 +87,9 @@ public:
 
     hd::RecordingAudioEngine& audio() { return *audio_; }
     uint64_t frame() const;
+    // Writes the store file now, if the run changed anything (the destructor does it otherwise);
+    // false when the run's progress could not be saved (already logged with why).
+    bool saveProgress();
     // The settings file given, or "" when the store is in memory only.
     const std::string& storePath() const { return storePath_; }
 
@@ -97,6 +100,7 @@ private:
 
     SimOptions options_;
     std::string storePath_;
+    bool saved_ = false;
     std::unique_ptr<hd::RecordingAudioEngine> audio_;
     std::unique_ptr<hd::Backend> backend_;
     std::unique_ptr<GameApplication> app_;

@@ -89,6 +89,13 @@ int tour(SimOptions options, const std::string& dir, const std::string& replays)
     return 0;
 }
 
+// The run's progress reached its --store file; else it says so, and the run fails.
+bool savedOrSaid(Simulator& sim) {
+    if (sim.saveProgress()) return true;
+    std::cerr << "hopdash_sim: the run's progress was not saved to " << sim.storePath() << '\n';
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,7 +149,7 @@ int main(int argc, char** argv) {
         options.seed = replay->seed;
         Simulator sim(options);
         std::cout << playReplay(sim, *replay).dump() << '\n';
-        return 0;
+        return savedOrSaid(sim) ? 0 : 1;
     }
     Simulator sim(options);
     bool ok = true;
@@ -159,5 +166,5 @@ int main(int argc, char** argv) {
     } else {
         ok = sim.runScript(std::cin, std::cout);
     }
-    return ok ? 0 : 1;
+    return savedOrSaid(sim) && ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <SDL_image.h>
 
 #include "engine/backend/sdl/ImageDecode.h"
+#include "engine/backend/sdl/PngFile.h"
 #include "engine/backend/sdl/SdlGeometry.h"
 
 #include "engine/base/Log.h"
@@ -20,50 +21,6 @@ namespace {
 SDL_Surface* decodeImage(const std::string& path, bool& opaque) {
     std::string problem;
     return decodePngFileForDrawing(path, problem, opaque);
-}
-
-// A PNG encoded in memory, so that writing it to the file can be checked to the last byte:
-// SDL's own file writer does not report a failed flush (a full disk, /dev/full) as an error.
-bool encodePng(SDL_Surface* surface, std::vector<uint8_t>& bytes) {
-    SDL_RWops* out = SDL_AllocRW();
-    if (!out) return false;
-    out->hidden.unknown.data1 = &bytes;
-    out->size = [](SDL_RWops* rw) -> Sint64 {
-        return static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1)->size());
-    };
-    out->seek = [](SDL_RWops* rw, Sint64, int) -> Sint64 {
-        // libpng only writes forward; a position is asked for but never moved to.
-        return static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1)->size());
-    };
-    out->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    out->write = [](SDL_RWops* rw, const void* p, size_t size, size_t n) -> size_t {
-        auto* v = static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1);
-        const auto* b = static_cast<const uint8_t*>(p);
-        v->insert(v->end(), b, b + size * n);
-        return n;
-    };
-    out->close = [](SDL_RWops* rw) -> int {
-        SDL_FreeRW(rw);
-        return 0;
-    };
-    return IMG_SavePNG_RW(surface, out, 1) == 0;
-}
-
-// Writes the whole file or says why not; a short write or a failed close is a failure.
-bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& problem) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        problem = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
-    const int writeErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        problem = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -227,12 +184,7 @@ bool HeadlessBackend::saveFramePng(const std::string& path) {
         if (!impl_->renderer) return false;
     }
     SDL_RenderFlush(impl_->renderer);
-    std::vector<uint8_t> png;
-    if (!encodePng(impl_->target, png)) {
-        impl_->saveProblem = "cannot encode the frame for " + path + ": " + SDL_GetError();
-    } else if (writeWholeFile(path, png, impl_->saveProblem)) {
-        return true;
-    }
+    if (savePngFile(impl_->target, path, impl_->saveProblem)) return true;
     logLine("HeadlessBackend: " + impl_->saveProblem);
     return false;
 }
@@ -259,9 +211,8 @@ bool HeadlessBackend::writePng(const std::string& path, int width, int height, c
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
                                                         width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
-    std::vector<uint8_t> png;
     std::string problem;
-    bool ok = encodePng(s, png) && writeWholeFile(path, png, problem);
+    bool ok = savePngFile(s, path, problem);
     SDL_FreeSurface(s);
     if (!ok && !problem.empty()) logLine("HeadlessBackend: " + problem);
     return ok;

@@ -1,5 +1,7 @@
 #include "engine/backend/sdl/SdlBackend.h"
 
+#include "engine/backend/sdl/PngFile.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -190,12 +192,15 @@ bool SdlBackend::saveFramePng(const std::string& path) {
     // Reading goes through the viewport: take it off to read the whole window, bars included.
     SDL_Rect view{viewX_, viewY_, viewW_, viewH_};
     SDL_RenderSetViewport(renderer_, nullptr);
-    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
-              IMG_SavePNG(s, path.c_str()) == 0;
+    shotProblem_.clear();
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0)
+        shotProblem_ = "cannot read the frame for " + path + ": " + SDL_GetError();
+    else
+        savePngFile(s, path, shotProblem_);
     if (viewW_ > 0) SDL_RenderSetViewport(renderer_, &view);
-    if (!ok) logLine("SdlBackend: cannot write " + path + ": " + SDL_GetError());
+    if (!shotProblem_.empty()) logLine("SdlBackend: " + shotProblem_);
     SDL_FreeSurface(s);
-    return ok;
+    return shotProblem_.empty();
 }
 
 }  // namespace hd

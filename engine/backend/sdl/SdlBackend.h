@@ -47,6 +47,8 @@ public:
     bool saveFramePng(const std::string& path) override;
     // The next frame is written to `path` just before it is presented.
     void saveNextFrame(const std::string& path) { pendingShot_ = path; }
+    // Why the last frame saved could not be written, or "" when it was.
+    const std::string& shotProblem() const { return shotProblem_; }
     bool consumeDeviceLost() override;
 
 private:
@@ -67,6 +69,7 @@ private:
     bool deviceLost_ = false;
     int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0;  // viewW_ 0: the whole window
     std::string pendingShot_;
+    std::string shotProblem_;
     std::vector<char> vertexBuffer_;  // SDL_Vertex storage, kept between frames
 };
 
