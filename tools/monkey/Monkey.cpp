@@ -201,7 +201,7 @@ private:
             send("press " + std::to_string(pick(0, 960)) + " " + std::to_string(pick(0, 640)));
             return "cancel";
         }
-        if (roll < 683) return "shot /dev/null";
+        if (roll < 683) return "shot " + dir_ + "/shot.png";  // shots go to regular files only
         if (roll < 685 && !passes_.empty()) {
             // A player who knows a level passes it, so the result screens are reached too.
             const Replay& r = passes_[pick(0, static_cast<int>(passes_.size()) - 1)];
