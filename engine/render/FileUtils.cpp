@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/RegularFile.h"
+#include "engine/render/AssetCatalogue.h"
 
 namespace hd {
 namespace {
@@ -37,12 +38,13 @@ std::string FileUtils::fullPath(const std::string& name) {
 bool FileUtils::exists(const std::string& name) {
     if (!isSafeName(name)) return false;
     struct stat st {};
-    return ::stat((g_root + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (::stat((g_root + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+    return AssetCatalogue::isComing(name);  // a picture still on its way counts as there
 }
 
 std::optional<std::string> FileUtils::readFile(const std::string& name) {
     std::string path = fullPath(name);
-    if (path.empty() || !exists(name)) return std::nullopt;
+    if (path.empty() || !exists(name) || AssetCatalogue::isComing(name)) return std::nullopt;
     return readRegularFile(path, kMostAssetBytes).bytes;
 }
 

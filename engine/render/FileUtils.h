@@ -20,6 +20,7 @@ public:
     static bool isSafeName(const std::string& name);
     // Full path of an asset; empty (and one line logged naming it) when the name is refused.
     static std::string fullPath(const std::string& name);
+    // True for a file that is there, and for one the AssetCatalogue expects.
     static bool exists(const std::string& name);
     // The whole file, or nothing when it is missing, not a regular file, larger than
     // kMostAssetBytes or the name is refused (the caller logs).

@@ -31,6 +31,9 @@ public:
     // False for a file that was missing or undecodable: such a texture is 0 x 0 and draws nothing.
     bool isValid() const { return size_.width > 0 && size_.height > 0; }
 
+    // Its file is still on its way (AssetCatalogue): the size is known, there is nothing to draw yet.
+    bool isPending() const { return pending_; }
+
     // The handle in the backend the cache is attached to (0 when none).
     TextureHandle handle() const { return handle_; }
     void setLinearFilter(bool linear);
@@ -49,6 +52,7 @@ private:
     TextureHandle handle_ = 0;
     bool linear_ = true;
     bool opaque_ = false;
+    bool pending_ = false;
 };
 
 }  // namespace hd

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/RegularFile.h"
+#include "engine/render/AssetCatalogue.h"
 #include "engine/render/Backend.h"
 #include "engine/render/FileUtils.h"
 #include "engine/render/PngCheck.h"
@@ -41,16 +42,20 @@ Texture* TextureCache::addImage(const std::string& name) {
         logAssetProblem(name, "image file not found under " + FileUtils::resourceRoot());
         return nullptr;
     }
-    ImageSize checked;
-    std::string problem;
-    if (!checkImageFile(path, checked, problem)) {
-        logAssetProblem(name, "damaged image, not loaded: " + problem);
-        return nullptr;
-    }
     auto* t = new Texture();
     t->name_ = name;
+    // A plain file still on its way is not waited for when another density is drawn: load
+    // checks the file it picks.
+    const bool plainComing = AssetCatalogue::isComing(name);
+    ImageSize checked;
+    std::string problem;
+    if (!plainComing && !checkImageFile(path, checked, problem)) {
+        logAssetProblem(name, "damaged image, not loaded: " + problem);
+        t->release();
+        return nullptr;
+    }
     const CheckedFile file{path, checked};
-    if (!load(*t, &file)) {
+    if (!load(*t, plainComing ? nullptr : &file)) {
         t->release();
         return nullptr;
     }
@@ -101,11 +106,22 @@ void TextureCache::setContentScale(float scale) {
     reloadAll();
 }
 
+std::string TextureCache::fileInUse(const Texture& t) {
+    const std::size_t root = FileUtils::resourceRoot().size() + 1;
+    return t.path_.size() > root ? t.path_.substr(root) : t.name_;
+}
+
 bool TextureCache::load(Texture& t, const CheckedFile* file) {
     t.size_ = {};
     t.handle_ = 0;
     choosePath(t);
     t.opaque_ = false;
+    t.pending_ = false;
+    if (auto coming = AssetCatalogue::comingSize(fileInUse(t))) {
+        t.size_ = *coming;
+        t.pending_ = true;
+        return true;
+    }
     std::string problem;
     ImageSize checked;
     // The file picked may be another density than the one addImage checked; the same one is
@@ -151,6 +167,32 @@ void TextureCache::reloadAll() {
         }
         load(*t);  // names the file when it fails
     }
+}
+
+bool TextureCache::hasPending() const {
+    for (const auto& [name, t] : byName_)
+        if (t->pending_) return true;
+    return false;
+}
+
+std::vector<std::string> TextureCache::pendingFiles() const {
+    std::vector<std::string> files;
+    for (const auto& [name, t] : byName_)
+        if (t->pending_) files.push_back(fileInUse(*t));
+    return files;
+}
+
+std::size_t TextureCache::loadArrived() {
+    std::size_t still = 0;
+    for (auto& [name, t] : byName_) {
+        if (!t->pending_) continue;
+        if (AssetCatalogue::isComing(fileInUse(*t))) {
+            ++still;
+            continue;
+        }
+        load(*t);  // names the file when it fails
+    }
+    return still;
 }
 
 void TextureCache::attachBackend(Backend* b) {

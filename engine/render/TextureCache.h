@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/Texture.h"
 
@@ -46,6 +47,12 @@ public:
 
     std::size_t size() const { return byName_.size(); }
 
+    // Textures whose file is still on its way (AssetCatalogue), and the files they wait for.
+    bool hasPending() const;
+    std::vector<std::string> pendingFiles() const;
+    // Reads the pending textures whose file has come; returns how many are still pending.
+    std::size_t loadArrived();
+
 private:
     friend class Texture;
     TextureCache() = default;
@@ -59,6 +66,8 @@ private:
     bool load(Texture& t, const CheckedFile* checked = nullptr);
     // Picks the file for the current content scale: its path and its density.
     void choosePath(Texture& t) const;
+    // The chosen file's name under the resource root.
+    static std::string fileInUse(const Texture& t);
     void removed(Texture* t);
 
     std::unordered_map<std::string, Texture*> byName_;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "engine/base/Log.h"
+#include "engine/render/AssetCatalogue.h"
 
 extern "C" {
 // web_audio.js
@@ -30,7 +31,9 @@ WebAudio::~WebAudio() {
 // reports it and changes nothing.
 bool WebAudio::playable(const std::string& file, const char* what) const {
     struct stat st {};
-    if (file.empty() || ::stat((root_ + "/" + file).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool there = !file.empty() && ::stat((root_ + "/" + file).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    // A file still on its way (AssetCatalogue) is played by the page once it has come.
+    if (!there && (file.empty() || !AssetCatalogue::isComing(file))) {
         logAssetProblem(file, std::string("cannot play ") + what + ": no such file");
         return false;
     }

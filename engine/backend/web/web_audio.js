@@ -26,11 +26,15 @@ mergeInto(LibraryManager.library, {
     buffer: function (path) {
       if (!(path in HDA.buffers)) {
         var ctx = HDA.context();
-        var bytes = FS.readFile(path);  // checked to exist by the C++ side
-        var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
-        HDA.buffers[path] = new Promise(function (resolve) {
-          ctx.decodeAudioData(copy, function (b) { HDA.decoded++; resolve(b); },
-                              function () { HDA.failed++; console.warn('audio: cannot decode ' + path); resolve(null); });
+        // Checked by the C++ side to be there or on its way (the page fetches music late).
+        var arrived = Module.hdFileArrived ? Module.hdFileArrived(path) : Promise.resolve();
+        HDA.buffers[path] = arrived.then(function () {
+          var bytes = FS.readFile(path);
+          var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+          return new Promise(function (resolve) {
+            ctx.decodeAudioData(copy, function (b) { HDA.decoded++; resolve(b); },
+                                function () { HDA.failed++; console.warn('audio: cannot decode ' + path); resolve(null); });
+          });
         });
       }
       return HDA.buffers[path];
