@@ -5,6 +5,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,7 @@ bool WebHost::start() {
     if (!backend_) return false;
     Director& d = Director::instance();
     hd::FileUtils::setResourceRoot("/Resources");
+    PictureArrivals::readCatalogue();
     hd::TextureCache::instance().attachBackend(backend_.get());
     d.setBackend(backend_.get());
     canvasResized();
@@ -163,7 +165,9 @@ bool WebHost::frame(double nowMs) {
     } else {
         owed_ += elapsed;
         int steps = 0;
-        while (owed_ >= kStep && steps < kMaxStepsPerFrame && !d.isEnded()) {
+        // A screen whose pictures have not come yet waits for them; the time meanwhile is not owed.
+        if (arrivals_.waiting()) owed_ = 0;
+        while (owed_ >= kStep && steps < kMaxStepsPerFrame && !d.isEnded() && !hd::TextureCache::instance().hasPending()) {
             stepOnce();
             owed_ -= kStep;
             ++steps;
@@ -177,6 +181,7 @@ bool WebHost::frame(double nowMs) {
     }
     if (!d.isAnimating() || backend_->contextLost()) return true;
     if (backend_->consumeDeviceLost()) surfaceRecreated();
+    if (arrivals_.waiting()) return true;  // the last picture drawn stays, no holes
     d.render();
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
@@ -207,6 +212,9 @@ void WebHost::canvasResized() {
     emscripten_set_canvas_element_size(kCanvas, static_cast<int>(std::lround(cssW * ratio)),
                                        static_cast<int>(std::lround(cssH * ratio)));
     Director::instance().setFrameSize(hd::Size(static_cast<float>(cssW), static_cast<float>(cssH)));
+    // The density is the renderer's, known before any picture is read: the home menu's are read
+    // once, at the density drawn, not at 1x first.
+    hd::TextureCache::instance().setContentScale(std::min(cssW * ratio / 960, cssH * ratio / 640) >= 1.5 ? 2.f : 1.f);
 }
 
 void WebHost::pointerDown(hd::TouchId id, Vec2 css) {

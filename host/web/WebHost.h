@@ -13,6 +13,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/input/TouchDispatcher.h"
+#include "host/web/PictureArrivals.h"
 
 struct Replay;
 
@@ -96,4 +97,5 @@ private:
     bool inBackground_ = false;
     bool clockHeld_ = false;
     bool firstFrameShown_ = false;
+    PictureArrivals arrivals_;
 };

@@ -1,22 +1,219 @@
 // The page around the game: passes the URL's query to the game (?seed=N, ?level=N,
-// ?survival), shows loading and start-up problems, and says when the game has ended.
+// ?survival), loads it (the loading screen, one density's packs, the failures a player can
+// understand), says when the game has ended, and keeps it for a visit with no network.
 (function () {
+  var build = window.HD_BUILD;
   var status = document.getElementById('status');
+  var message = document.getElementById('message');
+  var bar = document.querySelector('#bar div');
+  var retry = document.getElementById('retry');
+  var waiting = document.getElementById('waiting');
+  var canvas = document.getElementById('canvas');
   var args = [];
   var query = new URLSearchParams(location.search);
   ['seed', 'level'].forEach(function (k) { if (query.has(k)) args.push('--' + k, query.get(k)); });
   if (query.has('survival')) args.push('--survival');
+  // A download that brings no byte for this long has stalled (tests shorten it).
+  var stallMs = window.HD_STALL_MS || 15000;
+  var started = false;  // the module runs: a failure from now on stops the game
 
+  function fail(text, again) {
+    status.hidden = false;
+    status.setAttribute('data-failed', '');
+    message.textContent = text;
+    retry.hidden = !again;
+    retry.onclick = again ? function () {
+      status.removeAttribute('data-failed');
+      retry.hidden = true;
+      message.textContent = 'Loading…';
+      if (started) status.hidden = true;
+      again();
+    } : null;
+  }
+  function reload() { location.reload(); }
+
+  // ---- what the browser must be able to do, checked before anything is downloaded ----
+  function missingFeature() {
+    if (typeof WebAssembly !== 'object' || !window.fetch || !window.Promise) return 'This browser is too old to run the game.';
+    var probe = document.createElement('canvas');
+    var gl = null;
+    try { gl = probe.getContext('webgl') || probe.getContext('experimental-webgl'); } catch (e) {}
+    if (!gl) return 'This browser cannot draw the game: WebGL is turned off or not supported. Try another browser.';
+    var lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();  // the probe gives its context back at once
+    return null;
+  }
+
+  // ---- downloads that count their bytes ----
+  var counted = {};  // url -> bytes so far, for the bar
+  var barTotal = 0;
+  function showBytes() {
+    var sum = 0;
+    for (var u in counted) sum += counted[u];
+    bar.style.width = (barTotal ? Math.min(100, (100 * sum) / barTotal) : 0).toFixed(1) + '%';
+    Module.loadedBytes = sum;
+  }
+  function Failure(text) { this.text = text; }
+  function download(url, size) {
+    var abort = new AbortController();
+    var timer = null;
+    var stalled = false;
+    function watch() {
+      clearTimeout(timer);
+      timer = setTimeout(function () { stalled = true; abort.abort(); }, stallMs);
+    }
+    watch();
+    counted[url] = 0;
+    return fetch(url, { signal: abort.signal }).then(function (r) {
+      if (!r.ok) throw new Failure('The game\'s files could not be fetched (the server answered ' + r.status + ').');
+      if (!r.body || !r.body.getReader) return r.arrayBuffer();
+      var reader = r.body.getReader();
+      var parts = [];
+      var have = 0;
+      function next() {
+        return reader.read().then(function (c) {
+          if (c.done) return;
+          watch();
+          parts.push(c.value);
+          have += c.value.length;
+          counted[url] = have;
+          showBytes();
+          return next();
+        });
+      }
+      return next().then(function () {
+        var all = new Uint8Array(have);
+        var at = 0;
+        parts.forEach(function (p) { all.set(p, at); at += p.length; });
+        return all.buffer;
+      });
+    }).then(function (bytes) {
+      clearTimeout(timer);
+      if (size && bytes.byteLength !== size) throw new Failure('A file of the game came incomplete.');
+      counted[url] = size || bytes.byteLength;
+      showBytes();
+      return bytes;
+    }, function (e) {
+      clearTimeout(timer);
+      counted[url] = 0;
+      showBytes();
+      if (e instanceof Failure) throw e;
+      throw new Failure(stalled ? 'The download stopped. Check your connection, then try again.'
+                                : 'The game could not be downloaded. Check your connection, then try again.');
+    });
+  }
+
+  // ---- packs: one density's pictures, what the home menu shows first ----
+  var density = (function () {
+    var box = canvas.getBoundingClientRect();
+    var ratio = window.devicePixelRatio || 1;
+    // As the renderer decides: from one and a half pixels per design unit the @2x pictures.
+    return Math.min((box.width * ratio) / 960, (box.height * ratio) / 640) >= 1.5 ? 2 : 1;
+  })();
+  var packs = {};  // name -> {record, state: 'waiting'|'fetching'|'there'|'failed', promise}
+  Object.keys(build.packs).forEach(function (n) { packs[n] = { name: n, record: build.packs[n], state: 'waiting' }; });
+  var arrivals = {};  // path -> [resolve...]
+  function packFor(file) {
+    var order = ['first-' + density + 'x', 'rest-' + density + 'x', 'music', 'first-' + (3 - density) + 'x',
+                 'rest-' + (3 - density) + 'x'];
+    for (var i = 0; i < order.length; ++i) {
+      var p = packs[order[i]];
+      if (p.record.files.some(function (f) { return f[0] === file; })) return p;
+    }
+    return null;
+  }
+  function unpack(p, bytes) {
+    var at = 0;
+    var FS = Module.FS;
+    FS.mkdirTree('/Resources');
+    p.record.files.forEach(function (f) {
+      var path = '/Resources/' + f[0];
+      // A file of the same name from another pack is the same file.
+      if (!FS.analyzePath(path).exists) FS.writeFile(path, new Uint8Array(bytes, at, f[1]));
+      at += f[1];
+      (arrivals[path] || []).forEach(function (resolve) { resolve(); });
+      delete arrivals[path];
+    });
+  }
+  function fetchPack(p) {
+    if (p.state === 'fetching' || p.state === 'there') return p.promise;
+    p.state = 'fetching';
+    p.promise = download(p.record.url, p.record.bytes).then(function (bytes) {
+      if (started) unpack(p, bytes); else p.bytes = bytes;
+      p.state = 'there';
+      if (started) keepForOffline();
+    }, function (e) {
+      p.state = 'failed';
+      throw e;
+    });
+    return p.promise;
+  }
+
+  // ---- the module ----
+  var wasmBytes = null;
   window.Module = {
-    canvas: document.getElementById('canvas'),
+    canvas: canvas,
     arguments: args,
     print: function (t) { console.log(t); },
     printErr: function (t) { console.warn(t); },
-    setStatus: function (t) { if (t) status.textContent = t; },
-    onFirstFrame: function () { status.hidden = true; },
+    locateFile: function (name) { return name.slice(-5) === '.wasm' ? build.wasm.url : name; },
+    instantiateWasm: function (imports, done) {
+      WebAssembly.instantiate(wasmBytes, imports).then(function (r) {
+        wasmBytes = null;
+        done(r.instance, r.module);
+      }, function () {
+        fail('The game could not start in this browser (its code did not compile). Try another browser.', reload);
+      });
+      return {};
+    },
+    preRun: [function () {
+      started = true;
+      Object.keys(packs).forEach(function (n) {
+        if (packs[n].bytes) { unpack(packs[n], packs[n].bytes); packs[n].bytes = null; }
+      });
+    }],
+    // Every file the game has but not yet here, with a picture's size: {name: [width, height]}.
+    hdCatalogue: function () {
+      var out = {};
+      var lists = Object.keys(packs).map(function (n) { return packs[n].record.files; }).concat([build.unpacked]);
+      lists.forEach(function (files) {
+        files.forEach(function (f) {
+          if (!Module.FS.analyzePath('/Resources/' + f[0]).exists) out[f[0]] = [f[2], f[3]];
+        });
+      });
+      return JSON.stringify(out);
+    },
+    // The game waits for these files (its pictures on show): fetched now if not on their way.
+    hdWant: function (file) {
+      var p = packFor(file);
+      if (!p) return;
+      if (p.state === 'failed') {
+        fail('Some of the game\'s pictures could not be downloaded. Check your connection, then try again.',
+             function () { fetchPack(p).catch(packFailed); });
+      } else {
+        fetchPack(p).catch(packFailed);
+      }
+    },
+    hdWaiting: function (on) { waiting.hidden = !on; },
+    // Resolves once path (under /Resources) is in the file system.
+    hdFileArrived: function (path) {
+      if (Module.FS.analyzePath(path).exists) return Promise.resolve();
+      var p = packFor(path.replace(/^\/Resources\//, ''));
+      if (p) fetchPack(p).catch(packFailed);
+      return new Promise(function (resolve) { (arrivals[path] = arrivals[path] || []).push(resolve); });
+    },
+    onFirstFrame: function () {
+      status.hidden = true;
+      // What the other screens need, after the first frame, one pack at a time.
+      var later = ['rest-' + density + 'x', 'music'];
+      (function next() {
+        if (!later.length) return;
+        fetchPack(packs[later.shift()]).then(next, function () { /* fetched again when the game wants it */ });
+      })();
+      registerWorker();
+    },
     onStartFailed: function () {
-      status.hidden = false;
-      status.textContent = 'The game cannot start here (no WebGL?).';
+      fail('The game cannot start here: this browser could not give it a drawing surface (WebGL).', null);
     },
     // localStorage refused a save (full, or blocked by the browser's settings): said once, and
     // the game plays on.
@@ -31,9 +228,80 @@
       document.getElementById('again').focus();  // Space or Enter starts again
     },
   };
-  document.getElementById('again').addEventListener('click', function () { location.reload(); });
+  function packFailed() { /* shown when the game waits for the pack (hdWant) */ }
+
+  // ---- start: the module and the first pack together, the bar counting all of it ----
+  function load() {
+    var first = packs['first-' + density + 'x'];
+    barTotal = build.wasm.bytes + build.glue.bytes + first.record.bytes;
+    Module.densityLoaded = density;
+    var glue = download(build.glue.url, build.glue.bytes);
+    var wasm = wasmBytes ? Promise.resolve(wasmBytes) : download(build.wasm.url, build.wasm.bytes);
+    Promise.all([wasm, glue, fetchPack(first)]).then(function (got) {
+      wasmBytes = got[0];
+      var script = document.createElement('script');
+      script.src = URL.createObjectURL(new Blob([got[1]], { type: 'text/javascript' }));
+      script.onerror = function () { fail('The game could not start in this browser.', reload); };
+      document.body.appendChild(script);
+    }, function (e) {
+      fail(e.text || String(e), load);
+    });
+  }
+
+  // ---- a second visit with no network ----
+  function registerWorker() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').then(keepForOffline, function (e) {
+      console.warn('hopdash: no offline copy: ' + e);
+    });
+  }
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !started) return;
+    var mine = ['first-' + density + 'x', 'rest-' + density + 'x', 'music'];
+    if (!mine.every(function (n) { return packs[n].state === 'there'; })) return;
+    navigator.serviceWorker.ready.then(function (reg) {
+      var channel = new MessageChannel();
+      channel.port1.onmessage = function (e) { Module.offlineReady = e.data === 'kept'; };
+      var keep = [build.wasm.url, build.glue.url].concat(mine.map(function (n) { return packs[n].record.url; }));
+      reg.active.postMessage({ keep: keep }, [channel.port2]);
+    });
+  }
+
+  // ---- full screen: a phone's first tap asks for it and a landscape lock; a button elsewhere ----
+  var root = document.documentElement;
+  var phone = window.matchMedia && matchMedia('(pointer: coarse)').matches;
+  function goFullScreen() {
+    if (!root.requestFullscreen || document.fullscreenElement) return;
+    root.requestFullscreen({ navigationUI: 'hide' }).then(function () {
+      if (screen.orientation && screen.orientation.lock) return screen.orientation.lock('landscape');
+    }).catch(function () { /* the browser said no: the game plays in the page */ });
+  }
+  if (phone) {
+    window.addEventListener('pointerup', function first(e) {
+      if (e.pointerType !== 'touch') return;
+      window.removeEventListener('pointerup', first, true);
+      goFullScreen();
+    }, true);
+  } else if (root.requestFullscreen) {
+    var button = document.getElementById('fullscreen');
+    button.hidden = false;
+    button.addEventListener('click', function () {
+      if (document.fullscreenElement) document.exitFullscreen(); else goFullScreen();
+      canvas.focus();
+    });
+    document.addEventListener('fullscreenchange', function () {
+      button.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+    });
+  }
+
+  document.getElementById('again').addEventListener('click', reload);
   window.addEventListener('error', function (e) {
-    status.hidden = false;
-    status.textContent = 'The game stopped: ' + e.message;
+    fail('The game stopped: ' + e.message, reload);
   });
+  window.addEventListener('unhandledrejection', function (e) {
+    fail('The game stopped: ' + (e.reason && e.reason.message || e.reason), reload);
+  });
+
+  var missing = missingFeature();
+  if (missing) fail(missing, null); else load();
 })();

@@ -1,21 +1,64 @@
 #!/usr/bin/env python3
-"""Serves the web build: serve.py DIR [--port P] [--host ADDR]. Prints the address to open."""
+"""Serves the web build's site as a real static host would: serve.py SITE [--port P] [--host ADDR].
+Prints the address to open.
+
+- HTTP/1.1 with keep-alive, so a page's files share connections.
+- The precompressed copy (FILE.br, else FILE.gz) when the browser accepts it, with
+  Content-Encoding and Vary: Accept-Encoding.
+- Content-hashed names (NAME.0123456789ab.EXT) cached for a year as immutable; the page, the
+  service worker and anything else revalidated at every visit.
+"""
 import argparse
 import functools
 import http.server
+import os
+import re
 import socket
 import sys
 
+HASHED = re.compile(r"\.[0-9a-f]{12}\.[a-z]+$")
+
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
     # Browsers compile a module streamed only with its own type.
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".js": "text/javascript",
-                      ".data": "application/octet-stream"}
+                      ".pack": "application/octet-stream", ".webmanifest": "application/manifest+json"}
 
-    def end_headers(self):
-        self.send_header("Cache-Control", "no-cache")  # a rebuilt game is fetched again
-        super().end_headers()
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, "index.html")
+            if not os.path.isfile(path):
+                return super().send_head()
+        if not os.path.isfile(path):
+            return super().send_head()  # its 404 or its redirect
+        accepted = {e.split(";")[0].strip() for e in self.headers.get("Accept-Encoding", "").split(",")}
+        body, encoding = path, None
+        for enc, ext in (("br", ".br"), ("gzip", ".gz")):
+            if enc in accepted and os.path.isfile(path + ext):
+                body, encoding = path + ext, enc
+                break
+        try:
+            f = open(body, "rb")
+        except OSError:
+            self.send_error(404, "File not found")
+            return None
+        size = os.fstat(f.fileno()).st_size
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Length", str(size))
+        if encoding:
+            self.send_header("Content-Encoding", encoding)
+        if os.path.isfile(path + ".gz") or os.path.isfile(path + ".br"):
+            self.send_header("Vary", "Accept-Encoding")
+        if HASHED.search(path):
+            self.send_header("Cache-Control", "public, max-age=31536000, immutable")
+        else:
+            self.send_header("Cache-Control", "no-cache")  # a rebuilt game is seen at once
+        self.end_headers()
+        return f
 
     def log_message(self, fmt, *args):
         pass  # quiet: the page's own log says what matters
@@ -29,6 +72,7 @@ def main():
     a = p.parse_args()
     handler = functools.partial(Handler, directory=a.dir)
     http.server.ThreadingHTTPServer.allow_reuse_address = True
+    http.server.ThreadingHTTPServer.daemon_threads = True
     with http.server.ThreadingHTTPServer((a.host, a.port), handler) as server:
         host, port = server.server_address[:2]
         shown = socket.gethostname() if host in ("0.0.0.0", "::") else host

@@ -8,9 +8,10 @@ if(NOT EXISTS "${HOPDASH_WEB_DEPS}/tinyxml2/tinyxml2.cpp" OR NOT EXISTS "${HOPDA
 endif()
 set(HOPDASH_WEB_RESOURCES "${CMAKE_SOURCE_DIR}/Resources" CACHE PATH "generated assets to pack")
 
-# As the native builds: asserts stay on in what testers play.
-set(CMAKE_CXX_FLAGS_RELEASE "-O2")
-set(CMAKE_C_FLAGS_RELEASE "-O2")
+# Built for size (the module is most of what a phone downloads before the first frame), with
+# link-time optimisation; as the native builds, asserts stay on in what testers play.
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -flto")
+set(CMAKE_C_FLAGS_RELEASE "-Oz -flto")
 # exceptions: the JSON reader throws on a bad file and the engine catches it
 add_compile_options(-fexceptions -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
@@ -34,21 +35,16 @@ target_link_libraries(hopdash_web PRIVATE hd_tinyxml2)
 set_target_properties(hopdash_web PROPERTIES SUFFIX ".js")
 set(HOPDASH_WEB_EXPORTS "_main,_malloc,_free,_hd_web_shot,_hd_web_hold_clock,_hd_web_paused,_hd_web_store,_hd_web_state,_hd_web_replay,_hd_web_step,_hd_web_pointer,_hd_web_ended")
 target_link_options(hopdash_web PRIVATE
-  -fexceptions
+  -fexceptions -Oz -flto
+  # The assets are not linked in: host/web/package.py packs them per density and the page
+  # writes each pack into the file system as it comes.
+  -sFORCE_FILESYSTEM=1
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
   -sEXPORTED_FUNCTIONS=${HOPDASH_WEB_EXPORTS}
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString
-  --js-library "${CMAKE_SOURCE_DIR}/engine/backend/web/web_audio.js"
-  "SHELL:--preload-file ${HOPDASH_WEB_RESOURCES}@/Resources")
+  --js-library "${CMAKE_SOURCE_DIR}/engine/backend/web/web_audio.js")
 set_property(TARGET hopdash_web APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/engine/backend/web/web_audio.js")
-# The assets are packed at the link: a regenerated or new asset links again, or the page would
-# serve the old pack.
-file(GLOB_RECURSE WEB_RESOURCE_FILES CONFIGURE_DEPENDS "${HOPDASH_WEB_RESOURCES}/*")
-set_property(TARGET hopdash_web APPEND PROPERTY LINK_DEPENDS ${WEB_RESOURCE_FILES})
-
-# The page beside the module.
-foreach(f index.html page.js)
-  configure_file("${CMAKE_SOURCE_DIR}/host/web/${f}" "${CMAKE_BINARY_DIR}/${f}" COPYONLY)
-endforeach()
+# The site (packs, page, hashed names, compressed copies) is laid out by host/web/package.py,
+# which web.sh runs after every build: it reads the assets and the page as they are then.

@@ -41,8 +41,14 @@ if ! cmake --build "$OUT" -j "${HOPDASH_JOBS:-8}" >"$OUT/build.log" 2>&1; then
   exit 1
 fi
 
+# The static site: assets packed per density, hashed names, compressed copies, manifest, worker.
+[ -x "$ROOT/build/hopdash_sim" ] || { say "no native simulator in build/ (./hopdash builds it): it finds what the home menu shows"; exit 1; }
+python3 "$ROOT/host/web/package.py" --build "$OUT" --resources "$ROOT/Resources" --page "$ROOT/host/web" \
+  --sim "$ROOT/build/hopdash_sim" --out "$OUT/site" >"$OUT/package.log" 2>&1 \
+  || { cat "$OUT/package.log"; say "packing the site failed"; exit 1; }
+
 case "$mode" in
-  build) say "built in $OUT" ;;
+  build) say "built in $OUT; the site to serve (or copy to any static host) is $OUT/site" ;;
   test|bench)
     test_dir="$ROOT/host/web/test"
     if [ ! -d "$test_dir/node_modules/playwright-core" ] || [ "$test_dir/package-lock.json" -nt "$test_dir/node_modules" ]; then
@@ -58,6 +64,6 @@ case "$mode" in
     ;;
   serve)
     [ "$host" = 127.0.0.1 ] || say "serving on $host: any machine that reaches it can play"
-    exec python3 "$ROOT/host/web/serve.py" "$OUT" --port "$port" --host "$host"
+    exec python3 "$ROOT/host/web/serve.py" "$OUT/site" --port "$port" --host "$host"
     ;;
 esac

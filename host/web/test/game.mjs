@@ -8,6 +8,8 @@ import { fileURLToPath } from 'node:url';
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const SOURCE = process.env.HOPDASH_SOURCE_DIR || path.resolve(here, '../../..');
 export const WEB_DIR = process.env.HOPDASH_WEB_DIR || path.join(SOURCE, 'build-web');
+// The site package.py lays out: what serve.py serves and any static host could.
+export const SITE = path.join(WEB_DIR, 'site');
 export const SIM = process.env.HOPDASH_SIM || path.join(SOURCE, 'build/hopdash_sim');
 export const CHROMIUM = process.env.HOPDASH_CHROMIUM || '/usr/bin/chromium';
 export const DESIGN = { width: 960, height: 640 };
@@ -15,7 +17,7 @@ export const DESIGN = { width: 960, height: 640 };
 // Why the browser part cannot run here, or null. Each reason lies outside the game.
 export async function missingPart() {
   if (!fs.existsSync(CHROMIUM)) return `no Chromium at ${CHROMIUM} (Debian's chromium package)`;
-  if (!fs.existsSync(path.join(WEB_DIR, 'hopdash_web.js'))) return `no web build in ${WEB_DIR} (./hopdash web --build)`;
+  if (!fs.existsSync(path.join(SITE, 'index.html'))) return `no web build in ${SITE} (./hopdash web --build)`;
   try {
     await import('playwright-core');
   } catch {
@@ -28,7 +30,7 @@ export async function missingPart() {
 export function serve() {
   return new Promise((resolve, reject) => {
     // A group of its own: python3 may be a wrapper whose child is the server, and both must go.
-    const server = spawn('python3', [path.join(SOURCE, 'host/web/serve.py'), WEB_DIR, '--port', '0'],
+    const server = spawn('python3', [path.join(SOURCE, 'host/web/serve.py'), SITE, '--port', '0'],
       { stdio: ['ignore', 'pipe', 'inherit'], detached: true });
     let out = '';
     server.on('error', reject);

@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""Lays the web build out as a static site that any host can serve:
+  package.py --build BUILD_WEB --resources RESOURCES --page host/web --sim HOPDASH_SIM --out SITE
+
+- The assets in packs per screen density: first-1x / first-2x hold what the home menu shows
+  (found by running the simulator on a resource folder without pictures: the ones it misses)
+  and the small files every screen reads; rest-1x / rest-2x the other pictures and the sound
+  effects; music the tune. A page fetches one density's packs, never both.
+- Content-hashed names for everything but index.html and sw.js, so a host may cache them for a
+  year; the page names them in an inline build record.
+- Precompressed copies (.gz, and .br when Debian's brotli is there) of what compresses.
+- The web app manifest, its icons made from the game's own pictures, and the service worker,
+  whose cache is named after the build.
+"""
+import argparse
+import base64
+import gzip
+import hashlib
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+MUSIC = {"home.mp3"}
+# Effects the home menu plays (a button's click): the others come with the rest.
+FIRST_EFFECTS = {"button.mp3"}
+COMPRESSIBLE = (".js", ".wasm", ".html", ".json", ".webmanifest", ".pack")
+
+
+def digest(data):
+    return hashlib.sha256(data).hexdigest()[:12]
+
+
+def png_size(data):
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return [0, 0]
+    w, h = struct.unpack(">II", data[16:24])
+    return [w, h]
+
+
+def density_name(name, suffix):
+    stem, dot, ext = name.rpartition(".")
+    return f"{stem}{suffix}.{ext}" if dot else name + suffix
+
+
+def picked(base, scale, files):
+    """The file the engine's texture cache reads for a picture at a content scale."""
+    quad = density_name(base, "@4x")
+    double = density_name(base, "@2x")
+    wanted = scale * (2 if quad in files else 1)
+    if wanted >= 4:
+        return quad
+    if wanted >= 2 and double in files:
+        return double
+    return base
+
+
+def first_screen_pictures(resources, sim):
+    """The pictures the home menu asks for in its first seconds, as the simulator reports them."""
+    with tempfile.TemporaryDirectory() as bare:
+        for f in os.listdir(resources):
+            if not f.endswith(".png"):
+                shutil.copy(os.path.join(resources, f), bare)
+        out = subprocess.run([sim, "--resources", bare, "-e", "wait 6; state"], capture_output=True,
+                             text=True, check=True).stdout
+    state = json.loads(out.strip().splitlines()[-1])
+    return set(state.get("missingAssets", []))
+
+
+def write_pack(site, name, files, resources):
+    """Concatenates files into assets/NAME.HASH.pack; returns its record."""
+    blob = bytearray()
+    index = []
+    for f in sorted(files):
+        data = open(os.path.join(resources, f), "rb").read()
+        # name, bytes, picture size: each file follows the one before
+        index.append([f, len(data)] + (png_size(data) if f.endswith(".png") else [0, 0]))
+        blob += data
+    file_name = f"assets/{name}.{digest(bytes(blob))}.pack"
+    with open(os.path.join(site, file_name), "wb") as out:
+        out.write(blob)
+    return {"url": file_name, "bytes": len(blob), "files": index}
+
+
+def hashed_copy(site, src, stem, ext, data=None):
+    data = open(src, "rb").read() if data is None else data
+    name = f"{stem}.{digest(data)}{ext}"
+    with open(os.path.join(site, name), "wb") as out:
+        out.write(data)
+    return name
+
+
+def make_icons(site, resources):
+    """Square icons from the home menu's sky and hills with a creature of its own on top; the
+    creature stays inside the middle 60%, so a maskable crop keeps all of it."""
+    icons = {}
+    for size in (192, 512, 180, 32):
+        name = f"icons/icon-{size}.png"
+        creature = round(size * 0.6)
+        subprocess.run(["convert", os.path.join(resources, "bg6@2x.png"), "-gravity", "south", "-crop", "1280x1280+0+0",
+                        "+repage", "-resize", f"{size}x{size}!",
+                        "(", os.path.join(resources, "home-vemo@2x.png"), "-resize", f"{creature}x{creature}", ")",
+                        "-gravity", "center", "-composite", "-strip", os.path.join(site, name)], check=True)
+        icons[size] = name
+    return icons
+
+
+def compress(site):
+    brotli = shutil.which("brotli")
+    for root, _, files in os.walk(site):
+        for f in files:
+            path = os.path.join(root, f)
+            if not f.endswith(COMPRESSIBLE):
+                continue
+            data = open(path, "rb").read()
+            gz = gzip.compress(data, 9, mtime=0)
+            if len(gz) < len(data) * 0.95:  # pictures already compressed are served as they are
+                open(path + ".gz", "wb").write(gz)
+                if brotli:
+                    subprocess.run([brotli, "-q", "11", "-f", "-o", path + ".br", path], check=True)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", required=True)
+    ap.add_argument("--resources", required=True)
+    ap.add_argument("--page", required=True)
+    ap.add_argument("--sim", required=True)
+    ap.add_argument("--out", required=True)
+    a = ap.parse_args()
+
+    site = a.out
+    if os.path.isdir(site):
+        shutil.rmtree(site)  # old hashed files would pile up
+    os.makedirs(os.path.join(site, "assets"))
+    os.makedirs(os.path.join(site, "icons"))
+
+    files = {f for f in os.listdir(a.resources) if os.path.isfile(os.path.join(a.resources, f)) and f != "README.md"}
+    pictures = sorted(f for f in files if f.endswith(".png") and "@2x." not in f and "@4x." not in f)
+    others = sorted(f for f in files if not f.endswith(".png") and f not in MUSIC)
+    base = [f for f in others if not (f.endswith((".mp3", ".wav")) and f not in FIRST_EFFECTS)]
+    effects = [f for f in others if f not in base]
+    home = first_screen_pictures(a.resources, a.sim)
+    unknown = home - set(pictures)
+    if unknown:
+        sys.exit(f"package.py: the home menu asks for pictures the assets lack: {sorted(unknown)}")
+
+    packs = {}
+    for scale in (1, 2):
+        first = [picked(p, scale, files) for p in pictures if p in home]
+        rest = [picked(p, scale, files) for p in pictures if p not in home]
+        packs[f"first-{scale}x"] = write_pack(site, f"first-{scale}x", base + first, a.resources)
+        packs[f"rest-{scale}x"] = write_pack(site, f"rest-{scale}x", effects + rest, a.resources)
+    packs["music"] = write_pack(site, "music", sorted(MUSIC & files), a.resources)
+    # Files no density reads (the plain file of a picture always shown enlarged): the game still
+    # asks whether they exist.
+    packed = {f[0] for p in packs.values() for f in p["files"]}
+    unpacked = [[f, 0] + png_size(open(os.path.join(a.resources, f), "rb").read()) for f in sorted(files - packed)]
+
+    wasm = hashed_copy(site, os.path.join(a.build, "hopdash_web.wasm"), "hopdash_web", ".wasm")
+    glue = hashed_copy(site, os.path.join(a.build, "hopdash_web.js"), "hopdash_web", ".js")
+    page_js = hashed_copy(site, os.path.join(a.page, "page.js"), "page", ".js")
+    icons = make_icons(site, a.resources)
+
+    # The loading screen's title, inline in the page: it shows before any other file arrives.
+    title = subprocess.run(["convert", os.path.join(a.resources, "home-text.png"), "-strip", "-colors", "128",
+                            "PNG8:-"], capture_output=True, check=True).stdout
+    title_uri = "data:image/png;base64," + base64.b64encode(title).decode()
+
+    manifest = {
+        "name": "Hopdash", "short_name": "Hopdash", "description": "A one-tap jumping game.",
+        "start_url": "./", "scope": "./", "display": "fullscreen", "display_override": ["fullscreen", "standalone"],
+        "orientation": "landscape", "background_color": "#000000", "theme_color": "#5ec8f2",
+        "icons": [{"src": icons[s], "sizes": f"{s}x{s}", "type": "image/png", "purpose": p}
+                  for s in (192, 512) for p in ("any", "maskable")],
+    }
+    manifest_name = hashed_copy(site, None, "manifest", ".webmanifest",
+                                (json.dumps(manifest, indent=1) + "\n").encode())
+
+    core = {"wasm": {"url": wasm, "bytes": os.path.getsize(os.path.join(site, wasm))},
+            "glue": {"url": glue, "bytes": os.path.getsize(os.path.join(site, glue))}}
+    version = digest(json.dumps([core, {k: v["url"] for k, v in packs.items()}, page_js, manifest_name]).encode())
+    build = {"version": version, **core, "packs": packs, "unpacked": unpacked}
+
+    html = open(os.path.join(a.page, "index.html"), encoding="utf-8").read()
+    for key, value in {"@BUILD@": json.dumps(build, separators=(",", ":")), "@PAGE_JS@": page_js,
+                       "@MANIFEST@": manifest_name, "@ICON_32@": icons[32], "@ICON_180@": icons[180],
+                       "@TITLE@": title_uri}.items():
+        html = html.replace(key, value)
+    open(os.path.join(site, "index.html"), "w", encoding="utf-8").write(html)
+
+    # The service worker keeps what a visit used; its cache is named after this build.
+    keep = ["./", page_js, manifest_name] + [icons[s] for s in (32, 180, 192, 512)]
+    sw = open(os.path.join(a.page, "sw.js"), encoding="utf-8").read()
+    sw = sw.replace("@VERSION@", version).replace("@CORE@", json.dumps(keep))
+    open(os.path.join(site, "sw.js"), "w", encoding="utf-8").write(sw)
+
+    compress(site)
+    print(f"package.py: site in {site} (build {version})")
+
+
+if __name__ == "__main__":
+    main()
