@@ -169,6 +169,8 @@ def main():
     title = subprocess.run(["convert", os.path.join(a.resources, "home-text.png"), "-strip", "-colors", "128",
                             "PNG8:-"], capture_output=True, check=True).stdout
     title_uri = "data:image/png;base64," + base64.b64encode(title).decode()
+    # The favicon too: a request of its own would be one more thing a reload can cut short.
+    favicon_uri = "data:image/png;base64," + base64.b64encode(open(os.path.join(site, icons[32]), "rb").read()).decode()
 
     manifest = {
         "name": "Hopdash", "short_name": "Hopdash", "description": "A one-tap jumping game.",
@@ -187,7 +189,7 @@ def main():
 
     html = open(os.path.join(a.page, "index.html"), encoding="utf-8").read()
     for key, value in {"@BUILD@": json.dumps(build, separators=(",", ":")), "@PAGE_JS@": page_js,
-                       "@MANIFEST@": manifest_name, "@ICON_32@": icons[32], "@ICON_180@": icons[180],
+                       "@MANIFEST@": manifest_name, "@ICON_32@": favicon_uri, "@ICON_180@": icons[180],
                        "@TITLE@": title_uri}.items():
         html = html.replace(key, value)
     open(os.path.join(site, "index.html"), "w", encoding="utf-8").write(html)
