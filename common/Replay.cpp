@@ -8,11 +8,57 @@
 #include "common/Numbers.h"
 #include "stages/StageTable.h"
 
+namespace {
+
+const char* endWord(Replay::End e) {
+    switch (e) {
+        case Replay::End::Passed: return "passed";
+        case Replay::End::Lost: return "lost";
+        case Replay::End::Left: return "left";
+        case Replay::End::Caught: return "caught";
+        case Replay::End::Unknown: break;
+    }
+    return "";
+}
+
+bool readResult(Replay& r, const std::vector<std::string>& words, std::string& problem) {
+    const std::string usage = r.survival ? "a survival run ends 'caught METRES' or 'left METRES'"
+                                         : "a level ends 'passed STARS' (1 to 5), 'lost' or 'left'";
+    if (words.empty()) {
+        problem = usage;
+        return false;
+    }
+    const std::string& w = words[0];
+    if (r.survival && (w == "caught" || w == "left") && words.size() == 2) {
+        auto m = checked::whole(words[1], 0, 100000000, problem);
+        if (!m) return false;
+        r.end = w == "caught" ? Replay::End::Caught : Replay::End::Left;
+        r.distance = static_cast<int>(*m);
+        return true;
+    }
+    if (!r.survival && w == "passed" && words.size() == 2) {
+        auto s = checked::whole(words[1], 1, 5, problem);
+        if (!s) return false;
+        r.end = Replay::End::Passed;
+        r.stars = static_cast<int>(*s);
+        return true;
+    }
+    if (!r.survival && (w == "lost" || w == "left") && words.size() == 1) {
+        r.end = w == "lost" ? Replay::End::Lost : Replay::End::Left;
+        return true;
+    }
+    problem = usage;
+    return false;
+}
+
+}  // namespace
+
 std::optional<Replay> Replay::parse(std::istream& in, std::string& error) {
     Replay r;
     bool header = false, ended = false;
     std::set<std::string> seen;
-    int lineNo = 0, tapsLine = 0;
+    int lineNo = 0, tapsLine = 0, resultLine = 0;
+    std::vector<std::string> resultWords;
     std::string problem;
     for (std::string line; std::getline(in, line);) {
         ++lineNo;
@@ -67,6 +113,17 @@ std::optional<Replay> Replay::parse(std::istream& in, std::string& error) {
             auto n = checked::whole(words[1], 0, kMostFrames, problem);
             if (!n) return bad("frames: " + problem);
             r.frames = static_cast<int>(*n);
+        } else if (key == "rules") {
+            if (!oneWord()) return bad("rules needs one whole number");
+            auto n = checked::whole(words[1], 1, 1000000, problem);
+            if (!n) return bad("rules: " + problem);
+            if (*n != kRulesVersion)
+                return bad("made by version " + words[1] + " of the game's rules; this game plays version " +
+                           std::to_string(kRulesVersion) + ", so the run would not play out the same");
+            r.rules = static_cast<int>(*n);
+        } else if (key == "result") {
+            resultLine = lineNo;
+            resultWords.assign(words.begin() + 1, words.end());
         } else {
             return bad("unknown item '" + key + "'");
         }
@@ -85,6 +142,11 @@ std::optional<Replay> Replay::parse(std::istream& in, std::string& error) {
         lineNo = tapsLine;
         return missing("tap at frame " + std::to_string(r.taps.back()) + " is not within the run's " +
                        std::to_string(r.frames) + " frames");
+    }
+    if (resultLine) {
+        // Read last: what it may say depends on the level line, wherever that stands.
+        lineNo = resultLine;
+        if (!readResult(r, resultWords, problem)) return missing("result: " + problem);
     }
     return r;
 }
@@ -119,6 +181,26 @@ std::string Replay::toText() const {
     else out << level;
     out << "\ntaps";
     for (int t : taps) out << ' ' << t;
-    out << "\nframes " << frames << "\nend\n";
+    out << "\nframes " << frames << "\nrules " << rules << '\n';
+    if (end != End::Unknown) {
+        out << "result " << endWord(end);
+        if (end == End::Passed) out << ' ' << stars;
+        if (survival) out << ' ' << distance;
+        out << '\n';
+    }
+    out << "end\n";
     return out.str();
+}
+
+std::string Replay::what() const { return survival ? "survival run" : "level " + std::to_string(level); }
+
+std::string Replay::summary() const {
+    switch (end) {
+        case End::Passed: return what() + ", passed with " + std::to_string(stars) + (stars == 1 ? " star" : " stars");
+        case End::Lost: return what() + ", lost";
+        case End::Left: return what() + (survival ? ", left at " + std::to_string(distance) + " m" : ", left");
+        case End::Caught: return what() + ", " + std::to_string(distance) + " m";
+        case End::Unknown: break;
+    }
+    return what();
 }

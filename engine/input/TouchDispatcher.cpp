@@ -25,6 +25,10 @@ bool TouchDispatcher::hasHandler(const TouchHandler* h) const {
                        [h](const Entry& e) { return e.handler == h && !e.removed; });
 }
 
+bool TouchDispatcher::claims(const TouchHandler* h) const {
+    return active_ && std::find(claimed_.begin(), claimed_.end(), h) != claimed_.end();
+}
+
 void TouchDispatcher::began(TouchId id, Vec2 p) {
     if (active_) cancelAll();
     active_ = true;

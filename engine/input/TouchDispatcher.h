@@ -52,6 +52,8 @@ public:
     void cancel(TouchId id);          // ignored unless id is the current touch
     void cancelAll();
     bool isTouching() const { return active_; }
+    // Whether h claimed the touch under way (a host's recorder asks which layer a tap reached).
+    bool claims(const TouchHandler* h) const;
 
 private:
     struct Entry {

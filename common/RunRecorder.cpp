@@ -1,0 +1,108 @@
+#include "common/RunRecorder.h"
+
+#include <cmath>
+#include <utility>
+
+#include "common/GameState.h"
+#include "engine/base/Random.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "level/CoreLevel.h"
+#include "level/GameScene.h"
+#include "level/PauseMenu.h"
+#include "survival/SurviveScene.h"
+
+using hd::Director;
+
+namespace {
+
+hd::Layer* shownRun() {
+    if (GameScene* g = currentGameScene()) return g;
+    return currentSurviveScene();
+}
+
+bool pauseMenuShown() {
+    hd::Scene* s = Director::instance().runningScene();
+    if (!s) return false;
+    for (hd::Node* c : s->getChildren())
+        if (dynamic_cast<PauseMenu*>(c)) return true;
+    return false;
+}
+
+int metres(float distance) { return std::max(0, static_cast<int>(distance)); }
+
+}  // namespace
+
+RunRecorder::RunRecorder(Sink sink) : sink_(std::move(sink)) {}
+RunRecorder::~RunRecorder() = default;
+
+void RunRecorder::touchBegan() {
+    if (closed_ || !followed_ || shownRun() != followed_.get()) return;
+    if (!Director::instance().touches().claims(tapTarget_)) return;
+    replay_.taps.push_back(replay_.frames);
+    tapped_ = true;
+}
+
+void RunRecorder::beforeStep() {
+    Director::instance().applyPendingSceneChange();
+    hd::Layer* shown = shownRun();
+    if (shown == followed_.get()) return;
+    // Under the pause menu the run is frozen: it goes on when the menu pops.
+    if (!shown && followed_ && pauseMenuShown()) return;
+    if (!closed_) close(Replay::End::Left);
+    follow(shown);
+}
+
+void RunRecorder::afterStep() {
+    hd::Layer* shown = shownRun();
+    if (closed_ || !shown || shown != followed_.get()) return;
+    ++replay_.frames;
+    if (auto* g = dynamic_cast<GameScene*>(shown)) {
+        CoreLevel* level = g->level();
+        if (level && level->resultShown())
+            close(level->starCount > 0 ? Replay::End::Passed : Replay::End::Lost);
+    } else if (auto* run = dynamic_cast<SurviveScene*>(shown)) {
+        replay_.distance = metres(run->distance());
+        if (run->resultPanel()) close(Replay::End::Caught);
+    }
+    if (!closed_ && replay_.frames >= Replay::kMostFrames) close(Replay::End::Left);
+}
+
+// The next step is the first of shown's scene.
+void RunRecorder::follow(hd::Layer* shown) {
+    followed_ = shown;
+    tapTarget_ = nullptr;
+    closed_ = true;
+    if (!shown) return;
+    replay_ = Replay{};
+    replay_.frames = 0;
+    tapped_ = false;
+    closed_ = false;
+    if (auto* g = dynamic_cast<GameScene*>(shown)) {
+        replay_.level = g->levelNumber();
+        tapTarget_ = g->level();
+    } else {
+        replay_.survival = true;
+        tapTarget_ = static_cast<SurviveScene*>(shown);
+    }
+    // A replay seeds a fresh game, builds the scene and steps it; building draws no number,
+    // so from here on the run plays as on a fresh game of this seed. Drawn from the game's
+    // source, so that a launch with a fixed seed stays the same.
+    const uint64_t seed = (static_cast<uint64_t>(hd::Random::next32()) << 32) | hd::Random::next32();
+    hd::Random::seed(seed);
+    replay_.seed = seed;
+}
+
+void RunRecorder::close(Replay::End how) {
+    closed_ = true;
+    if (!tapped_) return;
+    replay_.end = how;
+    if (how == Replay::End::Passed)
+        if (auto* g = dynamic_cast<GameScene*>(followed_.get()); g && g->level()) replay_.stars = g->level()->starCount;
+    if (sink_) sink_(replay_);
+}
+
+void RunRecorder::finish() {
+    if (!closed_) close(Replay::End::Left);
+    followed_.reset();
+}
