@@ -128,10 +128,6 @@ const KeptRuns::Run* KeptRuns::find(const std::string& id) const {
 
 bool KeptRuns::write(const std::string& id, const Replay& run, bool best, int number) {
     const std::string text = run.toText();
-    if (text.size() > kMostFileBytes) {
-        if (report_) report_("kept runs: " + run.summary() + " is too long to keep (" + std::to_string(text.size()) + " bytes)");
-        return false;
-    }
     std::error_code ec;
     fs::create_directories(folder_, ec);
     const std::string path = (fs::path(folder_) / (id + kExtension)).string();
@@ -154,6 +150,10 @@ void KeptRuns::remove(const std::string& id) {
 }
 
 bool KeptRuns::keep(const Replay& run) {
+    if (const std::size_t size = run.toText().size(); size > kMostFileBytes) {
+        if (report_) report_("kept runs: " + run.summary() + " is too long to keep (" + std::to_string(size) + " bytes)");
+        return false;
+    }
     const std::string group = groupOf(run);
     const int number = lastNumber_ + 1;
     bool ok = write(group + "-" + std::to_string(number), run, false, number);
