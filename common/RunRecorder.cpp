@@ -37,7 +37,9 @@ RunRecorder::RunRecorder(Sink sink) : sink_(std::move(sink)) {}
 RunRecorder::~RunRecorder() = default;
 
 void RunRecorder::touchBegan() {
-    if (closed_ || !followed_ || shownRun() != followed_.get()) return;
+    // Once the result shows, taps go to its buttons: a replay's tap at the jump point might
+    // press one that the player's tap missed.
+    if (closed_ || result_ != Replay::End::Unknown || !followed_ || shownRun() != followed_.get()) return;
     if (!Director::instance().touches().claims(tapTarget_)) return;
     replay_.taps.push_back(replay_.frames);
     tapped_ = true;
@@ -49,7 +51,7 @@ void RunRecorder::beforeStep() {
     if (shown == followed_.get()) return;
     // Under the pause menu the run is frozen: it goes on when the menu pops.
     if (!shown && followed_ && pauseMenuShown()) return;
-    if (!closed_) close(Replay::End::Left);
+    if (!closed_) close(result_ != Replay::End::Unknown ? result_ : Replay::End::Left);
     follow(shown);
 }
 
@@ -57,13 +59,27 @@ void RunRecorder::afterStep() {
     hd::Layer* shown = shownRun();
     if (closed_ || !shown || shown != followed_.get()) return;
     ++replay_.frames;
+    if (result_ != Replay::End::Unknown) {
+        // The result screen plays on a little, for the one who watches it again.
+        auto* g = dynamic_cast<GameScene*>(shown);
+        const char* verdict = g && g->level() ? g->level()->verdict() : nullptr;
+        const bool settled = verdict && *verdict;
+        if (settled || --settleFrames_ <= 0) close(result_);
+        return;
+    }
     if (auto* g = dynamic_cast<GameScene*>(shown)) {
         CoreLevel* level = g->level();
-        if (level && level->resultShown())
-            close(level->starCount > 0 ? Replay::End::Passed : Replay::End::Lost);
+        if (level && level->resultShown()) {
+            result_ = level->starCount > 0 ? Replay::End::Passed : Replay::End::Lost;
+            replay_.stars = level->starCount;
+            settleFrames_ = kMostSettleFrames;
+        }
     } else if (auto* run = dynamic_cast<SurviveScene*>(shown)) {
         replay_.distance = metres(run->distance());
-        if (run->resultPanel()) close(Replay::End::Caught);
+        if (run->resultPanel()) {
+            result_ = Replay::End::Caught;
+            settleFrames_ = kSurvivalSettleFrames;
+        }
     }
     if (!closed_ && replay_.frames >= Replay::kMostFrames) close(Replay::End::Left);
 }
@@ -75,7 +91,7 @@ void RunRecorder::follow(hd::Layer* shown) {
     closed_ = true;
     if (!shown) return;
     replay_ = Replay{};
-    replay_.frames = 0;
+    result_ = Replay::End::Unknown;
     tapped_ = false;
     closed_ = false;
     if (auto* g = dynamic_cast<GameScene*>(shown)) {
@@ -97,12 +113,11 @@ void RunRecorder::close(Replay::End how) {
     closed_ = true;
     if (!tapped_) return;
     replay_.end = how;
-    if (how == Replay::End::Passed)
-        if (auto* g = dynamic_cast<GameScene*>(followed_.get()); g && g->level()) replay_.stars = g->level()->starCount;
+    if (how != Replay::End::Passed) replay_.stars = 0;
     if (sink_) sink_(replay_);
 }
 
 void RunRecorder::finish() {
-    if (!closed_) close(Replay::End::Left);
+    if (!closed_) close(result_ != Replay::End::Unknown ? result_ : Replay::End::Left);
     followed_.reset();
 }

@@ -6,8 +6,8 @@
 // A run starts counting at the first step of its scene, as a replay plays it; just before that
 // step the recorder gives it a seed of its own, drawn from the game's source, so that a fresh
 // game on that seed (the replay's start) plays it the same. A run the player never tapped in is not kept; one
-// he tapped in ends at its result (passed, lost, caught) or when he leaves it (the pause menu,
-// another screen, the host closing).
+// he tapped in ends when its result has shown (passed, lost, caught) or when he leaves it (the
+// pause menu, another screen, the host closing).
 #pragma once
 
 #include <functional>
@@ -44,10 +44,17 @@ private:
     void follow(hd::Layer* shown);
     void close(Replay::End how);
 
+    // After the result appears the run is kept a little longer: a level until its stars and
+    // verdict are up (at most this long), the survival run for a second of its result panel.
+    static constexpr int kMostSettleFrames = 6 * 60;
+    static constexpr int kSurvivalSettleFrames = 60;
+
     Sink sink_;
     hd::RefPtr<hd::Layer> followed_;       // the GameScene or SurviveScene layer of the run
     hd::TouchHandler* tapTarget_ = nullptr;  // the layer of it that takes the jumps
     Replay replay_;
+    Replay::End result_ = Replay::End::Unknown;  // what the run came to, once its result shows
+    int settleFrames_ = 0;
     bool tapped_ = false;
     bool closed_ = true;
 };

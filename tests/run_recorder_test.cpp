@@ -76,7 +76,8 @@ TEST_F(RecordedPlay, ALevelPassedFromItsFirstFrameKeepsTheTapsOfItsReplay) {
     EXPECT_EQ(kept[0].taps, stored->taps);
     EXPECT_EQ(kept[0].end, Replay::End::Passed);
     EXPECT_EQ(kept[0].stars, live["level"]["starCount"]);
-    EXPECT_TRUE(live["level"]["resultShown"]) << "kept at the result, not before";
+    EXPECT_EQ(live["level"]["starsShown"], live["level"]["starCount"]) << "kept once the result has shown its stars";
+    EXPECT_EQ(live["level"]["verdict"], "perfect jump !");
     EXPECT_EQ(kept[0].rules, Replay::kRulesVersion);
     const json again = replayed(kept[0]);
     EXPECT_EQ(again["level"], live["level"]);

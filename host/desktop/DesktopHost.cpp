@@ -10,6 +10,9 @@
 #include "app/GameApplication.h"
 #include "common/EntropySeed.h"
 #include "common/GameState.h"
+#include "common/KeptRuns.h"
+#include "common/RunRecorder.h"
+#include "host/desktop/PlayerFolder.h"
 #include "app/GameSound.h"
 #include "app/Global.h"
 #include "engine/backend/sdl/SdlBackend.h"
@@ -31,25 +34,12 @@ using hd::Vec2;
 
 Vec2 tapPointForKeys() { return {480, 200}; }
 
-namespace {
-
-std::string defaultSettingsPath() {
-    char* dir = SDL_GetPrefPath("hopdash", "hopdash");
-    if (!dir) {
-        hd::logLine(std::string("desktop: no folder for the settings (") + SDL_GetError() +
-                    "); progress is kept in memory only");
-        return {};
-    }
-    std::string path = std::string(dir) + "settings.json";
-    SDL_free(dir);
-    return path;
-}
-
-}  // namespace
-
 DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) {}
 
 DesktopHost::~DesktopHost() {
+    // Closing the window leaves the run under way: it is kept as left.
+    if (recorder_) recorder_->finish();
+    recorder_.reset();
     Director& d = Director::instance();
     d.reset();
     d.setBackend(nullptr);
@@ -67,7 +57,7 @@ DesktopHost::~DesktopHost() {
 bool DesktopHost::start() {
     if (!options_.replayFile.empty()) {
         std::string error;
-        replay_ = Replay::load(options_.replayFile, error);
+        replay_ = findReplay(options_.replayFile, options_.settings, error);
         if (!replay_) {
             hd::logLine("desktop: cannot play " + options_.replayFile + ": " + error);
             return false;
@@ -111,6 +101,10 @@ bool DesktopHost::start() {
     std::string settings = options_.settings;
     if (settings.empty() && !replay_) settings = defaultSettingsPath();
     if (!settings.empty()) hd::SettingsStore::open(settings);
+    if (!settings.empty() && !replay_) {
+        keptRuns_ = std::make_unique<KeptRuns>(KeptRuns::folderBeside(settings), hd::logLine);
+        recorder_ = std::make_unique<RunRecorder>([this](const Replay& run) { keptRuns_->keep(run); });
+    }
 
     if (replay_) {
         hd::Random::seed(replay_->seed);
@@ -157,7 +151,14 @@ void DesktopHost::stepOnce() {
             ++replayNextTap_;
         }
     }
+    while (nextScriptedJump_ < options_.jumps.size() &&
+           static_cast<uint64_t>(options_.jumps[nextScriptedJump_]) <= d.frameCount()) {
+        tapForKeys();
+        ++nextScriptedJump_;
+    }
+    if (recorder_) recorder_->beforeStep();
     d.step(static_cast<float>(kStep));
+    if (recorder_) recorder_->afterStep();
     if (replay_ && !replayPlaying() && replayNextTap_ != std::size_t(-1)) {
         replayNextTap_ = std::size_t(-1);
         std::cout << "replay finished after " << replay_->frames << " frames; the game goes on live\n";
@@ -405,6 +406,7 @@ hd::TouchId DesktopHost::fingerTouchId(int64_t sdlFingerId) { return sdlFingerId
 void DesktopHost::press(hd::TouchId id, Vec2 px) {
     if (replayPlaying()) return;  // the replay's taps alone drive the run
     Director::instance().touchBegan(id, toDesign(px));
+    if (recorder_) recorder_->touchBegan();
 }
 
 void DesktopHost::move(hd::TouchId id, Vec2 px) {
@@ -420,5 +422,6 @@ void DesktopHost::release(hd::TouchId id, Vec2 px) {
 void DesktopHost::tapForKeys() {
     if (replayPlaying() || Director::instance().touches().isTouching()) return;
     Director::instance().touchBegan(tapPointForKeys());
+    if (recorder_) recorder_->touchBegan();
     Director::instance().touchEnded(tapPointForKeys());
 }

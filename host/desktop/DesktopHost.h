@@ -22,6 +22,8 @@ class AudioEngine;
 class SdlBackend;
 }  // namespace hd
 class GameApplication;
+class KeptRuns;
+class RunRecorder;
 
 // Where Space and Up tap, in design units: a point that no button covers on any screen (the
 // HUD's pause button is at the top right, the menus keep to their own places).
@@ -63,6 +65,9 @@ private:
     std::optional<Replay> replay_;
     uint64_t replayStartFrame_ = 0;
     std::size_t replayNextTap_ = 0;
+    std::size_t nextScriptedJump_ = 0;  // in options_.jumps
+    std::unique_ptr<KeptRuns> keptRuns_;     // the player's runs, beside the settings file
+    std::unique_ptr<RunRecorder> recorder_;  // none while a replay is watched
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<hd::SdlBackend> backend_;

@@ -1,5 +1,6 @@
 #include "host/desktop/DesktopOptions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -28,10 +29,16 @@ bool parseNumber(const char* text, T& out) {
 const char* desktopUsage() {
     return "usage: hopdash_desktop [--level N | --survival] [--replay FILE] [--seed N] [--resources DIR]\n"
            "                       [--settings FILE] [--software] [--blend-all] [--size WxH]\n"
-           "                       [--frames N [--shot FILE.png]]\n"
+           "                       [--frames N [--shot FILE.png]] [--jumps F,F,...]\n"
+           "       hopdash_desktop --runs | --link RUN [--base URL] | --print-replay RUN\n"
            "  --level N        start on level N (1 to 50)\n"
            "  --survival       start on a survival run\n"
-           "  --replay FILE    play a recorded run in the window, in real time\n"
+           "  --replay RUN     play a recorded run in the window, in real time: a replay file, a\n"
+           "                   link (or its run=... fragment) or the id of a kept run\n"
+           "  --runs           list the runs kept beside the settings file and quit\n"
+           "  --link RUN       print a link that plays RUN in the web page and quit; --base URL\n"
+           "                   is the page (default http://127.0.0.1:8080/)\n"
+           "  --print-replay RUN  print RUN as a replay file and quit\n"
            "  --seed N         seed of the game's random numbers (default: new at each launch)\n"
            "  --resources DIR  the asset folder\n"
            "  --settings FILE  the settings file (default: the per-user preference folder; a replay\n"
@@ -43,6 +50,7 @@ const char* desktopUsage() {
            "                   game at 3:2 with black bars\n"
            "  --frames N       quit after N game steps and print the final state line; --shot\n"
            "                   saves the last frame (the whole window) as PNG\n"
+           "  --jumps F,F,...  press Space before each of these game steps (scripted checks)\n"
            "keys: Space/Up jump, Escape pause (back outside a run), Backspace back, F11 full screen\n";
 }
 
@@ -100,6 +108,31 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, char** argv, std::st
         } else if (arg == "--replay") {
             if (!value(v)) return std::nullopt;
             o.replayFile = v;
+        } else if (arg == "--runs") {
+            o.listRuns = true;
+        } else if (arg == "--link") {
+            if (!value(v)) return std::nullopt;
+            o.linkOf = v;
+        } else if (arg == "--base") {
+            if (!value(v)) return std::nullopt;
+            o.linkBase = v;
+        } else if (arg == "--print-replay") {
+            if (!value(v)) return std::nullopt;
+            o.printReplay = v;
+        } else if (arg == "--jumps") {
+            if (!value(v)) return std::nullopt;
+            std::string text = v;
+            for (std::size_t at = 0; at <= text.size();) {
+                std::size_t comma = std::min(text.find(',', at), text.size());
+                int frame = 0;
+                if (!parseNumber(text.substr(at, comma - at).c_str(), frame) || frame < 0 ||
+                    (!o.jumps.empty() && frame < o.jumps.back())) {
+                    error = std::string("--jumps takes ascending game steps such as 10,70,131, not \"") + v + "\"";
+                    return std::nullopt;
+                }
+                o.jumps.push_back(frame);
+                at = comma + 1;
+            }
         } else if (arg == "--resources") {
             if (!value(v)) return std::nullopt;
             o.resources = v;
@@ -120,6 +153,10 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, char** argv, std::st
     }
     if (o.level > 0 && !o.replayFile.empty()) {
         error = "--level and --replay do not go together: the replay names its level";
+        return std::nullopt;
+    }
+    if (int(o.listRuns) + int(!o.linkOf.empty()) + int(!o.printReplay.empty()) > 1) {
+        error = "--runs, --link and --print-replay are three different things to do: give one";
         return std::nullopt;
     }
     if (!o.shotFile.empty() && o.quitAfterFrames == 0) {

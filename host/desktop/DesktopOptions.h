@@ -4,11 +4,18 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct DesktopOptions {
     int level = 0;              // >0: start on this level instead of the home menu
     bool survival = false;      // start on a survival run instead of the home menu
-    std::string replayFile;     // play this replay in the window, in real time
+    std::string replayFile;     // play this replay in the window, in real time: a file, a link or
+                                // a kept run's id
+    bool listRuns = false;      // print the kept runs and quit
+    std::string linkOf;         // print the link of this replay (file, id) and quit
+    std::string linkBase = "http://127.0.0.1:8080/";  // the page the link opens
+    std::string printReplay;    // print this replay's text (file, link, id) and quit
+    std::vector<int> jumps;     // Space pressed before these game steps (scripted checks)
     std::optional<uint64_t> seed;
     std::string resources;      // asset folder; empty: the build's Resources/
     std::string settings;       // settings file; empty: the per-user preference folder (a replay:

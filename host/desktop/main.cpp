@@ -4,6 +4,8 @@
 
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/DesktopOptions.h"
+#include "host/desktop/PlayerFolder.h"
+#include "common/ReplayLink.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -14,6 +16,28 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::cout << desktopUsage();
+        return 0;
+    }
+    // What needs no window: the kept runs and their links.
+    const bool printsLink = !options->linkOf.empty();
+    if (options->listRuns) return listKeptRuns(settingsPathFor(options->settings));
+    if (printsLink || !options->printReplay.empty()) {
+        const std::string& what = printsLink ? options->linkOf : options->printReplay;
+        auto replay = findReplay(what, options->settings, error);
+        if (!replay) {
+            std::cerr << "hopdash_desktop: " << what << ": " << error << "\n";
+            return 1;
+        }
+        if (!printsLink) {
+            std::cout << replay->toText();
+            return 0;
+        }
+        auto link = replaylink::link(*replay, options->linkBase, error);
+        if (!link) {
+            std::cerr << "hopdash_desktop: " << what << ": " << error << "\n";
+            return 1;
+        }
+        std::cout << *link << "\n";
         return 0;
     }
     DesktopHost host(*options);

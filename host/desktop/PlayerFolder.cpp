@@ -1,0 +1,48 @@
+#include "host/desktop/PlayerFolder.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "common/KeptRuns.h"
+#include "common/ReplayLink.h"
+#include "engine/base/Log.h"
+
+std::string defaultSettingsPath() {
+    char* dir = SDL_GetPrefPath("hopdash", "hopdash");
+    if (!dir) {
+        hd::logLine(std::string("desktop: no folder for the settings (") + SDL_GetError() +
+                    "); progress is kept in memory only");
+        return {};
+    }
+    std::string path = std::string(dir) + "settings.json";
+    SDL_free(dir);
+    return path;
+}
+
+std::string settingsPathFor(const std::string& given) { return given.empty() ? defaultSettingsPath() : given; }
+
+std::optional<Replay> findReplay(const std::string& what, const std::string& givenSettings, std::string& error) {
+    if (replaylink::looksLikeLink(what)) return replaylink::decode(what, error);
+    std::error_code ec;
+    if (std::filesystem::exists(what, ec) || what.find('/') != std::string::npos || what.ends_with(".replay"))
+        return Replay::load(what, error);
+    if (const std::string settingsFile = settingsPathFor(givenSettings); !settingsFile.empty()) {
+        KeptRuns kept(KeptRuns::folderBeside(settingsFile), hd::logLine);
+        if (const KeptRuns::Run* run = kept.find(what)) return run->replay;
+    }
+    error = "no replay file, link or kept run named \"" + what + "\" (./hopdash replay --list shows the kept runs)";
+    return std::nullopt;
+}
+
+int listKeptRuns(const std::string& settingsFile) {
+    if (settingsFile.empty()) return 1;
+    KeptRuns kept(KeptRuns::folderBeside(settingsFile), hd::logLine);
+    if (kept.runs().empty()) {
+        std::cout << "no runs kept yet in " << kept.folder() << "\n";
+        return 0;
+    }
+    for (const KeptRuns::Run& run : kept.runs()) std::cout << KeptRuns::describe(run) << "\n";
+    return 0;
+}

@@ -1,0 +1,158 @@
+// The desktop game keeps the runs its player plays beside the settings file; each plays again
+// in the window to the end the live run came to, by id, by file and as a link, and a bad link
+// is refused with its reason and leaves the player's folder as it was.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "common/Replay.h"
+#include "common/ReplayLink.h"
+#include "tools/sim/Simulator.h"
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Launch {
+    int status = -1;
+    std::string out, err;
+    json state;  // the last state line of standard output
+};
+
+class DesktopRuns : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/hopdash-runs-test-XXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path settings() const { return dir / "settings.json"; }
+    fs::path kept() const { return dir / "replays"; }
+
+    Launch desktop(const std::string& args) {
+        const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + (dir / "data").string() +
+                                    " " + HOPDASH_BINARY_DIR + "/hopdash_desktop --software " + args + " 2>" +
+                                    (dir / "stderr.txt").string();
+        Launch r;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return r;
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) r.out.append(buf, n);
+        int raw = pclose(pipe);
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::ifstream e(dir / "stderr.txt");
+        r.err.assign(std::istreambuf_iterator<char>(e), {});
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line[0] == '{') r.state = json::parse(line, nullptr, false);
+        return r;
+    }
+    // Everything in the test's folder, to see that nothing was written.
+    std::vector<std::string> everything() {
+        std::vector<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.path().filename() != "stderr.txt") out.push_back(e.path().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+// The window plays in real time, so each launch is kept short: a run the launch quits in the
+// middle of is kept as left, with as many frames as the launch stepped, and the simulator plays
+// it to the state the window ended on.
+TEST_F(DesktopRuns, ARunLeftInTheMiddleIsKeptAndReplaysToWhereTheWindowStopped) {
+    struct Case {
+        const char* start;
+        const char* jumps;
+        int frames;
+        const char* id;
+        const char* block;
+    };
+    const Case cases[] = {
+        {"--level 2", "30,80,140,200,260", 300, "level02-1", "level"},
+        {"--survival --seed 3", "20,120,190,260,330,400,470,540", 560, "survival-2", "survival"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        Launch live = desktop(std::string(c.start) + " --settings " + settings().string() + " --jumps " + c.jumps +
+                              " --frames " + std::to_string(c.frames));
+        ASSERT_EQ(live.status, 0) << live.err;
+        std::string error;
+        auto run = Replay::load((kept() / (std::string(c.id) + ".replay")).string(), error);
+        ASSERT_TRUE(run) << error << live.err;
+        EXPECT_EQ(run->end, Replay::End::Left);
+        EXPECT_EQ(run->frames, c.frames);
+        Simulator sim(SimOptions{.seed = run->seed});
+        json again = playReplay(sim, *run);
+        EXPECT_EQ(again[c.block], live.state[c.block]);
+        EXPECT_EQ(again["hero"], live.state["hero"]);
+    }
+}
+
+TEST_F(DesktopRuns, APassIsKeptAsTheBestListedAndItsLinkPlaysInTheWindow) {
+    const std::string frames = " --frames 700";
+    Launch live = desktop("--level 1 --settings " + settings().string() + " --jumps 1,47,190" + frames);
+    ASSERT_EQ(live.status, 0) << live.err;
+    ASSERT_TRUE(live.state["level"]["resultShown"]) << live.out;
+
+    Launch list = desktop("--settings " + settings().string() + " --runs");
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("level01-best    level 1, passed with 5 stars (best)"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("level01-1       level 1, passed with 5 stars"), std::string::npos) << list.out;
+
+    Launch link = desktop("--settings " + settings().string() + " --link level01-best --base https://example.org/play/");
+    ASSERT_EQ(link.status, 0) << link.err;
+    const std::string url = link.out.substr(0, link.out.find('\n'));
+    EXPECT_EQ(url.rfind("https://example.org/play/#run=", 0), 0u) << url;
+
+    const std::vector<std::string> before = everything();
+    Launch watched = desktop("--replay '" + url + "'" + frames);
+    ASSERT_EQ(watched.status, 0) << watched.err;
+    EXPECT_EQ(watched.state["level"], live.state["level"]);
+    EXPECT_EQ(watched.state["hero"], live.state["hero"]);
+    EXPECT_EQ(everything(), before) << "watching keeps no run and writes no progress";
+}
+
+TEST_F(DesktopRuns, ABadLinkIsRefusedWithItsReasonAndWritesNothing) {
+    std::string error;
+    auto level3 = Replay::load(std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level03.replay", error);
+    ASSERT_TRUE(level3) << error;
+    std::string good = *replaylink::link(*level3, "https://example.org/", error);
+    Replay otherRules = *level3;
+    otherRules.rules = Replay::kRulesVersion + 1;
+    std::string damaged = good;
+    damaged.back() = damaged.back() == 'A' ? 'B' : 'A';
+    struct Case {
+        std::string link;
+        const char* says;
+    };
+    const Case cases[] = {
+        {damaged, "damaged"},
+        {"https://example.org/#run=" + std::string(replaylink::kMostChars + 1, 'A'), "too long"},
+        {*replaylink::link(otherRules, "https://example.org/", error), "of the game's rules"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        Launch r = desktop("--replay '" + c.link + "' --frames 10");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(everything(), std::vector<std::string>{}) << "nothing written";
+    }
+    Launch r = desktop("--replay '" + good + "' --frames 10");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.state["level"]["number"], 3);
+}
+
+}  // namespace
