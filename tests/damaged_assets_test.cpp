@@ -3,8 +3,10 @@
 // fonts, particle definitions and sprite-sheet documents are reported with their key.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/sdl/SdlMixerAudio.h"
+#include "engine/render/FileUtils.h"
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PngCheck.h"
@@ -237,6 +241,39 @@ TEST(DamagedImagesInPlay, TheSurvivalRunGoesOnWithoutItsBrickPicture) {
         EXPECT_GT(st["survival"]["distance"].get<double>(), 0);
         EXPECT_EQ(st["missingAssets"], nlohmann::json::array({"brick2.png"}));
     }
+}
+
+// ---- sounds ----
+
+// Sounds get the checks pictures get: a FIFO in place of one hung the desktop, a gigabyte WAV
+// took 1.2 GB. Each is refused and named once; the others still play.
+TEST(DamagedSounds, ASoundThatIsNoRegularFileOrTooLargeIsNamedAndSkipped) {
+    DamagedResources res("jump.wav", "");
+    const std::string dir = res.dir();
+    fs::remove(dir + "/home.mp3");
+    ASSERT_EQ(::mkfifo((dir + "/home.mp3").c_str(), 0644), 0);
+    fs::remove(dir + "/jump.wav");
+    ASSERT_EQ(::mkfifo((dir + "/jump.wav").c_str(), 0644), 0);
+    fs::resize_file(dir + "/fall.wav", FileUtils::kMostAssetBytes + 1);  // sparse: costs no disk
+    ::alarm(60);  // a blocking open would hang the test, not fail it
+    setLogQuiet(true);
+    clearProblemAssets();
+    {
+        SdlMixerAudio audio(dir);
+        if (!audio.hasDevice()) GTEST_SKIP() << "no audio device, not even SDL's dummy one";
+        audio.playBackgroundMusic("home.mp3", true);
+        EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_LT(audio.playEffect("jump.wav"), 0);
+            EXPECT_LT(audio.playEffect("fall.wav"), 0);
+        }
+        EXPECT_GE(audio.playEffect("break.mp3"), 0) << "a sound beside them still plays";
+    }
+    ::alarm(0);
+    setLogQuiet(false);
+    auto problems = problemAssets();
+    std::sort(problems.begin(), problems.end());
+    EXPECT_EQ(problems, (std::vector<std::string>{"fall.wav", "home.mp3", "jump.wav"}));
 }
 
 // ---- numbers and types in data files ----

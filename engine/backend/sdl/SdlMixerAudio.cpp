@@ -9,11 +9,16 @@
 #include <SDL_mixer.h>
 
 #include "engine/base/Log.h"
+#include "engine/base/RegularFile.h"
+#include "engine/render/FileUtils.h"
 
 namespace hd {
 
 struct SdlMixerAudio::Impl {
     Mix_Music* music = nullptr;
+    // SDL_mixer streams the track from these while it plays (held by pointer, so the buffer
+    // never moves).
+    std::unique_ptr<std::string> musicBytes;
     // A file that failed to load stays here as nullptr, so it is reported once, not every play.
     std::map<std::string, Mix_Chunk*> chunks;
 };
@@ -70,6 +75,14 @@ SdlMixerAudio::~SdlMixerAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+// A sound file goes through the check every asset gets: a regular file (a FIFO there would
+// block the game for ever), at most FileUtils::kMostAssetBytes (a gigabyte WAV stalled it).
+std::optional<std::string> SdlMixerAudio::readSound(const std::string& file, const char* what) const {
+    FileBytes read = readRegularFile(resolve(file), FileUtils::kMostAssetBytes);
+    if (!read.bytes) logAssetProblem(file, std::string("cannot play ") + what + ": the file " + read.problem);
+    return std::move(read.bytes);
+}
+
 std::string SdlMixerAudio::resolve(const std::string& file) const {
     if (root_.empty() || (!file.empty() && file.front() == '/')) return file;
     return root_ + "/" + file;
@@ -78,7 +91,10 @@ std::string SdlMixerAudio::resolve(const std::string& file) const {
 void SdlMixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
     if (!open_) return;
     // Load first: a track that cannot be played must not stop the one that is playing.
-    Mix_Music* next = Mix_LoadMUS(resolve(file).c_str());
+    std::optional<std::string> read = readSound(file, "music");
+    if (!read) return;
+    auto bytes = std::make_unique<std::string>(std::move(*read));
+    Mix_Music* next = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
     if (!next) {
         logAssetProblem(file, std::string("cannot play music: ") + Mix_GetError());
         return;
@@ -88,9 +104,10 @@ void SdlMixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
         Mix_FreeMusic(next);
         return;
     }
-    // Mix_PlayMusic has already halted the old track, so it can go.
+    // Mix_PlayMusic has already halted the old track, so it can go, and its bytes with it.
     if (impl_->music) Mix_FreeMusic(impl_->music);
     impl_->music = next;
+    impl_->musicBytes = std::move(bytes);
 }
 
 void SdlMixerAudio::stopBackgroundMusic() {
@@ -98,6 +115,7 @@ void SdlMixerAudio::stopBackgroundMusic() {
     Mix_HaltMusic();
     if (impl_->music) Mix_FreeMusic(impl_->music);
     impl_->music = nullptr;
+    impl_->musicBytes.reset();
 }
 
 void SdlMixerAudio::pauseBackgroundMusic() {
@@ -120,8 +138,12 @@ int SdlMixerAudio::playEffect(const std::string& file) {
     if (!open_) return -1;
     auto it = impl_->chunks.find(file);
     if (it == impl_->chunks.end()) {
-        Mix_Chunk* chunk = Mix_LoadWAV(resolve(file).c_str());
-        if (!chunk) logAssetProblem(file, std::string("cannot play effect: ") + Mix_GetError());
+        Mix_Chunk* chunk = nullptr;
+        if (std::optional<std::string> bytes = readSound(file, "effect")) {
+            // Decoded at once: the bytes are not needed after.
+            chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
+            if (!chunk) logAssetProblem(file, std::string("cannot play effect: ") + Mix_GetError());
+        }
         it = impl_->chunks.emplace(file, chunk).first;
     }
     if (!it->second) return -1;

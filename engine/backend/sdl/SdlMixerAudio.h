@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/platform/AudioEngine.h"
@@ -36,6 +37,8 @@ public:
 private:
     struct Impl;
     std::string resolve(const std::string& file) const;
+    // The file's bytes when it passes the asset checks; else logged once, as a missing asset.
+    std::optional<std::string> readSound(const std::string& file, const char* what) const;
 
     std::string root_;
     bool open_ = false;
