@@ -349,6 +349,28 @@ TEST_F(DamagedDataFiles, ParticleNumbersOutOfRangeOrOfTheWrongTypeAreRefusedWith
     }
 }
 
+// A particle definition is parsed once for all its uses (FileUtils bytes compared), anew when it changes, and
+// one past the size no definition needs (a 60 MB one cost 1.4 s at each level start) is refused.
+TEST_F(DamagedDataFiles, ParticleDefinitionsAreReadAnewWhenChangedAndCappedInSize) {
+    auto plist = [](int most, const std::string& padding = "") {
+        return "<plist><dict><key>maxParticles</key><real>" + std::to_string(most) + "</real>" + padding +
+               "<key>textureFileName</key><string>dot.png</string></dict></plist>";
+    };
+    writeSolidPng("dot.png", 4, 4);
+    writeFile("fx.plist", plist(10));
+    clearProblemAssets();
+    ParticleSystem* first = ParticleSystem::create("fx.plist");
+    EXPECT_TRUE(first->isActive());
+    writeFile("fx.plist", plist(-1));  // changed in place: read anew, and refused
+    std::string line = lineFor("fx.plist", [] { return ParticleSystem::create("fx.plist"); });
+    EXPECT_NE(line.find("maxParticles"), std::string::npos) << line;
+
+    writeFile("big.plist", plist(10, "<!--" + std::string(2u << 20, ' ') + "-->"));
+    line = lineFor("big.plist", [] { return ParticleSystem::create("big.plist"); });
+    EXPECT_NE(line.find("larger than"), std::string::npos) << line;
+    EXPECT_FALSE(ParticleSystem::create("big.plist")->isActive());
+}
+
 TEST_F(DamagedDataFiles, SpriteSheetWrongTypesAndTinyDelaysAreRefusedWithTheirKey) {
     writeSolidPng("walk.png", 32, 32);
     auto doc = [](const std::string& format, const std::string& rect, const std::string& anim) {

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include <tinyxml2.h>
 
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/RegularFile.h"
 #include "engine/render/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
@@ -72,6 +74,9 @@ bool readPlistDict(const std::string& xml, std::map<std::string, PlistValue>& ou
     return true;
 }
 
+// Ours are under 3 KB; a definition a thousand times that is not one.
+constexpr std::size_t kMostDefinitionBytes = 1u << 20;
+
 float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 uint8_t toByte(float v) { return static_cast<uint8_t>(clamp01(v) * 255.f + 0.5f); }
 
@@ -80,30 +85,57 @@ uint8_t toByte(float v) { return static_cast<uint8_t>(clamp01(v) * 255.f + 0.5f)
 ParticleSystem::ParticleSystem() = default;
 ParticleSystem::~ParticleSystem() = default;
 
+struct ParticleSystem::Definition {
+    std::optional<std::string> bytes;  // as last read
+    std::string problem;  // why it cannot be used, already logged; "" when values holds it
+    std::map<std::string, PlistValue> values;
+};
+
+const ParticleSystem::Definition* ParticleSystem::definitionFor(const std::string& plistFile) {
+    const std::string path = FileUtils::fullPath(plistFile);  // logs a refused name
+    if (path.empty()) return nullptr;
+    FileBytes file = readRegularFile(path, kMostDefinitionBytes);
+    if (file.missing) {
+        logAssetProblem(plistFile, "particle definition not found under " + FileUtils::resourceRoot());
+        return nullptr;
+    }
+    // Reading a small file again is cheap; parsing it is what must happen once. The bytes are
+    // compared, so a file rewritten in the same process (tests) is parsed anew.
+    static std::map<std::string, Definition> cache;
+    Definition& d = cache[path];
+    if (d.bytes && file.bytes && *d.bytes == *file.bytes) return &d;
+    d = Definition{};
+    if (!file.bytes) {
+        d.problem = "particle definition " + file.problem;
+    } else if (std::string error; !readPlistDict(*file.bytes, d.values, error)) {
+        d.problem = "malformed particle definition: " + error;
+        d.values.clear();
+    }
+    d.bytes = std::move(file.bytes);
+    if (!d.problem.empty()) logAssetProblem(plistFile, d.problem);
+    return &d;
+}
+
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     auto* ps = new ParticleSystem();
     ps->autorelease();
     ps->plistFile_ = plistFile;
-    if (auto text = FileUtils::readFile(plistFile)) {
+    const Definition* d = definitionFor(plistFile);
+    if (d && d->problem.empty()) {
         std::string error;
-        if (ps->loadDefinition(*text, error)) {
+        if (ps->loadDefinition(*d, error)) {
             ps->active_ = true;
         } else {
             logAssetProblem(plistFile, "malformed particle definition: " + error);
             ps->particles_.clear();
         }
-    } else if (FileUtils::isSafeName(plistFile)) {
-        logAssetProblem(plistFile, "particle definition not found under " + FileUtils::resourceRoot());
-    } else {
-        FileUtils::fullPath(plistFile);  // logs the refused name
     }
     ps->scheduleUpdate();
     return ps;
 }
 
-bool ParticleSystem::loadDefinition(const std::string& text, std::string& error) {
-    std::map<std::string, PlistValue> d;
-    if (!readPlistDict(text, d, error)) return false;
+bool ParticleSystem::loadDefinition(const Definition& definition, std::string& error) {
+    const std::map<std::string, PlistValue>& d = definition.values;
     std::string wrongType;  // the first numeric key that holds something else
     auto num = [&](const char* key, double fallback = 0) {
         auto it = d.find(key);

@@ -74,7 +74,11 @@ private:
         // radial emitter
         float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;
     };
-    bool loadDefinition(const std::string& text, std::string& error);
+    // A definition file read and parsed, kept for the run: a level start creates its emitters
+    // again and again, and a large file must not be parsed at each one.
+    struct Definition;
+    static const Definition* definitionFor(const std::string& plistFile);
+    bool loadDefinition(const Definition& d, std::string& error);
     void addParticle();
     Affine parentToWorld() const;
     Vec2 drawnPosition(const Particle& p, const Affine& parentToWorld, const Affine& toWorld) const;
