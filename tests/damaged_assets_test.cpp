@@ -209,6 +209,30 @@ TEST(DamagedImagesInPlay, AnImageFirstDecodedAtAShotIsReportedMissing) {
     setLogQuiet(false);
 }
 
+// Pixels that will not decode behind sound checksums: said once per file, not once per sprite
+// drawn with it at every visit of the level list (98 libpng lines a visit).
+TEST(DamagedImagesInPlay, AnImageThatWillNotDecodeIsSaidOncePerRun) {
+    const std::string name = "img-map-block-dis.png";
+    DamagedResources res(name, withGarbledPixels(readBytes(std::string(HOPDASH_RESOURCES) + "/" + name)));
+    SimOptions o;
+    o.resources = res.dir();
+    setLogQuiet(false);
+    ::testing::internal::CaptureStderr();
+    {
+        Simulator sim(o);
+        const std::string shot = res.dir() + "/shot.png";
+        for (int visit = 0; visit < 2; ++visit) {
+            sim.execute("scene select");
+            sim.execute("wait 1");
+            EXPECT_EQ(sim.execute("shot " + shot), "ok " + shot);
+            sim.execute("scene home");
+        }
+        EXPECT_EQ(sim.state()["missingAssets"], nlohmann::json::array({name}));
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_LE(std::count(log.begin(), log.end(), '\n'), 2) << log.substr(0, 600);
+}
+
 TEST(DamagedImagesInPlay, ACutImageIsNamedAndTheHomeScreenStillDraws) {
     DamagedResources res("home-text.png", readBytes(kTitle).substr(0, 43));
     SimOptions o;

@@ -111,6 +111,7 @@ TEST_F(HostileStoreFile, WhatIsWrittenIsNeverLargerThanTheGameReads) {
     const Case cases[] = {
         {"deep kept value", "{\"star1\": 5, \"deep\": " + nested(16) + "}"},
         {"a megabyte of foreign numbers", manyNumbers},
+        {"one 900 KB string", "{\"star1\": 5, \"big\": \"" + std::string(900 * 1024, 'x') + "\"}"},
         {"40,000 foreign strings", [] {
              std::string s = "{\"star1\": 5";
              for (int i = 0; i < 40000; ++i) s += ",\"s" + std::to_string(i) + "\":\"x\"";

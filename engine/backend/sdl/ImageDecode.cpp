@@ -1,5 +1,10 @@
 #include "engine/backend/sdl/ImageDecode.h"
 
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -64,9 +69,22 @@ SDL_Surface* decodePngFileForDrawing(const std::string& path, std::string& probl
     }
     ImageSize size;
     if (!checkPng(*file.bytes, size, problem)) return nullptr;
+    // A file whose pixels would not decode is not handed to the decoder again while its bytes
+    // stay the same: each try printed libpng's own error line, once per sprite drawn with it.
+    static std::map<std::string, std::pair<std::size_t, std::string>> undecodable;
+    const std::size_t fingerprint = std::hash<std::string>{}(*file.bytes);
+    if (auto known = undecodable.find(path); known != undecodable.end() && known->second.first == fingerprint) {
+        problem = known->second.second;
+        return nullptr;
+    }
     const DrawShortcuts shortcuts = drawShortcuts();
     SDL_Surface* s =
         decodePng(*file.bytes, shortcuts.blitterFormat ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32, problem);
+    if (!s) {
+        undecodable[path] = {fingerprint, problem};
+        return nullptr;
+    }
+    undecodable.erase(path);
     opaque = shortcuts.opaqueWithoutBlend && hasNoTransparentPixel(s);
     if (opaque && opaqueFormat != 0 && s->format->format != opaqueFormat) {
         if (SDL_Surface* target = SDL_ConvertSurfaceFormat(s, opaqueFormat, 0)) {
