@@ -293,6 +293,12 @@ def power_star():
     return svg(64, 64, blob(32, 34, 30, 30, "#fff3a0", 0.5) + ch.star_face(32, 34, 28, YELLOW, 4))
 
 
+def earned_star():
+    """A star of the result row: no halo (pale yellow over the sky turns a murky green), a thicker
+    outline and a white glint, so it reads on the sky on its own."""
+    return svg(64, 64, ch.star_face(32, 33, 29, YELLOW, 5) + blob(21, 20, 5, 3, WHITE, 0.9))
+
+
 def crash():
     pts = []
     for i in range(24):
@@ -386,13 +392,18 @@ def home_ball():
 
 
 def gameover_panel():
+    """The survival result, 900 x 600. The scores are light labels (white, teal, pale yellow), so
+    the board behind them is a deep one; the border's stars keep clear of the title (500 wide in
+    the middle of the top band) and inside the picture."""
+    board = "#2c2360"
     b = [pill(6, 16, 888, 578, 48, shade("#7a5cff", 0.6), 6), pill(6, 6, 888, 578, 48, "#7a5cff", 6),
-         pill(40, 140, 820, 410, 34, CREAM, 5)]
+         pill(40, 140, 820, 410, 34, board, 5),
+         f'<rect x="70" y="152" width="760" height="18" rx="9" fill="#ffffff" fill-opacity="0.08"/>']
     # Three writing lines at the left for the scores.
     for y in (244, 326, 408):
-        b.append(pill(100, 640 - y - 6, 470, 12, 6, shade(CREAM, 0.88), 0))
-    for i, x in enumerate(range(40, 900, 120)):
-        b.append(star(x + 20, 28, 9, (YELLOW, PINK, "#7fd3ff")[i % 3], 3))
+        b.append(pill(100, 640 - y - 6, 470, 12, 6, shade(board, 1.25), 0))
+    for i, x in enumerate((60, 130, 770, 840)):
+        b.append(star(x, 60 if i % 2 else 40, 12, (YELLOW, PINK, "#7fd3ff", YELLOW)[i], 3))
     return svg(900, 600, "".join(b))
 
 
@@ -459,11 +470,12 @@ def images():
         img[f"img-map-block{suffix}.png"] = map_block(kind)
     img["lose_lupawin.png"] = lupa_result("win")
     img["lose_lupalose.png"] = lupa_result("lose")
-    img["lose_win.png"] = wordart(420, 120, "YOU WIN", 92, "#fff27a", "#ff9b1a", spacing=57)
-    img["lose_t.png"] = wordart(420, 120, "YOU LOSE", 84, "#cfe8ff", "#6f8cff", spacing=50)
+    # The result titles and "PAUSED" on ribbons: their letters against the ribbon, not the sky.
+    img["lose_win.png"] = wordart(420, 120, "YOU WIN", 80, "#fff27a", "#ff9b1a", tilt=3, plate="#4a2186")
+    img["lose_t.png"] = wordart(420, 120, "YOU LOSE", 72, "#e4f0ff", "#9fb6ff", tilt=3, plate="#26306e")
     img["img-star0.png"] = empty_star()
-    img["img-star1.png"] = power_star()
-    img["pauset.png"] = wordart(360, 110, "PAUSED", 92, "#ffffff", "#7fd3ff", spacing=57)
+    img["img-star1.png"] = earned_star()
+    img["pauset.png"] = wordart(360, 110, "PAUSED", 80, "#ffffff", "#8fdcff", tilt=3, plate="#1f4f8a")
     img["pause_lupa.png"] = pause_lupa()
     img["home-text.png"] = wordart(480, 180, "HOPDASH", 104, "#fff27a", "#ff7a2e", tilt=6)
     img["home-vemo.png"] = svg(200, 224, group(ch.vemo(0.0, "stand", "joy"), "scale(3.1)"))
@@ -477,7 +489,7 @@ def images():
     img["mariostar.png"] = svg(24, 24, star(10.5, 12.5, 9.2, GOLD, 2.0, 0.5) + blob(10.5, 11, 1.0, 1.8, OL, 1))
     img["gameover-bg.png"] = gameover_panel()
     img["trex-icon.png"] = trex_icon()
-    img["gameover-text.png"] = wordart(500, 100, "GAME OVER", 86, "#ffb09a", "#e02a36", spacing=54)
+    img["gameover-text.png"] = wordart(500, 100, "GAME OVER", 72, "#ffd0c0", "#ff6a5a", tilt=3, plate="#2a1240")
     for kind in ("sparkle", "square", "star"):
         img[f"particle-{kind}.png"] = particle(kind)
 

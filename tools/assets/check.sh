@@ -3,13 +3,14 @@
 # the PNG sizes that decide play are exact, the sprite-sheet documents carry the
 # sheets, sprites and animations the game asks for with frames of sensible size,
 # the fonts cover printable ASCII, the particle files have every key, and the
-# sounds are short (the home tune long and a whole number of beats).
+# sounds are short (the home tune long and a whole number of beats); then contrast.py measures,
+# on the pictures, the contrast of creatures, hazards and result lettering against what is behind.
 #
 #   tools/assets/check.sh [RESOURCES_DIR]
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 RES=${1:-$HERE/../../Resources}
-exec /usr/bin/python3 - "$HERE/manifest.txt" "$RES" <<'EOF'
+/usr/bin/python3 - "$HERE/manifest.txt" "$RES" <<'EOF'
 import json, os, re, struct, subprocess, sys
 
 manifest, res = sys.argv[1], sys.argv[2]
@@ -163,3 +164,4 @@ if problems:
     sys.exit(1)
 print(f"asset check ok: {names} files, {total / 1048576:.2f} MB")
 EOF
+exec /usr/bin/python3 "$HERE/contrast.py" "$RES"

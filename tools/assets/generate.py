@@ -32,7 +32,9 @@ import art  # noqa: E402
 import particles  # noqa: E402
 import sound  # noqa: E402
 
-FONTS = [("hobo-24", 24, 2), ("hobo-32", 32, 2), ("hobo-64", 64, 4)]
+# hobo-64 letters the result's verdict, tinted as bright as pure red: its outline is thick enough
+# to be what the letters are read against.
+FONTS = [("hobo-24", 24, 2), ("hobo-32", 32, 2), ("hobo-64", 64, 6)]
 
 
 def run(cmd):

@@ -121,8 +121,10 @@ def text(x, y, s, size, fill=WHITE, sw=None, anchor="middle", extra=""):
             f'stroke-linejoin="round" paint-order="stroke" {extra}>{s}</text>')
 
 
-def wordart(w, h, s, size, top, bottom, tilt=4, spacing=None, baseline=None):
-    """Bouncy title: one run of text so the font spaces the letters, each letter hopping up or down."""
+def wordart(w, h, s, size, top, bottom, tilt=4, spacing=None, baseline=None, plate=None):
+    """Bouncy title: one run of text so the font spaces the letters, each letter hopping up or down,
+    over its dark shadow. With a plate colour the title sits on a ribbon of it, so the letters read
+    against the ribbon rather than against whatever sky is behind the picture."""
     del spacing  # the font's own advances space the letters
     defs = vgrad("wa", top, bottom)
     baseline = baseline or h / 2 + size * 0.36
@@ -137,8 +139,12 @@ def wordart(w, h, s, size, top, bottom, tilt=4, spacing=None, baseline=None):
         return (f'<text x="{w / 2 + dx:.1f}" y="{baseline + dy:.1f}" font-family="{FONT}" font-weight="bold" '
                 f'font-size="{size}" text-anchor="middle" fill="{fill}" stroke="{stroke}" stroke-width="{sw:.1f}" '
                 f'stroke-linejoin="round" paint-order="stroke" xml:space="preserve" {extra}>{"".join(spans)}</text>')
-    body = (run(OL, OL, size / 5.5, 3, 5) + run("url(#wa)", OL, size / 5.5)
-            + run("none", "#ffffff", size / 30, -size * 0.05, -size * 0.05, 'stroke-opacity="0.45"'))
+    body = ""
+    if plate:
+        ph = h - 28  # clear of the picture's edges, and of the verdict under the result title
+        body += (pill(4, 14 + 5, w - 8, ph, ph / 2.2, shade(plate, 0.6), 4)
+                 + pill(4, 14, w - 8, ph, ph / 2.2, plate, 4))
+    body += run(OL, OL, size / 5.5, 3, 5) + run("url(#wa)", OL, size / 5.5)
     return svg(w, h, group(body, f"rotate({-tilt / 2} {w / 2} {h / 2})"), defs)
 
 
