@@ -300,6 +300,8 @@ def earned_star():
 
 
 def crash():
+    """The hit mark. It fades in over the scenery, so it is built from white and a dark outline:
+    half see-through it is still a pale burst, never a tint that mixes with the green to mud."""
     pts = []
     for i in range(24):
         r = 30 if i % 2 == 0 else 18 + (i % 5)
@@ -308,8 +310,9 @@ def crash():
     inner = [f"{32 + (r * 0.55) * math.cos(math.radians(i * 15 - 90)):.1f},"
              f"{32 + (r * 0.55) * math.sin(math.radians(i * 15 - 90)):.1f}"
              for i, r in enumerate([30 if i % 2 == 0 else 20 for i in range(24)])]
-    body = (f'<polygon points="{" ".join(pts)}" {st(ORANGE, 3)}/><polygon points="{" ".join(inner)}" fill="{YELLOW}"/>'
-            + group(text(32, 38, "POW", 17, WHITE, 3.5), "rotate(-12 32 32)"))
+    body = (f'<polygon points="{" ".join(pts)}" {st(WHITE, 3.5)}/>'
+            f'<polygon points="{" ".join(inner)}" fill="{YELLOW}"/>'
+            + group(text(32, 38, "POW", 17, RED, 4), "rotate(-12 32 32)"))
     return svg(64, 64, body)
 
 
@@ -426,9 +429,12 @@ def particle(kind):
         body = ('<circle cx="16" cy="16" r="16" fill="url(#g)"/>'
                 '<path d="M16,1 L18,14 L31,16 L18,18 L16,31 L14,18 L1,16 L14,14 Z" fill="#fff"/>')
         return svg(32, 32, body, defs)
+    # The burst's pieces and the pickup's stars carry the outline of everything else: the colour
+    # the particle system gives them multiplies the white face and leaves the dark rim dark, so
+    # they read on the pale sky and on the grass alike.
     if kind == "square":
-        return svg(16, 16, '<rect x="2" y="2" width="12" height="12" rx="2" fill="#fff"/>')
-    return svg(32, 32, star(16, 17, 15, WHITE, 0, 0.5))
+        return svg(16, 16, f'<rect x="2" y="2" width="12" height="12" rx="2.5" {st(WHITE, 2.5)}/>')
+    return svg(32, 32, star(16, 17, 13.5, WHITE, 3, 0.5) + blob(12.5, 12.5, 2.5, 1.6, WHITE, 1))
 
 
 def empty_star():

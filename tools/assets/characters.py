@@ -378,15 +378,18 @@ def dragon():
 
 
 def smoke(t):
-    """Smoke puff at phase t 0..1 in a 48 x 48 box: grows, lightens and fades."""
-    out = []
+    """Smoke puff at phase t 0..1 in a 48 x 48 box: grows, lightens and fades. One puffy shape: every
+    circle's rim first, then every fill over them, so only the outer edge shows, and the whole
+    puff fades as one (the group's opacity), not as see-through circles that each show their rim."""
     r = 8 + 10 * t
     alpha = 1.0 - 0.85 * t
-    fill = shade("#e9e4f5", 1 + 0.6 * t)
-    for dx, dy, k in ((-8, 4, 0.8), (8, 4, 0.85), (0, -5, 1.0), (-4, 8, 0.7), (6, -2, 0.75)):
-        out.append(circle(24 + dx * (0.5 + t), 28 + dy * (0.5 + t) - 6 * t, r * k, fill, 3 - 1.5 * t,
-                          f'fill-opacity="{alpha:.2f}" stroke="#8a7fa3" stroke-opacity="{alpha:.2f}"'))
-    return "".join(out)
+    fill = shade("#eeeaf7", 1 + 0.6 * t)
+    parts = [(24 + dx * (0.5 + t), 28 + dy * (0.5 + t) - 6 * t, r * k)
+             for dx, dy, k in ((-8, 4, 0.8), (8, 4, 0.85), (0, -5, 1.0), (-4, 8, 0.7), (6, -2, 0.75))]
+    rim = 2 * (3 - 1.5 * t)
+    rims = "".join(circle(x, y, rr, "#9a90b3", rim, 'stroke="#9a90b3"') for x, y, rr in parts)
+    fills = "".join(blob(x, y, rr, rr, fill) for x, y, rr in parts)
+    return f'<g opacity="{alpha:.2f}">{rims}{fills}</g>'
 
 
 def star_face(cx, cy, r, fill=YELLOW, sw=4):

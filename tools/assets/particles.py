@@ -32,18 +32,22 @@ DEFS = {
                          finishParticleSize=8, finishParticleSizeVariance=4, gravityx=0, gravityy=6,
                          rotationStartVariance=0, rotationEndVariance=90,
                          blendFuncSource=770, blendFuncDestination=1, textureFileName="particle-sparkle.png"),
-    # A short burst of bright squares where the hero was hit.
-    "square.plist": dict(BASE, startColorRed=1, startColorGreen=0.45, startColorBlue=0.25,
-                         startColorVarianceRed=0, startColorVarianceGreen=0.3, startColorVarianceBlue=0.2,
-                         finishColorRed=1, finishColorGreen=0.8, finishColorBlue=0.3, finishColorAlpha=0,
-                         textureFileName="particle-square.png"),
-    # A short golden burst of stars when a help star is taken.
-    "starCrash.plist": dict(BASE, maxParticles=30, speed=180, gravityy=-300, startParticleSize=20,
-                            startParticleSizeVariance=8, finishParticleSize=10,
+    # A short burst of outlined squares where the hero was hit, from yellow to red, big enough to
+    # read as the hero bursting apart rather than a smudge.
+    "square.plist": dict(BASE, maxParticles=36, particleLifespan=0.9, speed=230, speedVariance=80,
+                         startColorRed=1, startColorGreen=0.85, startColorBlue=0.25,
+                         startColorVarianceRed=0, startColorVarianceGreen=0.15, startColorVarianceBlue=0.1,
+                         finishColorRed=1, finishColorGreen=0.35, finishColorBlue=0.25, finishColorAlpha=0,
+                         startParticleSize=18, startParticleSizeVariance=6, finishParticleSize=10,
+                         finishParticleSizeVariance=3, textureFileName="particle-square.png"),
+    # A burst of outlined golden stars when a help star is taken, blended normally: added to the
+    # light sky they bleached to white.
+    "starCrash.plist": dict(BASE, maxParticles=30, particleLifespan=0.9, speed=200, gravityy=-300,
+                            startParticleSize=30, startParticleSizeVariance=8, finishParticleSize=16,
                             startColorRed=1, startColorGreen=0.85, startColorBlue=0.2,
-                            startColorVarianceGreen=0.1, startColorVarianceBlue=0.2,
-                            finishColorRed=1, finishColorGreen=1, finishColorBlue=0.6, finishColorAlpha=0,
-                            blendFuncSource=770, blendFuncDestination=1, textureFileName="particle-star.png"),
+                            startColorVarianceGreen=0.1, startColorVarianceBlue=0.1,
+                            finishColorRed=1, finishColorGreen=0.75, finishColorBlue=0.1, finishColorAlpha=0,
+                            blendFuncSource=770, blendFuncDestination=771, textureFileName="particle-star.png"),
 }
 
 
