@@ -492,7 +492,7 @@ def images():
     img["dragon.png"] = svg(200, 240, ch.dragon())
     # Drawn at scale 2 with its number starting 20 units right of its centre: the star keeps left
     # of centre in its box so the two never touch.
-    img["mariostar.png"] = svg(24, 24, star(10.5, 12.5, 9.2, GOLD, 2.0, 0.5) + blob(10.5, 11, 1.0, 1.8, OL, 1))
+    img["mariostar.png"] = svg(24, 24, star(10.5, 12.5, 9.2, GOLD, 2.0, 0.5) + blob(9, 10, 1.8, 1.2, WHITE, 0.9))
     img["gameover-bg.png"] = gameover_panel()
     img["trex-icon.png"] = trex_icon()
     img["gameover-text.png"] = wordart(500, 100, "GAME OVER", 72, "#ffd0c0", "#ff6a5a", tilt=3, plate="#2a1240")
@@ -503,7 +503,8 @@ def images():
         base, ext = name.rsplit(".", 1)
         img[name] = fn(False)
         img[f"{base}{sep}.{ext}"] = fn(True)
-    both("img-icon-pause.png", lambda p: round_button(64, BLUE, p, ic_pause))
+    # It stands at (920, 606), its square reaching 2 from the top of the screen and 8 from the right.
+    both("img-icon-pause.png", lambda p: round_button(64, BLUE, p, ic_pause, inset=8))
     both("img-nextLevel.png", lambda p: round_button(96, GREEN, p, ic_play))
     both("img-tryagain.png", lambda p: round_button(96, ORANGE, p, ic_retry))
     both("img-list.png", lambda p: round_button(96, BLUE, p, ic_list))

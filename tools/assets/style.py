@@ -172,8 +172,14 @@ def button(w, h, label, color, pressed, size=None, icon=""):
     return svg(w, h, "".join(body))
 
 
-def round_button(d, color, pressed, icon_fn):
-    """A round button with a pictogram; icon_fn(cx, cy, r) draws the pictogram."""
+def round_button(d, color, pressed, icon_fn, inset=0):
+    """A round button with a pictogram; icon_fn(cx, cy, r) draws the pictogram. With an inset the
+    button is drawn that much smaller in the bottom-left of its square, clear of the top and right
+    edges (for a button in the screen's top right corner, which rounded phone corners cut)."""
+    if inset:
+        inner = round_button(d - inset, color, pressed, icon_fn)
+        inner = inner[inner.index("<defs>"):inner.rindex("</svg>")]
+        return svg(d, d, group(inner, f"translate(0 {inset})"))
     sw = 4
     depth = max(4, d // 14)
     drop = depth - 1 if pressed else 0
