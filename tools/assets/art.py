@@ -88,8 +88,10 @@ def bg_home():
     # switches sat on it); two small clouds where none of those three screens puts anything.
     for x, y, s in ((690, 46, 0.7), (884, 288, 0.6)):
         b.append(cloud(x, y, s))
-    b.append(hills(H, 470, [(40, 2, 0.3), (22, 5, 1.2)], "#a7e58a"))
-    b.append(hills(H, 540, [(26, 3, 2.0), (14, 7, 0.4)], "#7fd35a"))
+    # The hills recede behind the menu's friends and the result screen's buttons: rims of their own
+    # tint, thinner than the outline of what stands in front.
+    b.append(hills(H, 470, [(40, 2, 0.3), (22, 5, 1.2)], "#a7e58a", 2.5, rim=NEAR_HILL_RIM))
+    b.append(hills(H, 540, [(26, 3, 2.0), (14, 7, 0.4)], "#7fd35a", 3, rim="#5fb845"))
     for x in (60, 250, 430, 910):
         b.append(tree(x, 545 - wave(x, [(26, 3, 2.0), (14, 7, 0.4)]), 1.0))
     b.append(f'<path d="M-10,580 Q480,548 970,580 L970,650 L-10,650 Z" {st(GRASS, 5)}/>')
@@ -111,8 +113,8 @@ def bg_select():
     # Clear of the home button, the page label, the star total, the blocks and the dragon.
     for x, y, s in ((214, 52, 0.6), (790, 70, 0.7)):
         b.append(cloud(x, y, s, 0.85))
-    b.append(hills(H, 520, [(30, 2, 1.0), (16, 6, 0.2)], "#b79cff"))
-    b.append(hills(H, 580, [(18, 3, 0.5), (10, 8, 1.4)], "#8fd46a"))
+    b.append(hills(H, 520, [(30, 2, 1.0), (16, 6, 0.2)], "#b79cff", 2.5, rim="#9a7ef0"))
+    b.append(hills(H, 580, [(18, 3, 0.5), (10, 8, 1.4)], "#8fd46a", 3, rim="#6cbb4c"))
     return svg(W, H, "".join(b), defs)
 
 
