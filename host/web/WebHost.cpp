@@ -19,7 +19,7 @@
 #include "common/Replay.h"
 #include "app/Global.h"
 #include "engine/backend/web/WebAudio.h"
-#include "engine/backend/web/WebBackend.h"
+#include "engine/backend/web/PageBackendChoice.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/platform/AudioEngine.h"
@@ -65,7 +65,9 @@ WebHost::~WebHost() {
 }
 
 bool WebHost::start() {
-    backend_ = hd::WebBackend::create(kCanvas);
+    hd::PageRenderer wanted = hd::PageRenderer::Auto;
+    if (!hd::parsePageRenderer(options_.renderer, wanted)) hd::logLine("web: unknown renderer " + options_.renderer + " (webgl or canvas); choosing");
+    backend_ = hd::createPageBackend(kCanvas, wanted);
     if (!backend_) return false;
     Director& d = Director::instance();
     hd::FileUtils::setResourceRoot("/Resources");

@@ -19,7 +19,7 @@ struct Replay;
 
 namespace hd {
 class WebAudio;
-class WebBackend;
+class PageBackend;
 }  // namespace hd
 class GameApplication;
 
@@ -27,6 +27,7 @@ struct WebOptions {
     std::optional<uint64_t> seed;
     int level = 0;          // >0: start on this level instead of the home menu
     bool survival = false;  // start on a survival run
+    std::string renderer;   // "webgl" or "canvas" forces that backend; else the page's best
 };
 
 class WebHost {
@@ -89,7 +90,7 @@ private:
     void stepOnce();
 
     WebOptions options_;
-    std::unique_ptr<hd::WebBackend> backend_;
+    std::unique_ptr<hd::PageBackend> backend_;
     std::unique_ptr<hd::WebAudio> audio_;
     std::unique_ptr<GameApplication> app_;
     double lastMs_ = -1;

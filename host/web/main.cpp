@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
         long long n = 0;
         if (a == "--survival") {
             options.survival = true;
+        } else if (a == "--renderer" && i + 1 < argc) {
+            options.renderer = argv[++i];
         } else if ((a == "--seed" || a == "--level") && i + 1 < argc && parseNumber(argv[i + 1], n) && n >= 0) {
             if (a == "--seed") options.seed = static_cast<uint64_t>(n);
             else if (n >= 1 && n <= 50) options.level = static_cast<int>(n);

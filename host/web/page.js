@@ -1,6 +1,7 @@
 // The page around the game: passes the URL's query to the game (?seed=N, ?level=N,
-// ?survival), loads it (the loading screen, one density's packs, the failures a player can
-// understand), says when the game has ended, and keeps it for a visit with no network.
+// ?survival, ?renderer=webgl or canvas), loads it (the loading screen, one density's packs,
+// the failures a player can understand), says when the game has ended, and keeps it for a
+// visit with no network.
 (function () {
   var build = window.HD_BUILD;
   var status = document.getElementById('status');
@@ -11,7 +12,7 @@
   var canvas = document.getElementById('canvas');
   var args = [];
   var query = new URLSearchParams(location.search);
-  ['seed', 'level'].forEach(function (k) { if (query.has(k)) args.push('--' + k, query.get(k)); });
+  ['seed', 'level', 'renderer'].forEach(function (k) { if (query.has(k)) args.push('--' + k, query.get(k)); });
   if (query.has('survival')) args.push('--survival');
   // A download that brings no byte for this long has stalled (tests shorten it).
   var stallMs = window.HD_STALL_MS || 15000;
@@ -38,9 +39,15 @@
     var probe = document.createElement('canvas');
     var gl = null;
     try { gl = probe.getContext('webgl') || probe.getContext('experimental-webgl'); } catch (e) {}
-    if (!gl) return 'This browser cannot draw the game: WebGL is turned off or not supported. Try another browser.';
-    var lose = gl.getExtension('WEBGL_lose_context');
-    if (lose) lose.loseContext();  // the probe gives its context back at once
+    if (gl) {
+      var lose = gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();  // the probe gives its context back at once
+      return null;
+    }
+    // Without WebGL the game draws on a 2D canvas (slower pictures, the same game).
+    var flat = null;
+    try { flat = document.createElement('canvas').getContext('2d'); } catch (e) {}
+    if (!flat) return 'This browser cannot draw the game: neither WebGL nor a 2D canvas is available. Try another browser.';
     return null;
   }
 
@@ -213,7 +220,7 @@
       registerWorker();
     },
     onStartFailed: function () {
-      fail('The game cannot start here: this browser could not give it a drawing surface (WebGL).', null);
+      fail('The game cannot start here: this browser lets it draw neither with WebGL nor on a 2D canvas.', null);
     },
     // localStorage refused a save (full, or blocked by the browser's settings): said once, and
     // the game plays on.

@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/Backend.h"
+#include "engine/backend/web/PageBackend.h"
 
 namespace hd {
 
-class WebBackend : public Backend {
+class WebBackend : public PageBackend {
 public:
     // Null when the canvas (a CSS selector, e.g. "#canvas") has no WebGL (the reason is logged).
     static std::unique_ptr<WebBackend> create(const std::string& canvasSelector);
@@ -31,11 +31,10 @@ public:
     ImageSize surfaceSize() const override;
     // Reads back what was drawn since beginFrame (the drawing buffer is not kept after a frame).
     bool saveFramePng(const std::string& path) override;
-    void saveNextFrame(const std::string& path) { pendingShot_ = path; }
+    void saveNextFrame(const std::string& path) override { pendingShot_ = path; }
     bool consumeDeviceLost() override;
-
-    // While the context is lost nothing is drawn; the host skips its frames.
-    bool contextLost() const;
+    bool contextLost() const override;
+    const char* name() const override { return "webgl"; }
 
 private:
     explicit WebBackend(std::string canvasSelector);

@@ -268,7 +268,8 @@ describe('the game in Chromium', { skip: why || false }, () => {
   });
 
   test('a lost and restored WebGL context draws again', async () => {
-    const page = await openGame(browser, server.url, { query: '?seed=1' });
+    // Here WebGL is SwiftShader, so the page would draw on the 2D canvas unless asked.
+    const page = await openGame(browser, server.url, { query: '?seed=1&renderer=webgl' });
     await sleep(300);
     const before = await pictureStats(page);
     notBlack(before);
@@ -314,3 +315,4 @@ describe('the game in Chromium', { skip: why || false }, () => {
   });
 });
 import './input.test.mjs';  // the page under a player's fingers
+import './pictures.test.mjs';  // the 2D canvas against WebGL and the native pictures

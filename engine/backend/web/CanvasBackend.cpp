@@ -1,0 +1,365 @@
+#include "engine/backend/web/CanvasBackend.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/base/RegularFile.h"
+#include "engine/render/PngCheck.h"
+
+namespace hd {
+
+// The page reads vertices straight from the module's memory: x, y, r, g, b, a, u, v.
+static_assert(sizeof(Vertex) == 20 && offsetof(Vertex, r) == 8 && offsetof(Vertex, u) == 12,
+              "CanvasBackend's page code reads Vertex at these offsets");
+
+namespace {
+
+// The page side keeps the context, one canvas per image and the tinted copies in
+// Module.hdCanvas. Opaque: the page shows no colour through the game.
+EM_JS(int, hd_canvas_open, (const char* selector), {
+    var canvas = document.querySelector(UTF8ToString(selector));
+    var ctx = canvas && canvas.getContext('2d', { alpha: false });
+    if (!ctx) return 0;
+    Module.hdCanvas = { canvas: canvas, ctx: ctx, images: {}, tints: new Map(), lastFill: '' };
+    return 1;
+});
+
+EM_JS(void, hd_canvas_close, (), { Module.hdCanvas = null; });
+
+// RGBA pixels, straight alpha, top row first: the page's image for handle.
+EM_JS(void, hd_canvas_upload, (int handle, const unsigned char* pixels, int w, int h), {
+    var c = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    var data = new ImageData(new Uint8ClampedArray(HEAPU8.slice(pixels, pixels + w * h * 4).buffer), w, h);
+    c.getContext('2d').putImageData(data, 0, 0);
+    var H = Module.hdCanvas;
+    H.images[handle] = c;
+    H.tints.forEach(function(t, key) { if (t.image === handle) H.tints.delete(key); });
+});
+
+EM_JS(void, hd_canvas_free, (int handle), {
+    var H = Module.hdCanvas;
+    if (!H) return;
+    delete H.images[handle];
+    H.tints.forEach(function(t, key) { if (t.image === handle) H.tints.delete(key); });
+});
+
+EM_JS(void, hd_canvas_begin, (int w, int h), {
+    var g = Module.hdCanvas.ctx;
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.globalCompositeOperation = 'source-over';
+    g.globalAlpha = 1;
+    g.fillStyle = '#000';
+    g.fillRect(0, 0, w, h);
+    Module.hdCanvas.lastFill = '';
+});
+
+// Triangles in surface pixels. blend: 0 alpha, 1 additive, 2 multiply, 3 opaque (the engine's
+// BlendMode). Returns 0 when an index is out of range (nothing more is drawn).
+EM_JS(int, hd_canvas_draw, (int handle, int linear, const void* vertices, int vertexCount, const int* indices,
+                            int indexCount, int blend), {
+    var H = Module.hdCanvas;
+    var g = H.ctx;
+    var img = handle ? H.images[handle] : null;
+    if (handle && !img) return 1;
+    var F = HEAPF32, U = HEAPU8, I = HEAP32;
+    var vb = vertices >> 2, ib = indices >> 2;
+    var W = img ? img.width : 1, HH = img ? img.height : 1;
+    g.globalCompositeOperation = blend === 1 ? 'lighter' : blend === 2 ? 'multiply' : 'source-over';
+    if (img) g.imageSmoothingEnabled = linear !== 0;
+    var X = function(k) { return F[vb + k * 5]; };
+    var Y = function(k) { return F[vb + k * 5 + 1]; };
+    var S = function(k) { return F[vb + k * 5 + 3] * W; };
+    var T = function(k) { return F[vb + k * 5 + 4] * HH; };
+    var alphaOf = function(k) { return U[vertices + k * 20 + 11]; };
+
+    /* The copy of the part (sx, sy, sw, sh) of img multiplied by the colour: the engine's tint. */
+    var tinted = function(sx, sy, sw, sh, r, gr, b) {
+        var key = handle + '|' + sx + '|' + sy + '|' + sw + '|' + sh + '|' + ((r << 16) | (gr << 8) | b);
+        var t = H.tints.get(key);
+        if (t) {
+            H.tints.delete(key);
+            H.tints.set(key, t);
+            return t.canvas;
+        }
+        var c = null;
+        if (H.tints.size >= 256) {
+            var oldest = H.tints.keys().next().value;
+            c = H.tints.get(oldest).canvas;
+            H.tints.delete(oldest);
+        } else {
+            c = document.createElement('canvas');
+        }
+        c.width = Math.max(1, Math.round(sw));
+        c.height = Math.max(1, Math.round(sh));
+        var tg = c.getContext('2d');
+        tg.imageSmoothingEnabled = false;
+        tg.drawImage(img, sx, sy, sw, sh, 0, 0, c.width, c.height);
+        tg.globalCompositeOperation = 'multiply';
+        tg.fillStyle = 'rgb(' + r + ',' + gr + ',' + b + ')';
+        tg.fillRect(0, 0, c.width, c.height);
+        tg.globalCompositeOperation = 'destination-in';
+        tg.drawImage(img, sx, sy, sw, sh, 0, 0, c.width, c.height);
+        H.tints.set(key, { image: handle, canvas: c });
+        return c;
+    };
+
+    var m = [0, 0, 0, 0, 0, 0];
+    /* The affine map from image pixels to surface pixels through corners a, b, c. */
+    var solve = function(a, b, c) {
+        var s1 = S(b) - S(a), t1 = T(b) - T(a), s2 = S(c) - S(a), t2 = T(c) - T(a);
+        var det = s1 * t2 - s2 * t1;
+        if (Math.abs(det) < 1e-9) return false;
+        var x1 = X(b) - X(a), y1 = Y(b) - Y(a), x2 = X(c) - X(a), y2 = Y(c) - Y(a);
+        m[0] = (x1 * t2 - x2 * t1) / det;
+        m[1] = (y1 * t2 - y2 * t1) / det;
+        m[2] = (x2 * s1 - x1 * s2) / det;
+        m[3] = (y2 * s1 - y1 * s2) / det;
+        m[4] = X(a) - m[0] * S(a) - m[2] * T(a);
+        m[5] = Y(a) - m[1] * S(a) - m[3] * T(a);
+        return true;
+    };
+    var fits = function(k) {
+        return Math.abs(m[0] * S(k) + m[2] * T(k) + m[4] - X(k)) < 0.05 &&
+               Math.abs(m[1] * S(k) + m[3] * T(k) + m[5] - Y(k)) < 0.05;
+    };
+    /* An upright (or quarter-turned) quad gets whole-pixel edges, as WebGL fills the pixels
+       whose centres it covers: the canvas would smooth a fractional edge, and tiles laid side
+       by side would show the background through a faint seam. False: it covers no pixel. */
+    var snap = function(s0, s1, t0, t1) {
+        var round = function(scale, offset, a, b) {
+            var ra = Math.round(scale * a + offset), rb = Math.round(scale * b + offset);
+            if (ra === rb) return null;
+            var k = (rb - ra) / (b - a);
+            return [k, ra - k * a];
+        };
+        var x, y;
+        if (Math.abs(m[1]) < 1e-6 && Math.abs(m[2]) < 1e-6) {
+            x = round(m[0], m[4], s0, s1);
+            y = round(m[3], m[5], t0, t1);
+            if (!x || !y) return false;
+            m[0] = x[0]; m[4] = x[1]; m[3] = y[0]; m[5] = y[1];
+        } else if (Math.abs(m[0]) < 1e-6 && Math.abs(m[3]) < 1e-6) {
+            x = round(m[2], m[4], t0, t1);
+            y = round(m[1], m[5], s0, s1);
+            if (!x || !y) return false;
+            m[2] = x[0]; m[4] = x[1]; m[1] = y[0]; m[5] = y[1];
+        }
+        return true;
+    };
+    var path = function(corners) {
+        g.beginPath();
+        g.moveTo(X(corners[0]), Y(corners[0]));
+        for (var q = 1; q < corners.length; ++q) g.lineTo(X(corners[q]), Y(corners[q]));
+        g.closePath();
+    };
+
+    /* One triangle or one quad (corners in order round it). */
+    var drawShape = function(corners) {
+        var a = corners[0];
+        var base = vertices + a * 20;
+        var r = U[base + 8], gr = U[base + 9], b = U[base + 10], al = U[base + 11];
+        for (var q = 1; q < corners.length; ++q) al = Math.max(al, alphaOf(corners[q]));
+        if (al === 0 && blend !== 3) return;
+        g.globalAlpha = blend === 3 ? 1 : al / 255;
+        if (!img) {
+            var fill = 'rgb(' + r + ',' + gr + ',' + b + ')';
+            if (fill !== H.lastFill) { g.fillStyle = fill; H.lastFill = fill; }
+            g.setTransform(1, 0, 0, 1, 0, 0);
+            path(corners);
+            g.fill();
+            return;
+        }
+        if (!solve(corners[0], corners[1], corners[2])) return;
+        var white = r === 255 && gr === 255 && b === 255;
+        if (corners.length === 4 && fits(corners[3])) {
+            var s0 = S(a), s1 = s0, t0 = T(a), t1 = t0;
+            for (q = 1; q < 4; ++q) {
+                s0 = Math.min(s0, S(corners[q])); s1 = Math.max(s1, S(corners[q]));
+                t0 = Math.min(t0, T(corners[q])); t1 = Math.max(t1, T(corners[q]));
+            }
+            var rect = true;
+            for (q = 0; q < 4 && rect; ++q) {
+                var sq = S(corners[q]), tq = T(corners[q]);
+                rect = (Math.abs(sq - s0) < 1e-3 || Math.abs(sq - s1) < 1e-3) && (Math.abs(tq - t0) < 1e-3 || Math.abs(tq - t1) < 1e-3);
+            }
+            if (rect && s1 - s0 > 0 && t1 - t0 > 0) {
+                if (!snap(s0, s1, t0, t1)) return;
+                g.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+                if (white) {
+                    g.drawImage(img, s0, t0, s1 - s0, t1 - t0, s0, t0, s1 - s0, t1 - t0);
+                } else {
+                    var tc = tinted(s0, t0, s1 - s0, t1 - t0, r, gr, b);
+                    g.drawImage(tc, 0, 0, tc.width, tc.height, s0, t0, s1 - s0, t1 - t0);
+                }
+                return;
+            }
+        }
+        /* Anything else: each triangle clipped, the whole image under its own mapping. */
+        var tris = corners.length === 4 ? [[corners[0], corners[1], corners[2]], [corners[0], corners[2], corners[3]]] : [corners];
+        for (q = 0; q < tris.length; ++q) {
+            if (!solve(tris[q][0], tris[q][1], tris[q][2])) continue;
+            g.save();
+            g.setTransform(1, 0, 0, 1, 0, 0);
+            path(tris[q]);
+            g.clip();
+            g.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+            g.drawImage(white ? img : tinted(0, 0, W, HH, r, gr, b), 0, 0, W, HH);
+            g.restore();
+        }
+    };
+
+    for (var k = 0; k + 2 < indexCount;) {
+        var a = I[ib + k], b = I[ib + k + 1], c = I[ib + k + 2];
+        if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount) return 0;
+        var corners = [a, b, c];
+        if (k + 5 < indexCount) {
+            /* Two triangles that share an edge make a quad: the second's new corner goes
+               between the shared two, opposite the first's own corner. */
+            var second = [I[ib + k + 3], I[ib + k + 4], I[ib + k + 5]];
+            var fresh = -1, shared = 0;
+            for (var q = 0; q < 3; ++q) {
+                if (second[q] === a || second[q] === b || second[q] === c) ++shared;
+                else fresh = second[q];
+            }
+            if (shared === 2 && fresh >= 0 && fresh < vertexCount) {
+                var own = 0;
+                while (second.indexOf(corners[own]) >= 0) ++own;
+                corners = [corners[own], corners[(own + 1) % 3], fresh, corners[(own + 2) % 3]];
+                k += 6;
+                drawShape(corners);
+                continue;
+            }
+        }
+        k += 3;
+        drawShape(corners);
+    }
+    return 1;
+});
+
+// The drawing buffer's pixels, top row first, into out (w * h * 4 bytes).
+EM_JS(void, hd_canvas_read, (unsigned char* out, int w, int h), {
+    var px = Module.hdCanvas.ctx.getImageData(0, 0, w, h).data;
+    HEAPU8.set(px, out);
+});
+
+}  // namespace
+
+std::unique_ptr<CanvasBackend> CanvasBackend::create(const std::string& canvasSelector) {
+    if (!hd_canvas_open(canvasSelector.c_str())) {
+        logLine("CanvasBackend: no 2D context on " + canvasSelector);
+        return nullptr;
+    }
+    return std::unique_ptr<CanvasBackend>(new CanvasBackend(canvasSelector));
+}
+
+CanvasBackend::CanvasBackend(std::string canvasSelector) : canvas_(std::move(canvasSelector)) {}
+
+CanvasBackend::~CanvasBackend() { hd_canvas_close(); }
+
+bool CanvasBackend::upload(TextureHandle h, const std::string& path, ImageSize& size, bool& opaque) {
+    // The texture cache names the file when this fails; the checks are the desktop's.
+    FileBytes file = readRegularFile(path, kMostImageFileBytes);
+    if (!file.bytes) return false;
+    std::string problem;
+    ImageSize checked;
+    if (!checkPng(*file.bytes, checked, problem)) return false;
+    int w = 0, hgt = 0, channels = 0;
+    unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(file.bytes->data()),
+                                                  static_cast<int>(file.bytes->size()), &w, &hgt, &channels, 4);
+    if (!pixels) return false;
+    opaque = true;
+    for (std::size_t i = 3, n = static_cast<std::size_t>(w) * static_cast<std::size_t>(hgt) * 4; i < n && opaque; i += 4)
+        opaque = pixels[i] == 255;
+    hd_canvas_upload(static_cast<int>(h), pixels, w, hgt);
+    stbi_image_free(pixels);
+    size = {w, hgt};
+    return true;
+}
+
+TextureHandle CanvasBackend::loadTexture(const std::string& path, ImageSize& size) {
+    TextureHandle h = nextHandle_;
+    bool opaque = false;
+    if (!upload(h, path, size, opaque)) return 0;
+    ++nextHandle_;
+    images_[h] = {true, opaque};
+    return h;
+}
+
+bool CanvasBackend::reloadTexture(TextureHandle h, const std::string& path, ImageSize& size) {
+    auto it = images_.find(h);
+    if (it == images_.end()) return false;
+    return upload(h, path, size, it->second.opaque);
+}
+
+void CanvasBackend::freeTexture(TextureHandle h) {
+    if (images_.erase(h)) hd_canvas_free(static_cast<int>(h));
+}
+
+void CanvasBackend::setLinearFilter(TextureHandle h, bool linear) {
+    auto it = images_.find(h);
+    if (it != images_.end()) it->second.linear = linear;
+}
+
+bool CanvasBackend::textureIsOpaque(TextureHandle h) const {
+    auto it = images_.find(h);
+    return it != images_.end() && it->second.opaque;
+}
+
+void CanvasBackend::beginFrame() {
+    ImageSize s = surfaceSize();
+    inFrame_ = s.width > 0 && s.height > 0;
+    if (inFrame_) hd_canvas_begin(s.width, s.height);
+}
+
+void CanvasBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
+                                  const int* indices, std::size_t indexCount, BlendMode blend) {
+    if (!inFrame_ || vertexCount == 0 || indexCount == 0) return;
+    bool linear = true;
+    if (texture) {
+        auto it = images_.find(texture);
+        if (it == images_.end()) return;
+        linear = it->second.linear;
+    }
+    hd_canvas_draw(static_cast<int>(texture), linear ? 1 : 0, vertices, static_cast<int>(vertexCount), indices,
+                   static_cast<int>(indexCount), static_cast<int>(blend));
+}
+
+void CanvasBackend::endFrame() {
+    if (inFrame_ && !pendingShot_.empty()) {
+        saveFramePng(pendingShot_);
+        pendingShot_.clear();
+    }
+    inFrame_ = false;  // the browser shows the canvas when the animation-frame callback returns
+}
+
+ImageSize CanvasBackend::surfaceSize() const {
+    ImageSize s;
+    emscripten_get_canvas_element_size(canvas_.c_str(), &s.width, &s.height);
+    return s;
+}
+
+bool CanvasBackend::saveFramePng(const std::string& path) {
+    if (!inFrame_) {
+        logLine("CanvasBackend: saveFramePng outside a frame; use saveNextFrame(\"" + path + "\")");
+        return false;
+    }
+    ImageSize s = surfaceSize();
+    if (s.width <= 0 || s.height <= 0) return false;
+    const std::size_t row = static_cast<std::size_t>(s.width) * 4;
+    std::vector<unsigned char> pixels(row * static_cast<std::size_t>(s.height));
+    hd_canvas_read(pixels.data(), s.width, s.height);
+    for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    bool ok = stbi_write_png(path.c_str(), s.width, s.height, 4, pixels.data(), static_cast<int>(row)) != 0;
+    if (!ok) logLine("CanvasBackend: cannot write " + path);
+    return ok;
+}
+
+}  // namespace hd

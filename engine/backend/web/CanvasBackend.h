@@ -1,0 +1,57 @@
+// The browser backend for pages without a fast WebGL: the page canvas's 2D context. It draws
+// the engine's triangles as the WebGL backend does: each textured quad (two triangles that share
+// an edge and one affine mapping) as one image draw under a transform, so rotation, flips and
+// tiles come for free; lone triangles through a clip; tint through a cached multiplied copy of
+// the part of the image drawn; opacity as the context's alpha; the blend modes as composite
+// operations. Canvas 2D in software costs a fraction of a software WebGL. Only built by
+// emscripten.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/backend/web/PageBackend.h"
+
+namespace hd {
+
+class CanvasBackend : public PageBackend {
+public:
+    // Null when the canvas (a CSS selector, e.g. "#canvas") gives no 2D context (logged).
+    static std::unique_ptr<CanvasBackend> create(const std::string& canvasSelector);
+    ~CanvasBackend() override;
+
+    TextureHandle loadTexture(const std::string& path, ImageSize& size) override;
+    bool reloadTexture(TextureHandle h, const std::string& path, ImageSize& size) override;
+    void freeTexture(TextureHandle h) override;
+    void setLinearFilter(TextureHandle h, bool linear) override;
+    bool textureIsOpaque(TextureHandle h) const override;
+    void beginFrame() override;
+    void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
+                       std::size_t indexCount, BlendMode blend) override;
+    // Writes a frame asked for with saveNextFrame before the browser shows it.
+    void endFrame() override;
+    // The canvas's drawing buffer in pixels.
+    ImageSize surfaceSize() const override;
+    // What was drawn since beginFrame, read back from the canvas.
+    bool saveFramePng(const std::string& path) override;
+    void saveNextFrame(const std::string& path) override { pendingShot_ = path; }
+    const char* name() const override { return "canvas"; }
+
+private:
+    explicit CanvasBackend(std::string canvasSelector);
+    // Decodes path into the page's image for handle h; false when it cannot.
+    bool upload(TextureHandle h, const std::string& path, ImageSize& size, bool& opaque);
+
+    struct Image {
+        bool linear = true;
+        bool opaque = false;
+    };
+    std::string canvas_;
+    std::unordered_map<TextureHandle, Image> images_;
+    TextureHandle nextHandle_ = 1;
+    bool inFrame_ = false;
+    std::string pendingShot_;
+};
+
+}  // namespace hd

@@ -1,0 +1,155 @@
+// The 2D-canvas backend draws the picture the WebGL backend and the native headless backend
+// draw: the same seeded frames (sprites, tint and opacity, additive particles, rotation, tiles,
+// the result panel) shot by all three and compared pixel by pixel. And with WebGL turned off in
+// the browser the page picks the canvas by itself and the game plays. Imported by
+// browser.test.mjs; the pictures are kept in build-web/shots/compare/ for a look.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { promisify } from 'node:util';
+
+import {
+  CHROMIUM, SIM, SOURCE, WEB_DIR, followReplay, holdClock, homeToLevel1, launch, missingPart, openGame,
+  pictureStats, readReplay, serve, state, stepUntil,
+} from './game.mjs';
+
+const run = promisify(execFile);
+const why = await missingPart();
+const OUT = path.join(WEB_DIR, 'shots/compare');
+
+// Each frame as a replay (the web plays it with hd_web_replay) and as the simulator's script.
+const FRAMES = [
+  { name: 'level1-start', level: 1, taps: [1], frames: 30 },      // smoke particles, the message panel
+  { name: 'level1-jump', level: 1, taps: [1, 47], frames: 56 },   // the hero rotating in the air
+  { name: 'level1-death', level: 1, taps: [1], frames: 84 },      // the additive burst, the lost life
+  { name: 'level1-result', level: 1, taps: [1, 47, 190], frames: 780 },  // stars and buttons
+  { name: 'survival-run', level: 'survival', taps: [0, 368, 583], frames: 640 },  // T-rex, bricks, tiles
+];
+const replayText = (f) => `hopdash-replay 1\nseed 1\nlevel ${f.level}\ntaps ${f.taps.join(' ')}\nframes ${f.frames}\nend\n`;
+function simScript(f) {
+  const cmds = [f.level === 'survival' ? 'scene survival' : `scene level ${f.level}`];
+  let at = 0;
+  for (const t of f.taps) {
+    if (t > at) cmds.push(`frames ${t - at}`);
+    cmds.push('jump');
+    at = t;
+  }
+  cmds.push(`frames ${f.frames - at}`);
+  return cmds;
+}
+
+// How far apart two PNGs are, decoded by the page: the mean difference of a channel (0-255)
+// and the share of pixels where a channel differs by more than 64.
+async function difference(page, a, b) {
+  return page.evaluate(async ([x, y]) => {
+    const decode = async (b64) => {
+      const bmp = await createImageBitmap(new Blob([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], { type: 'image/png' }));
+      const c = new OffscreenCanvas(bmp.width, bmp.height);
+      const g = c.getContext('2d');
+      g.drawImage(bmp, 0, 0);
+      return g.getImageData(0, 0, bmp.width, bmp.height);
+    };
+    const [p, q] = [await decode(x), await decode(y)];
+    if (p.width !== q.width || p.height !== q.height) return { size: [p.width, p.height, q.width, q.height] };
+    let sum = 0, far = 0;
+    for (let i = 0; i < p.data.length; i += 4) {
+      let worst = 0;
+      for (let k = 0; k < 3; ++k) {
+        const d = Math.abs(p.data[i + k] - q.data[i + k]);
+        sum += d;
+        worst = Math.max(worst, d);
+      }
+      if (worst > 64) ++far;
+    }
+    const n = p.data.length / 4;
+    return { mean: sum / (n * 3), far: far / n };
+  }, [a.toString('base64'), b.toString('base64')]);
+}
+
+describe('the 2D canvas draws what WebGL and the native backend draw', { skip: why || false }, () => {
+  let server, browser;
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+    fs.mkdirSync(OUT, { recursive: true });
+  });
+  after(async () => {
+    await browser?.close();
+    server?.stop();
+  });
+
+  // The frame shot by the page's backend, as PNG bytes.
+  async function webShot(page, f) {
+    const end = JSON.parse(await page.evaluate((r) => Module.ccall('hd_web_replay', 'string', ['string'], [r]), replayText(f)));
+    assert.ok(!end.error, end.error);
+    await page.evaluate(() => Module.ccall('hd_web_shot', null, ['string'], ['/tmp/compare.png']));
+    await page.waitForFunction(() => { try { Module.FS.stat('/tmp/compare.png'); return true; } catch { return false; } });
+    const bytes = await page.evaluate(() => {
+      const b = Module.FS.readFile('/tmp/compare.png');
+      Module.FS.unlink('/tmp/compare.png');
+      let s = '';
+      for (let i = 0; i < b.length; ++i) s += String.fromCharCode(b[i]);
+      return btoa(s);
+    });
+    return Buffer.from(bytes, 'base64');
+  }
+
+  test('the same seeded frames, within a small tolerance', async (t) => {
+    const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'hopdash-compare-'));
+    const native = new Map(FRAMES.map((f) => {
+      const file = path.join(tmp, `${f.name}.png`);
+      return [f.name, run(SIM, ['--seed', '1', '-e', [...simScript(f), `shot ${file}`].join('; ')]).then(() => fs.readFileSync(file))];
+    }));
+    const pages = {};
+    for (const r of ['webgl', 'canvas']) {
+      pages[r] = await openGame(browser, server.url, { query: `?seed=1&renderer=${r}` });
+      assert.equal(await pages[r].evaluate(() => Module.hdRenderer.name), r);
+      await holdClock(pages[r]);
+    }
+    for (const f of FRAMES) {
+      await t.test(f.name, async () => {
+        const shots = { headless: await native.get(f.name) };
+        for (const r of ['webgl', 'canvas']) shots[r] = await webShot(pages[r], f);
+        for (const [k, png] of Object.entries(shots)) fs.writeFileSync(path.join(OUT, `${f.name}-${k}.png`), png);
+        const toWebgl = await difference(pages.canvas, shots.canvas, shots.webgl);
+        const toHeadless = await difference(pages.canvas, shots.canvas, shots.headless);
+        const webglToHeadless = await difference(pages.canvas, shots.webgl, shots.headless);
+        t.diagnostic(`${f.name}: canvas-webgl ${JSON.stringify(toWebgl)} canvas-headless ${JSON.stringify(toHeadless)} webgl-headless ${JSON.stringify(webglToHeadless)}`);
+        for (const [what, d] of [['WebGL', toWebgl], ['the headless backend', toHeadless]]) {
+          assert.ok(!d.size, `sizes differ: ${d.size}`);
+          // Measured: a mean of 0.02 to 0.35 and 0.1 % of pixels apart at most, all of it edges
+          // a pixel to one side (WebGL and the headless backend differ as much between them).
+          assert.ok(d.mean < 1 && d.far < 0.005, `the canvas picture is far from ${what}'s: ${JSON.stringify(d)}`);
+        }
+      });
+    }
+    for (const p of Object.values(pages)) {
+      assert.deepEqual(p.problems, []);
+      await p.context().close();
+    }
+    fs.rmSync(tmp, { recursive: true, force: true });
+  });
+
+  test('with WebGL turned off the page draws on the 2D canvas and level 1 is passed', async () => {
+    const { chromium } = await import('playwright-core');
+    const noGl = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--disable-webgl', '--disable-3d-apis', '--no-sandbox'] });
+    try {
+      const page = await openGame(noGl, server.url, { query: '?seed=1' });
+      assert.deepEqual(await page.evaluate(() => Module.hdRenderer), { name: 'canvas', reason: 'no WebGL' });
+      assert.ok(await page.locator('#status').isHidden(), 'the start-up notice still shows');
+      await holdClock(page);
+      await homeToLevel1(page);
+      await followReplay(page, readReplay(path.join(SOURCE, 'tests/replays/level01.replay')));
+      const done = await stepUntil(page, (s) => 'level' in s && s.level.resultShown, 600);
+      assert.ok(done.level.starCount > 0, JSON.stringify(done.level));
+      const pic = await pictureStats(page);
+      assert.ok(pic.mean > 12 && pic.colours > 24, `a blank picture: ${JSON.stringify(pic)}`);
+      assert.deepEqual(page.problems, []);
+    } finally {
+      await noGl.close();
+    }
+  });
+});
