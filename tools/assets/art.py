@@ -595,7 +595,7 @@ def sheets():
     # drawn turned back by as much and low in the frame, so that on screen he runs upright with
     # his feet on the turf (the run's line, 12 above the ground strip), not 45 units above it.
     def upright(markup):
-        return group(markup, "rotate(-20 130 110) translate(40 24) translate(130 206) scale(0.72) translate(-130 -206)")
+        return group(markup, "rotate(-20 130 110) translate(32 24) translate(130 206) scale(0.7) translate(-130 -206)")
     frames = [(f"trex{i + 1}", 260, 220, upright(ch.trex(i / 4))) for i in range(4)]
     frames += [("trex-attack1", 260, 220, upright(ch.trex(0.0, 0.35))),
                ("trex-attack2", 260, 220, upright(ch.trex(0.0, 1.0)))]
