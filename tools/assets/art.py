@@ -335,12 +335,15 @@ def lamp():
 
 
 def ufo():
-    b = [ellipse(60, 22, 22, 18, "#a8ecff", 4, 'fill-opacity="0.45"'), blob(52, 14, 7, 4, WHITE, 0.7),
-         ellipse(60, 36, 56, 14, "#c6c8dc", 4), ellipse(60, 32, 40, 6, shade("#c6c8dc", 1.3), 0),
-         ellipse(60, 46, 26, 7, "#8f92b0", 4)]
+    """The saucer is scenery (it harms no one): pale, with a thin rim of its own tint and small
+    lights, so the beams it drops, the hazards, are what the eye goes to."""
+    rim = 'stroke="#9a96b8"'
+    b = [ellipse(60, 22, 22, 18, "#d2f4ff", 2.5, 'fill-opacity="0.5" ' + rim), blob(52, 14, 7, 4, WHITE, 0.7),
+         ellipse(60, 36, 56, 14, "#e2e3ee", 2.5, rim), ellipse(60, 32, 40, 6, "#f1f2f8", 0),
+         ellipse(60, 46, 26, 7, "#c3c4d8", 2.5, rim)]
     for i, x in enumerate((22, 41, 60, 79, 98)):
-        b.append(circle(x, 38, 4, (YELLOW, PINK, "#7dff8a")[i % 3], 2))
-    b.insert(0, ch.alien(0.0).join(['<g transform="translate(48 3) scale(0.6)">', '</g>']))
+        b.append(circle(x, 38, 2.6, ("#ffe89a", "#ffc4dc", "#c4ffcc")[i % 3], 1.2, rim))
+    b.insert(0, ch.alien(0.0).join(['<g transform="translate(48 3) scale(0.6)" opacity="0.6">', '</g>']))
     return svg(120, 60, "".join(b))
 
 
