@@ -180,6 +180,8 @@ def main():
              level, 3)
         if verbose:
             lines.append(f"         its face {hexc(pics.body(tile))}")
+    # The run's bricks, on the ground and raised to y 230, in front of its hills and sky.
+    need("brick2.png frame in the run", pics.pixel("brick2.png", 0, 0), run_low, 3)
 
     # Result screens: each title's letters against what is right behind them: the ribbon the
     # picture carries (sampled at its left end, 12 units in and half-way down, where no letter reaches),
