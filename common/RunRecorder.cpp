@@ -1,5 +1,6 @@
 #include "common/RunRecorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -60,11 +61,12 @@ void RunRecorder::afterStep() {
     if (closed_ || !shown || shown != followed_.get()) return;
     ++replay_.frames;
     if (result_ != Replay::End::Unknown) {
-        // The result screen plays on a little, for the one who watches it again.
+        // The result screen plays on a little, for the one who watches it again: a level's
+        // until its verdict is up and the last star and the unlock banner have zoomed in.
         auto* g = dynamic_cast<GameScene*>(shown);
         const char* verdict = g && g->level() ? g->level()->verdict() : nullptr;
-        const bool settled = verdict && *verdict;
-        if (settled || --settleFrames_ <= 0) close(result_);
+        if (verdict && *verdict) settleFrames_ = std::min(settleFrames_, kAfterVerdictFrames);
+        if (--settleFrames_ <= 0) close(result_);
         return;
     }
     if (auto* g = dynamic_cast<GameScene*>(shown)) {

@@ -45,8 +45,10 @@ private:
     void close(Replay::End how);
 
     // After the result appears the run is kept a little longer: a level until its stars and
-    // verdict are up (at most this long), the survival run for a second of its result panel.
+    // verdict are up and their zooms have played (at most kMostSettleFrames), the survival run
+    // for a second of its result panel.
     static constexpr int kMostSettleFrames = 6 * 60;
+    static constexpr int kAfterVerdictFrames = 45;
     static constexpr int kSurvivalSettleFrames = 60;
 
     Sink sink_;

@@ -50,6 +50,7 @@ EM_JS(void, hd_page_first_frame, (), {
 WebHost::WebHost(WebOptions options) : options_(options) {}
 
 WebHost::~WebHost() {
+    runs_.stopRecording();  // it holds a layer of the scenes about to go
     Director& d = Director::instance();
     d.reset();
     d.setBackend(nullptr);
@@ -78,20 +79,41 @@ bool WebHost::start() {
 
     audio_ = std::make_unique<hd::WebAudio>(hd::FileUtils::resourceRoot());
     hd::AudioEngine::setCurrent(audio_.get());
-    WebStorage::attach(kSettingsPath);
-    hd::SettingsStore::open(kSettingsPath);
+    const bool watching = !options_.watch.empty();
+    if (watching) {
+        // A shared run plays on a store of its own, as a replay does: the player's progress is
+        // neither read nor written, and nothing of it reaches localStorage.
+        std::error_code ec;
+        std::filesystem::create_directories("/tmp/hopdash-watch", ec);
+        hd::SettingsStore::open("/tmp/hopdash-watch/settings.json");
+    } else {
+        WebStorage::attach(kSettingsPath);
+        hd::SettingsStore::open(kSettingsPath);
+    }
 
-    hd::Random::seed(options_.seed ? *options_.seed : entropySeed());  // as the desktop: each visit differs
-    GameApplication::startOn(options_.level, options_.survival);
+    const bool watchable = watching && runs_.startWatching(options_.watch);
+    if (watchable) hd::Random::seed(runs_.watched().seed);
+    else hd::Random::seed(options_.seed ? *options_.seed : entropySeed());  // as the desktop: each visit differs
+    GameApplication::startOn(watching ? 0 : options_.level, watching ? false : options_.survival);
     app_ = std::make_unique<GameApplication>();
     if (!app_->run()) {
         hd::logLine("web: the game could not start");
         return false;
     }
+    if (watchable) {
+        // As a replay plays: the run's scene in place of the first screen at once.
+        const Replay& r = runs_.watched();
+        d.replaceScene(r.survival ? SurviveScene::scene() : GameScene::sceneWithLevel(r.level));
+        d.applyPendingSceneChange();
+        runs_.watchFromHere();
+    } else if (!watching) {
+        runs_.startRecording();
+    }
     return true;
 }
 
 void WebHost::restartFresh(uint64_t seed) {
+    runs_.stopRecording();  // the fresh game's runs are not the player's
     Director& d = Director::instance();
     d.reset();
     hd::clearProblemAssets();
@@ -145,7 +167,11 @@ nlohmann::json WebHost::playReplay(const Replay& replay) {
 
 // ---- the loop ----
 
-void WebHost::stepOnce() { Director::instance().step(static_cast<float>(kStep)); }
+void WebHost::stepOnce() {
+    runs_.beforeStep();
+    Director::instance().step(static_cast<float>(kStep));
+    runs_.afterStep();
+}
 
 uint64_t WebHost::stepFrames(int n) {
     Director& d = Director::instance();
@@ -219,16 +245,20 @@ void WebHost::canvasResized() {
     hd::TextureCache::instance().setContentScale(std::min(cssW * ratio / 960, cssH * ratio / 640) >= 1.5 ? 2.f : 1.f);
 }
 
+// While a shared run is watched its taps alone play it: the player's touches and keys wait.
 void WebHost::pointerDown(hd::TouchId id, Vec2 css) {
-    if (inBackground_) return;
+    if (inBackground_ || runs_.watching()) return;
     Director::instance().touchBegan(id, Director::instance().surfaceToDesign(css));
+    runs_.touchBegan();
 }
 
 void WebHost::pointerMove(hd::TouchId id, Vec2 css) {
+    if (runs_.watching()) return;
     Director::instance().touchMoved(id, Director::instance().surfaceToDesign(css));
 }
 
 void WebHost::pointerUp(hd::TouchId id, Vec2 css) {
+    if (runs_.watching()) return;
     Director::instance().touchEnded(id, Director::instance().surfaceToDesign(css));
 }
 
@@ -237,17 +267,18 @@ void WebHost::pointerCancel(hd::TouchId id) { Director::instance().touchCancelle
 bool WebHost::ended() const { return Director::instance().isEnded(); }
 
 void WebHost::keyTap() {
-    if (Director::instance().touches().isTouching() || inBackground_) return;
+    if (Director::instance().touches().isTouching() || inBackground_ || runs_.watching()) return;
     Director::instance().touchBegan(kKeyTapPoint);
+    runs_.touchBegan();
     Director::instance().touchEnded(kKeyTapPoint);
 }
 
 void WebHost::pauseKey() {
-    if (!inBackground_) GameApplication::pauseKey();
+    if (!inBackground_ && !runs_.watching()) GameApplication::pauseKey();
 }
 
 void WebHost::backKey() {
-    if (!inBackground_) Director::instance().backKey();
+    if (!inBackground_ && !runs_.watching()) Director::instance().backKey();
 }
 
 void WebHost::setHidden(bool hidden) {

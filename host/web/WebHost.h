@@ -14,6 +14,7 @@
 #include "engine/base/Math.h"
 #include "engine/input/TouchDispatcher.h"
 #include "host/web/PictureArrivals.h"
+#include "host/web/WebRuns.h"
 
 struct Replay;
 
@@ -28,6 +29,7 @@ struct WebOptions {
     int level = 0;          // >0: start on this level instead of the home menu
     bool survival = false;  // start on a survival run
     std::string renderer;   // "webgl" or "canvas" forces that backend; else the page's best
+    std::string watch;      // a shared run's link (its "run=..." fragment) to watch
 };
 
 class WebHost {
@@ -84,6 +86,8 @@ public:
     // Plays a replay on a fresh game as the simulator does, stepping as fast as it can; returns
     // the final state. The game goes on live from there, on the replay's store.
     nlohmann::json playReplay(const Replay& replay);
+    // The page is closing: the run under way is kept as left.
+    void pageLeaving() { runs_.keepRunUnderWay(); }
 
 private:
     void surfaceRecreated();
@@ -99,4 +103,5 @@ private:
     bool clockHeld_ = false;
     bool firstFrameShown_ = false;
     PictureArrivals arrivals_;
+    WebRuns runs_;  // recording the player's runs, or watching a shared one
 };

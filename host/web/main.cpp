@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
             options.survival = true;
         } else if (a == "--renderer" && i + 1 < argc) {
             options.renderer = argv[++i];
+        } else if (a == "--watch" && i + 1 < argc) {
+            options.watch = argv[++i];
         } else if ((a == "--seed" || a == "--level") && i + 1 < argc && parseNumber(argv[i + 1], n) && n >= 0) {
             if (a == "--seed") options.seed = static_cast<uint64_t>(n);
             else if (n >= 1 && n <= 50) options.level = static_cast<int>(n);
@@ -107,6 +109,9 @@ EMSCRIPTEN_KEEPALIVE void hd_web_pointer(int kind, double id, double x, double y
         case kPointerCancel: host->pointerCancel(touch); break;
         default: break;
     }
+}
+EMSCRIPTEN_KEEPALIVE void hd_web_page_leaving() {
+    if (host) host->pageLeaving();
 }
 EMSCRIPTEN_KEEPALIVE int hd_web_ended() { return host && host->ended() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void hd_web_shot(const char* path) { host->saveNextFrame(path); }

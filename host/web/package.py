@@ -163,6 +163,7 @@ def main():
     wasm = hashed_copy(site, os.path.join(a.build, "hopdash_web.wasm"), "hopdash_web", ".wasm")
     glue = hashed_copy(site, os.path.join(a.build, "hopdash_web.js"), "hopdash_web", ".js")
     page_js = hashed_copy(site, os.path.join(a.page, "page.js"), "page", ".js")
+    runs_js = hashed_copy(site, os.path.join(a.page, "runs.js"), "runs", ".js")
     icons = make_icons(site, a.resources)
 
     # The loading screen's title, inline in the page: it shows before any other file arrives.
@@ -184,18 +185,18 @@ def main():
 
     core = {"wasm": {"url": wasm, "bytes": os.path.getsize(os.path.join(site, wasm))},
             "glue": {"url": glue, "bytes": os.path.getsize(os.path.join(site, glue))}}
-    version = digest(json.dumps([core, {k: v["url"] for k, v in packs.items()}, page_js, manifest_name]).encode())
+    version = digest(json.dumps([core, {k: v["url"] for k, v in packs.items()}, page_js, runs_js, manifest_name]).encode())
     build = {"version": version, **core, "packs": packs, "unpacked": unpacked}
 
     html = open(os.path.join(a.page, "index.html"), encoding="utf-8").read()
-    for key, value in {"@BUILD@": json.dumps(build, separators=(",", ":")), "@PAGE_JS@": page_js,
+    for key, value in {"@BUILD@": json.dumps(build, separators=(",", ":")), "@PAGE_JS@": page_js, "@RUNS_JS@": runs_js,
                        "@MANIFEST@": manifest_name, "@ICON_32@": favicon_uri, "@ICON_180@": icons[180],
                        "@TITLE@": title_uri}.items():
         html = html.replace(key, value)
     open(os.path.join(site, "index.html"), "w", encoding="utf-8").write(html)
 
     # The service worker keeps what a visit used; its cache is named after this build.
-    keep = ["./", page_js, manifest_name] + [icons[s] for s in (32, 180, 192, 512)]
+    keep = ["./", page_js, runs_js, manifest_name] + [icons[s] for s in (32, 180, 192, 512)]
     sw = open(os.path.join(a.page, "sw.js"), encoding="utf-8").read()
     sw = sw.replace("@VERSION@", version).replace("@CORE@", json.dumps(keep))
     open(os.path.join(site, "sw.js"), "w", encoding="utf-8").write(sw)
