@@ -38,6 +38,14 @@ TEST(Monkey, MemoryJudgeTellsALeakFromAWarmUpAndFromNoise) {
         for (int i = 0; i < 100; ++i) v.push_back(start + step * i + (i % 3 - 1) * jitter);
         return v;
     };
+    // Every other sample at the floor, the others higher in each later fifth of the run (a
+    // larger surface held longer), all above a floor that rises by leak per sample.
+    auto swings = [](long low, long leak) {
+        const long highs[] = {20000, 12000, 33000, 48000, 63000};
+        std::vector<long> v;
+        for (int i = 0; i < 100; ++i) v.push_back((i % 2 ? highs[i / 20] : low) + leak * i);
+        return v;
+    };
     std::vector<long> warmUp = series(30000, 0, 500);
     for (int i = 0; i < 20; ++i) warmUp[i] = 5000 + 1250 * i;  // caches filling, then flat
     const Case cases[] = {
@@ -46,6 +54,10 @@ TEST(Monkey, MemoryJudgeTellsALeakFromAWarmUpAndFromNoise) {
         {"noise", series(30000, 0, 8000), series(300, 0, 250), false},
         {"objects leak", series(30000, 0, 0), series(100, 60, 0), true},
         {"memory leaks", series(30000, 4000, 0), series(100, 0, 0), true},
+        // A healthy long run: the surface changes make memory swing between 5 and 106 MB, in
+        // stretches whose medians rose 12, 33, then 63 MB, with no trend below.
+        {"wide swings, medians rising by chance", swings(5000, 0), series(300, 0, 50), false},
+        {"a leak under the swings", swings(5000, 1500), series(300, 0, 50), true},
         {"too few samples", std::vector<long>(10, 1), std::vector<long>{1, 2, 3, 4, 5, 60000, 70000, 80000, 90000, 99999}, false},
     };
     for (const Case& c : cases) {

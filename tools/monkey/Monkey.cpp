@@ -29,6 +29,9 @@ namespace {
 
 constexpr int kStuckEvents = 2000;
 constexpr long long kLongRun = 50000;
+// Far past anything the game holds (about 100 MB at its largest surface): a run that gets here
+// is stopped before it takes the machine down.
+constexpr long kMostResidentKb = 2L * 1024 * 1024;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
@@ -137,11 +140,16 @@ public:
             if (e % sampleEvery(options_.events) == 0) {
                 rss_.push_back(residentKb());
                 live_.push_back(hd::Ref::liveCount());
-                if (std::string why = growing(); !why.empty()) return fail(e, why);
+                // Objects are judged as the run goes; resident memory once it is whole (a part of
+                // a run is not yet past its swings), and at once past any sane size.
+                if (std::string why = memoryKeepsGrowing(rss_, live_, false); !why.empty()) return fail(e, why);
+                if (rss_.back() > kMostResidentKb)
+                    return fail(e, "resident memory is " + std::to_string(rss_.back() / 1024) + " MB");
             }
             if (options_.report > 0 && (e + 1) % options_.report == 0) progress(e + 1);
         }
         if (options_.report == 0 || options_.events % options_.report != 0) progress(options_.events);
+        if (std::string why = growing(); !why.empty()) return fail(options_.events, why);
         return 0;
     }
 
@@ -263,23 +271,29 @@ std::string memoryKeepsGrowing(const std::vector<long>& rssKb, const std::vector
     const std::size_t n = std::min(rssKb.size(), live.size());
     if (n < 25) return "";
     const std::size_t fifth = n / 5;
-    // The medians of the second, the middle and the last fifth (the first is the warm-up):
-    // memory that keeps growing rises from each to the next, a cache that filled or a
-    // quarantine that is full rises once and stays.
-    auto windows = [&](const std::vector<long>& v) {
-        auto at = [&](std::size_t from) { return median(std::vector<long>(v.begin() + from, v.begin() + from + fifth)); };
+    // The second, the middle and the last fifth (the first is the warm-up): memory that keeps
+    // growing rises from each to the next, a cache that filled or a quarantine that is full
+    // rises once and stays.
+    auto windows = [&](const std::vector<long>& v, bool floor) {
+        auto at = [&](std::size_t from) {
+            std::vector<long> w(v.begin() + from, v.begin() + from + fifth);
+            return floor ? *std::min_element(w.begin(), w.end()) : median(w);
+        };
         return std::array<long, 3>{at(fifth), at(2 * fifth), at(n - fifth)};
     };
     auto keepsRising = [](const std::array<long, 3>& w, long margin) { return w[1] - w[0] > margin && w[2] - w[1] > margin; };
-    const auto objects = windows(live);
+    const auto objects = windows(live, false);
     // Engine objects: a screen holds a few hundred, a few thousand at most.
     if (keepsRising(objects, std::max(500L, objects[0] / 4)))
         return "live engine objects keep growing: " + std::to_string(objects[0]) + ", " + std::to_string(objects[1]) +
                ", then " + std::to_string(objects[2]);
-    const auto rss = windows(rssKb);
+    // Resident memory swings with the surface and the screen (5 to over 100 MB in a healthy run),
+    // so its medians can rise three times by chance. What a leak raises is the floor: the least
+    // the process holds in a window, which memory given back always returns to.
+    const auto rss = windows(rssKb, true);
     if (judgeRss && keepsRising(rss, std::max(16L * 1024, rss[0] / 10)))
-        return "resident memory keeps growing: " + std::to_string(rss[0] / 1024) + " MB, " + std::to_string(rss[1] / 1024) +
-               " MB, then " + std::to_string(rss[2] / 1024) + " MB";
+        return "resident memory keeps growing, even at its lowest: " + std::to_string(rss[0] / 1024) + " MB, " +
+               std::to_string(rss[1] / 1024) + " MB, then " + std::to_string(rss[2] / 1024) + " MB";
     return "";
 }
 

@@ -34,6 +34,8 @@ struct MonkeyResult {
 MonkeyResult runMonkey(const MonkeyOptions& options);
 
 // Why samples of resident memory (kB) and of live engine objects, taken evenly over a run, show
-// a rise that goes on past the warm-up; "" when they do not. Resident memory is judged only
-// when judgeRss is set.
+// a rise that goes on past the warm-up; "" when they do not. Objects are judged by the medians
+// of the run's fifths, resident memory (only when judgeRss is set) by the lowest sample of each,
+// since it swings widely with the surface. The monkey judges objects as it goes and resident
+// memory when the run is whole.
 std::string memoryKeepsGrowing(const std::vector<long>& rssKb, const std::vector<long>& live, bool judgeRss = true);
