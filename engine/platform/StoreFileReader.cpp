@@ -182,8 +182,14 @@ bool StoreFileReader::read(std::string_view bytes, StoreFileContents& out, std::
         }
         auto usable = valueFromJson(value);
         const bool foreign = !usable || StoreMerge::ruleFor(key) == KeyMerge::Foreign;
+        std::string text;
+        if (!usable) text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         if (foreign) {
-            std::size_t cost = m.key.size() + m.value.size() + 4;
+            // Counted as the file will hold it (a number at its longest), so that reading back
+            // what was written keeps the very same keys.
+            constexpr std::size_t kLongestNumber = 24;
+            const std::size_t cost = nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).size() +
+                                     (usable ? kLongestNumber : text.size()) + 4;
             if (foreignBytes + cost > kForeignBytes) {
                 out.dropped.emplace_back(key, "past the " + std::to_string(kForeignBytes / 1024) +
                                                   " KB kept for values the game does not use");
@@ -194,7 +200,6 @@ bool StoreFileReader::read(std::string_view bytes, StoreFileContents& out, std::
         if (usable) {
             out.values[key] = *usable;
         } else {
-            std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             out.unusable.emplace_back(key, text);
             out.kept[key] = std::move(text);
         }

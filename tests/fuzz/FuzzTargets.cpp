@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/platform/StoreMerge.h"
+#include "app/ProgressKeys.h"
 #include "engine/render/BitmapFont.h"
 #include "engine/render/FileUtils.h"
 #include "engine/render/Label.h"
@@ -167,6 +170,7 @@ void settings(const uint8_t* data, std::size_t size) {
     const std::string path = dir + "/settings.json";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
+    hd::StoreMerge::setRule(&progressKeyMerge);  // as the game runs: its own keys are never dropped for room
     hd::SettingsStore first;
     first.openFile(path);
     for (const auto& [key, v] : first.allValues()) {
@@ -179,9 +183,17 @@ void settings(const uint8_t* data, std::size_t size) {
     if (!first.flush()) fail("the settings file could not be saved");
     if (first.path().empty()) return;  // set aside and unsaved: nothing to read back
 
+    // What the game writes is strict JSON the game can read again, whatever it was given.
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), {});
+        if (written.size() > hd::SettingsStore::kMostFileBytes) fail("the saved file is past the read limit");
+        if (!nlohmann::json::accept(written)) fail("the saved file is not JSON");
+    }
     // Whatever was read is saved, and what is saved reads back the same, wrong values included.
     hd::SettingsStore second;
     second.openFile(path);
+    if (!second.flush()) fail("the saved file could not be saved again");
     if (second.allValues() != first.allValues()) fail("saved values did not read back the same");
     if (second.toJson() != first.toJson()) fail("the saved file did not read back the same");
     for (auto it = before.begin(); it != before.end(); ++it)
