@@ -260,7 +260,9 @@ std::string tamed(const std::string& command, int& framesLeft) {
 void simScript(const uint8_t* data, std::size_t size) {
     scratch();
     Simulator sim;
-    int framesLeft = 1200;
+    // Twenty seconds of game time were the most a fuzzed input could step; ten reach every
+    // screen from the home menu and cost half as much.
+    int framesLeft = 600;
     int commands = 0;
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     for (std::string raw; std::getline(in, raw) && commands < 200;) {
