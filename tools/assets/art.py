@@ -168,16 +168,18 @@ def survival_hills():
 def brick_tile(face, mortar, light):
     """32 x 32 bricks, each one whole inside the tile with a line of mortar on every side, so a
     block cut at any width or height ends in pieces of outlined bricks, never a bare sliver of face.
-    A block narrower than a tile shows the whole tile squeezed to its width, so the mortar at the
-    tile's left and right edges is 2 wide (1 elsewhere): squeezed into a 6-wide bar it still lands
-    on the bar's edge pixels and outlines it, while the joint in the middle of the lower course
-    falls between them and leaves the bar a solid rod."""
+    A block narrower than a tile shows the whole tile squeezed to its width (a 6-wide bar: the
+    tile's 32 columns in 6), so the mortar at the tile's left and right edges is wider than a
+    squeezed pixel (3 units, 1 elsewhere): whatever the bar's angle, its edge pixels land on it and
+    outline the bar. The lower course's middle joint is a groove in the face's own shade, not
+    mortar, so where a squeezed pixel lands on it the bar is not split down the middle."""
     b = [f'<rect width="32" height="32" fill="{mortar}"/>']
-    for x0, x1, y in ((2, 30, 0), (2, 15, 16), (17, 30, 16)):
+    for x0, x1, y in ((3, 29, 0), (3, 29, 16)):
         w = x1 - x0
         b.append(f'<rect x="{x0}" y="{y + 1}" width="{w}" height="14" fill="{face}"/>')
         b.append(f'<rect x="{x0}" y="{y + 1}" width="{w}" height="3" fill="{light}"/>')
         b.append(f'<rect x="{x0}" y="{y + 12}" width="{w}" height="3" fill="{shade(face, 0.8)}"/>')
+    b.append(f'<rect x="15" y="17" width="2" height="14" fill="{shade(face, 0.62)}"/>')
     return svg(32, 32, f'<g shape-rendering="crispEdges">{"".join(b)}</g>')
 
 
