@@ -298,7 +298,8 @@ def map_block(kind):
 
 
 def power_star():
-    return svg(64, 64, blob(32, 34, 30, 30, "#fff3a0", 0.5) + ch.star_face(32, 34, 28, YELLOW, 4))
+    # A white halo: pale yellow half see-through over the blue sky came out a murky green.
+    return svg(64, 64, blob(32, 34, 30, 30, WHITE, 0.55) + ch.star_face(32, 34, 28, YELLOW, 4))
 
 
 def earned_star():
