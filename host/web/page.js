@@ -202,6 +202,12 @@
       }
     },
     hdWaiting: function (on) { waiting.hidden = !on; },
+    // For tests and developers: each pack's state (waiting, fetching, there, failed).
+    hdPackStates: function () {
+      var out = {};
+      Object.keys(packs).forEach(function (n) { out[n] = packs[n].state; });
+      return out;
+    },
     // Resolves once path (under /Resources) is in the file system.
     hdFileArrived: function (path) {
       if (Module.FS.analyzePath(path).exists) return Promise.resolve();
@@ -211,6 +217,8 @@
     },
     onFirstFrame: function () {
       status.hidden = true;
+      showBytes();
+      Module.bytesBeforeFirstFrame = Module.loadedBytes;
       // What the other screens need, after the first frame, one pack at a time.
       var later = ['rest-' + density + 'x', 'music'];
       (function next() {
