@@ -113,9 +113,12 @@ def main():
                 cmd.append(arg)
             cmds.append(cmd)
         if name.endswith(".mp3"):
-            # Music a little richer than the effects; no replay-gain scan, no tags, so no dates.
-            rate = "96" if name == "home.mp3" else "64"
-            cmds.append([a.lame, "--quiet", "--noreplaygain", "-m", "m", "-b", rate, wav, os.path.join(a.out, name)])
+            # Mono at 48 kbit/s for the tune: phone speakers, where most players hear it, show no
+            # difference from 96, and it is the largest file a phone downloads. Kept at 44.1 kHz
+            # (lame would drop to 32 at this rate), so the tune stays a whole number of frames.
+            # No replay-gain scan, no tags, so no dates.
+            rate = ["-b", "48", "--resample", "44.1"] if name == "home.mp3" else ["-b", "64"]
+            cmds.append([a.lame, "--quiet", "--noreplaygain", "-m", "m", *rate, wav, os.path.join(a.out, name)])
         jobs.append((name, cmds))
 
     def do(job):
