@@ -14,6 +14,7 @@
 """
 import argparse
 import base64
+import concurrent.futures
 import gzip
 import hashlib
 import json
@@ -70,12 +71,39 @@ def first_screen_pictures(resources, sim):
     return set(state.get("missingAssets", []))
 
 
-def write_pack(site, name, files, resources):
+def quantised(resources, cache):
+    """{picture: path} of each picture with its colours reduced to a palette by pngquant, for the
+    browser only: at quality 90 to 100 the pictures are half the size and a 2x zoom of the title,
+    the sky's gradient and the sprite sheets shows no change (PSNR 52 to 68 dB). A picture
+    pngquant cannot make smaller, or a machine without pngquant, keeps its optimised original.
+    Kept in `cache` by the source's hash, so an unchanged picture is not quantised again."""
+    tool = shutil.which("pngquant")
+    os.makedirs(cache, exist_ok=True)
+    names = [f for f in os.listdir(resources) if f.endswith(".png")]
+
+    def one(f):
+        src = os.path.join(resources, f)
+        if not tool:
+            return f, src
+        out = os.path.join(cache, digest(open(src, "rb").read()) + ".png")
+        if not os.path.exists(out):
+            r = subprocess.run([tool, "--quality", "90-100", "--speed", "3", "--skip-if-larger", "--force",
+                                "--output", out + ".tmp", "--", src], capture_output=True)
+            if r.returncode != 0 or not os.path.exists(out + ".tmp"):
+                shutil.copy(src, out + ".tmp")  # 98/99: not smaller or not within the quality asked
+            os.replace(out + ".tmp", out)
+        return f, out
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=min(8, os.cpu_count() or 2)) as pool:
+        return dict(pool.map(one, names))
+
+
+def write_pack(site, name, files, resources, sources):
     """Concatenates files into assets/NAME.HASH.pack; returns its record."""
     blob = bytearray()
     index = []
     for f in sorted(files):
-        data = open(os.path.join(resources, f), "rb").read()
+        data = open(sources.get(f, os.path.join(resources, f)), "rb").read()
         # name, bytes, picture size: each file follows the one before
         index.append([f, len(data)] + (png_size(data) if f.endswith(".png") else [0, 0]))
         blob += data
@@ -148,13 +176,14 @@ def main():
     if unknown:
         sys.exit(f"package.py: the home menu asks for pictures the assets lack: {sorted(unknown)}")
 
+    sources = quantised(a.resources, os.path.join(a.build, "quantised"))
     packs = {}
     for scale in (1, 2):
         first = [picked(p, scale, files) for p in pictures if p in home]
         rest = [picked(p, scale, files) for p in pictures if p not in home]
-        packs[f"first-{scale}x"] = write_pack(site, f"first-{scale}x", base + first, a.resources)
-        packs[f"rest-{scale}x"] = write_pack(site, f"rest-{scale}x", effects + rest, a.resources)
-    packs["music"] = write_pack(site, "music", sorted(MUSIC & files), a.resources)
+        packs[f"first-{scale}x"] = write_pack(site, f"first-{scale}x", base + first, a.resources, sources)
+        packs[f"rest-{scale}x"] = write_pack(site, f"rest-{scale}x", effects + rest, a.resources, sources)
+    packs["music"] = write_pack(site, "music", sorted(MUSIC & files), a.resources, sources)
     # Files no density reads (the plain file of a picture always shown enlarged): the game still
     # asks whether they exist.
     packed = {f[0] for p in packs.values() for f in p["files"]}

@@ -2,7 +2,7 @@
 # The web build's toolchain and dependencies, from Debian only:
 #   host/web/toolchain.sh DEPS_DIR
 # installs emscripten, node-acorn, chromium, libstb-dev, brotli (the precompressed copies) and
-# imagemagick (the icons) with apt-get, then fills DEPS_DIR:
+# imagemagick (the icons) and pngquant (the browser's pictures) with apt-get, then fills DEPS_DIR:
 #   include/   links to the header-only libraries the build needs (nlohmann, stb), so the
 #              compiler sees those and not the whole of /usr/include;
 #   tinyxml2/  tinyxml2's Debian source (it has no wasm library), fetched with apt-get source
@@ -11,7 +11,7 @@ set -euo pipefail
 deps="${1:?usage: toolchain.sh DEPS_DIR}"
 say() { printf 'hopdash web: %s\n' "$*" >&2; }
 
-packages=(emscripten node-acorn chromium libstb-dev nlohmann-json3-dev dpkg-dev xz-utils python3 brotli imagemagick)
+packages=(emscripten node-acorn chromium libstb-dev nlohmann-json3-dev dpkg-dev xz-utils python3 brotli imagemagick pngquant)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
