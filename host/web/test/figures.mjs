@@ -6,12 +6,12 @@ import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
 
 import {
-  SIM, SOURCE, WEB_DIR, followReplay, holdClock, homeToLevel1, launch, missingPart, openGame, readReplay, serve,
+  SIM, SITE, SOURCE, WEB_DIR, followReplay, holdClock, homeToLevel1, launch, missingPart, openGame, readReplay, serve,
   step, stepUntil,
 } from './game.mjs';
+import { loadFigures } from './load_figures.mjs';
 
 const DESKTOP = path.join(SOURCE, 'build/hopdash_desktop');
 const LEVEL1 = path.join(SOURCE, 'tests/replays/level01.replay');
@@ -30,12 +30,15 @@ if (why) {
 fs.mkdirSync(shots, { recursive: true });
 
 // ---- sizes ----
+// Each file of the site as served: raw, and the precompressed copy a browser gets.
 figures.sizes = {};
-for (const f of ['hopdash_web.wasm', 'hopdash_web.js', 'hopdash_web.data', 'index.html', 'page.js']) {
-  const bytes = fs.readFileSync(path.join(WEB_DIR, f));
-  const gz = zlib.gzipSync(bytes, { level: 9 }).length;
-  figures.sizes[f] = { raw: bytes.length, gzip: gz };
-  say(`size ${f}: ${(bytes.length / 1024).toFixed(0)} KiB raw, ${(gz / 1024).toFixed(0)} KiB gzipped`);
+for (const f of [...fs.readdirSync(SITE), ...fs.readdirSync(path.join(SITE, 'assets')).map((a) => `assets/${a}`)]) {
+  if (/\.(gz|br)$/.test(f) || fs.statSync(path.join(SITE, f)).isDirectory()) continue;
+  const raw = fs.statSync(path.join(SITE, f)).size;
+  const copy = (ext) => (fs.existsSync(path.join(SITE, f + ext)) ? fs.statSync(path.join(SITE, f + ext)).size : null);
+  figures.sizes[f] = { raw, gzip: copy('.gz'), brotli: copy('.br') };
+  const served = copy('.br') ?? copy('.gz');
+  say(`size ${f}: ${(raw / 1024).toFixed(0)} KiB${served === null ? ' (served as it is)' : `, ${(served / 1024).toFixed(0)} KiB served compressed`}`);
 }
 
 // ---- CPU seconds of a process tree, from /proc ----
@@ -76,6 +79,9 @@ const server = await serve();
 let browser;
 try {
   browser = await launch();
+  // ---- loading on a phone: bytes, throttled networks, offline, the loading screen's shots ----
+  figures.load = await loadFigures(browser, server, shots, say);
+
   // ---- load to first frame ----
   const loads = [];
   for (let i = 0; i < 5; ++i) {
