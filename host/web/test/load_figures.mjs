@@ -154,8 +154,8 @@ export async function loadFigures(browser, server, shots, say) {
     const size = Number((await (await fetch(r.request().url())).arrayBuffer()).byteLength);
     await r.fulfill({ status: 200, body: Buffer.alloc(size, 7), contentType: 'application/wasm' });
   } }, waitFor: failed });
-  await shoot('error-no-webgl', { init: `{ const real = HTMLCanvasElement.prototype.getContext;
-    HTMLCanvasElement.prototype.getContext = function (t, ...r) { return /webgl/.test(t) ? null : real.call(this, t, ...r); }; }`,
+  await shoot('error-cannot-draw', { init: `{ const real = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (t, ...r) { return /webgl|2d/.test(t) ? null : real.call(this, t, ...r); }; }`,
   waitFor: failed });
   // A screen waiting for its pictures: the level list asked for before the rest has come.
   {

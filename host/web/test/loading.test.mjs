@@ -1,5 +1,5 @@
 // The page's loading: the loading screen, each failure with its "Try again", the module that
-// will not compile, a browser with no WebGL, one density's packs only, a screen waiting for its
+// will not compile, a browser that cannot draw, one density's packs only, a screen waiting for its
 // pictures, a second visit with no network, and Chromium's installability check. Imported by
 // browser.test.mjs.
 import { after, before, describe, test } from 'node:test';
@@ -95,15 +95,15 @@ describe('loading the game', { skip: why || false }, () => {
     await page.context().close();
   });
 
-  test('with no WebGL the player is told before anything is downloaded', async () => {
+  test('a browser that can draw neither way is told so before anything is downloaded', async () => {
     const page = await pageWith(DESKTOP, null, null, `{
       const real = HTMLCanvasElement.prototype.getContext;
       HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
-        return /webgl/.test(type) ? null : real.call(this, type, ...rest);
+        return /webgl|2d/.test(type) ? null : real.call(this, type, ...rest);
       };
     }`);
     await page.goto(server.url);
-    await page.waitForFunction(() => document.getElementById('message').textContent.includes('WebGL'));
+    await page.waitForFunction(() => document.getElementById('message').textContent.includes('cannot draw'));
     assert.ok(await page.locator('#retry').isHidden());
     assert.deepEqual(page.requests.filter((p) => /\.(wasm|pack)$|hopdash_web/.test(p)), []);
     await page.context().close();
