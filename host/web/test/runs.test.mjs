@@ -103,7 +103,9 @@ describe('kept and shared runs', { skip: why || false }, () => {
     await page.keyboard.press('Space');  // the watcher's own taps play no part
     await step(page, 200);
     await page.screenshot({ path: path.join(SHOTS, 'watch-under-way.png') });
-    for (let i = 0; i < 100 && !(await page.evaluate(() => Module.watch.ended)); ++i) await step(page, 10);
+    // One frame at a time: the end is compared with the live run's state at its very frame, and
+    // steps of ten could pass it by up to nine (a hero's standing picture further on).
+    for (let i = 0; i < 1000 && !(await page.evaluate(() => Module.watch.ended)); ++i) await step(page, 1);
     const ended = await page.evaluate(() => Module.watch.ended);
     assert.deepEqual(ended, { level: 1, ended: true, stars: 5 });
     assert.deepEqual(pick(await state(page)), pick(live));
