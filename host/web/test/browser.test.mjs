@@ -68,7 +68,10 @@ describe('the game in Chromium', { skip: why || false }, () => {
         // As large as fits: one side fills the page, the other is centred.
         assert.ok(Math.abs(Math.max(box.width / v.width, box.height / v.height) - 1) < 0.01);
         assert.ok(Math.abs(box.x * 2 + box.width - v.width) < 2 && Math.abs(box.y * 2 + box.height - v.height) < 2);
-        // The drawing buffer follows, so taps land where the picture is.
+        // The drawing buffer follows (at the page's resize event, late on a busy machine), so
+        // taps land where the picture is.
+        await page.waitForFunction((b) => Math.abs(Module.canvas.width - b.width) <= 1 && Math.abs(Module.canvas.height - b.height) <= 1,
+          box, { timeout: 3000 }).catch(() => {});
         const buffer = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
         assert.ok(Math.abs(buffer[0] - box.width) <= 1 && Math.abs(buffer[1] - box.height) <= 1, String(buffer));
       });
