@@ -195,9 +195,11 @@ void settings(const uint8_t* data, std::size_t size) {
     second.openFile(path);
     if (!second.flush()) fail("the saved file could not be saved again");
     if (second.allValues() != first.allValues()) fail("saved values did not read back the same");
-    if (second.toJson() != first.toJson()) fail("the saved file did not read back the same");
+    const nlohmann::json after = second.toJson();  // once: a file of many keys made this loop quadratic
+    if (after != first.toJson()) fail("the saved file did not read back the same");
     for (auto it = before.begin(); it != before.end(); ++it)
-        if (it.key() != "keyGamePlayTotal" && second.toJson()[it.key()] != it.value()) fail("a value was lost");
+        if (it.key() != "keyGamePlayTotal" && (!after.contains(it.key()) || after[it.key()] != it.value()))
+            fail("a value was lost");
     fs::remove_all(dir, ec);
 }
 
