@@ -163,6 +163,16 @@ json selectJson(SelectLevelScene* select) {
 GameScene* currentGameScene() { return shownLayer<GameScene>(); }
 SurviveScene* currentSurviveScene() { return shownLayer<SurviveScene>(); }
 
+std::optional<Vec2> heroDrawnAt(float stepBlend) {
+    Hero* hero = nullptr;
+    if (GameScene* g = currentGameScene()) hero = g->level() ? g->level()->hero.get() : nullptr;
+    else if (SurviveScene* run = currentSurviveScene()) hero = run->hero();
+    if (!hero || !hero->body()) return std::nullopt;
+    const Node* body = hero->body();
+    Size s = body->getContentSize();
+    return body->drawnToWorldTransform(stepBlend).apply({s.width / 2, s.height / 2});
+}
+
 json gameState() {
     Director& d = Director::instance();
     json j;

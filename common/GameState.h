@@ -3,7 +3,11 @@
 // prints it; hosts and tools that drive the game report the same form.
 #pragma once
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
+
+#include "engine/base/Math.h"
 
 namespace hd {
 class Node;
@@ -15,6 +19,11 @@ class SurviveScene;
 // Null when another screen shows.
 GameScene* currentGameScene();
 SurviveScene* currentSurviveScene();
+
+// Where the hero's body is drawn on the design screen (its centre) in a frame drawn at
+// `stepBlend` between the last two steps (see Renderer::setStepBlend); nothing when no level
+// or run shows. What motion checks measure.
+std::optional<hd::Vec2> heroDrawnAt(float stepBlend);
 
 // frame, time, scene, running, animating, seed, missingAssets, and a block for the screen on
 // show: "level" and "hero", "survival" and "hero", "home" or "select". The sound report is the caller's: only it knows its audio.

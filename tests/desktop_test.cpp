@@ -10,16 +10,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "common/Letterbox.h"
+#include "engine/backend/sdl/RendererChoice.h"
 #include "engine/scene/Director.h"
 
 using nlohmann::json;
@@ -161,6 +165,7 @@ TEST_F(Desktop, NoSoundCardGivesOneClearLine) {
     std::istringstream lines(r.err);
     int count = 0;
     for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("desktop: drawing with the ", 0) == 0) continue;  // the renderer's line
         ++count;
         EXPECT_EQ(line.rfind("audio: no audio device", 0), 0u) << line;
     }
@@ -219,6 +224,84 @@ TEST_F(Desktop, AShotThatCannotBeWrittenFailsTheRunAndSaysWhy) {
         EXPECT_NE(r.status, 0);
         EXPECT_NE(r.status, 124) << "the shot hung";
         EXPECT_NE(r.err.find("cannot write " + target), std::string::npos) << r.err;
+    }
+}
+
+TEST(RendererChoice, SoftwareGlRasterizersAreKnownByTheirRendererString) {
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa DRI swrast", true},
+        {"Google SwiftShader", true},
+        {"Microsoft Basic Render Driver", true},
+        {"GDI Generic", true},
+        {"Apple Software Renderer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},  // LLVM, yet a GPU
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(hd::isSoftwareGlRenderer(c.renderer), c.software) << c.renderer;
+}
+
+// One line on standard error names the renderer and why; a wrong choice is refused.
+TEST_F(Desktop, SaysOnceWhichRendererDrawsAndWhy) {
+    std::string bin = std::string(HOPDASH_BINARY_DIR) + "/hopdash_desktop --settings " + (dir / "s.json").string();
+    const struct {
+        const char* args;
+        int status;
+        const char* line;  // the start of the one line on standard error
+    } cases[] = {
+        {"--renderer software --frames 1", 0, "desktop: drawing with the software renderer (asked for)"},
+        {"--software --frames 1", 0, "desktop: drawing with the software renderer (asked for)"},
+        // SDL's dummy video driver has no GL at all.
+        {"--frames 1", 0, "desktop: drawing with the software renderer (no accelerated one"},
+        {"--renderer vulkan", 2, "--renderer takes gl or software, not \"vulkan\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        ProcessRun r = runCommand(bin + " " + c.args, "", dir / "stderr.txt");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+    }
+}
+
+// The desktop loop on a test clock: a display of each rate, level 1 played from its replay.
+// While he runs on the flat (before the jump of step 47, after its landing and before the
+// next), the hero moves on screen by the same amount every frame, within a tenth.
+TEST_F(Desktop, TheHeroMovesEvenlyOnADisplayOfAnyRate) {
+    for (int hz : {60, 90, 120, 144}) {
+        SCOPED_TRACE(std::to_string(hz) + " Hz");
+        ProcessRun r = desktop("--replay " + std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level01.replay" +
+                               " --frames 185 --print-frames --test-clock " + std::to_string(hz));
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::vector<double>> runs(2);
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            unsigned long long drawn = 0, frame = 0;
+            int steps = 0;
+            double blend = 0, x = 0, y = 0;
+            if (std::sscanf(line.c_str(), "drawn %llu: steps %d, frame %llu, blend %lf, hero x %lf y %lf", &drawn, &steps,
+                            &frame, &blend, &x, &y) == 6) {
+                if (frame >= 5 && frame < 47) runs[0].push_back(x);
+                if (frame >= 110 && frame < 185) runs[1].push_back(x);
+            }
+        }
+        const double expected = 200.0 / hz;  // he runs 200 units a second
+        for (const auto& xs : runs) {
+            ASSERT_GT(xs.size(), 40u) << r.out.substr(0, 2000);
+            int uneven = 0;
+            for (std::size_t i = 1; i < xs.size(); ++i)
+                if (std::abs(xs[i] - xs[i - 1] - expected) > expected * 0.1 && ++uneven < 5)
+                    ADD_FAILURE() << "frame " << i << " advances " << xs[i] - xs[i - 1] << ", not " << expected;
+        }
     }
 }
 

@@ -217,6 +217,9 @@ Vec2 CoreLevel::heroStart(float lift) const {
 void CoreLevel::resetHero() {
     hero->stop();
     hero->setPosition(heroStart(5));
+    // Put back, not run back: the frames until the next step show him at the start already.
+    for (Node* n : {static_cast<Node*>(hero->hitBox()), static_cast<Node*>(hero->body()), static_cast<Node*>(hero->light())})
+        n->markTeleported();
     started = false;
 }
 

@@ -36,6 +36,12 @@ public:
     void drawQuad(const Texture* texture, const Vertex corners[4], BlendMode blend = BlendMode::Alpha);
     void fillRect(const Rect& r, Color3B color, uint8_t alpha);
 
+    // Where the frame being drawn falls between the last two fixed steps (0 the one before the
+    // last, 1 the last): nodes are drawn with their transforms interpolated at it. 1 (the last
+    // step as it is) unless the host says otherwise.
+    void setStepBlend(float blend) { stepBlend_ = blend; }
+    float stepBlend() const { return stepBlend_; }
+
     Vec2 designToSurface(Vec2 p) const { return {p.x * sx_, (designHeight_ - p.y) * sy_}; }
 
     struct Stats {
@@ -48,6 +54,7 @@ public:
 private:
     Backend& backend_;
     float sx_ = 1, sy_ = 1, designHeight_ = 640;
+    float stepBlend_ = 1;
     TextureHandle batchTexture_ = 0;
     BlendMode batchBlend_ = BlendMode::Alpha;
     std::vector<Vertex> vertices_;

@@ -183,6 +183,8 @@ void Director::applyPendingScene() {
 void Director::step(float dt) {
     if (ended_ || !animating_) return;
     applyPendingScene();
+    // What this step changes is drawn from where the last one left it.
+    if (running_) running_->rememberStepTransforms();
     ++frames_;
     time_ += dt;
     actions_.update(dt);
@@ -190,8 +192,9 @@ void Director::step(float dt) {
     ReleasePool::instance().drain();
 }
 
-void Director::render() {
+void Director::render(float stepBlend) {
     if (!renderer_) return;
+    renderer_->setStepBlend(stepBlend);
     renderer_->beginFrame();
     if (running_) running_->visit(*renderer_, Affine{}, 255);
     renderer_->endFrame();

@@ -68,7 +68,9 @@ public:
     bool isAnimating() const { return animating_; }
     // One fixed step of the game; does nothing while the loop is stopped or after end().
     void step(float dt);
-    void render();
+    // Draws the running scene. `stepBlend` is where the frame falls between the last two steps
+    // (see Renderer::setStepBlend); 1, the last step as it is, for pictures and tools.
+    void render(float stepBlend = 1);
     uint64_t frameCount() const { return frames_; }
     double gameTime() const { return time_; }
 

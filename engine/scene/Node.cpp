@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 
 namespace hd {
@@ -31,16 +33,17 @@ Node::~Node() {
     }
 }
 
-Affine Node::nodeToParentTransform() const {
+Affine Node::transformFor(Vec2 pos, float scaleX, float scaleY, float rotation) const {
     Vec2 anchorPx(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
-    Vec2 pos = position_;
     if (ignoreAnchor_) pos += anchorPx;
     Affine m = Affine::translate(pos.x, pos.y);
-    if (rotation_ != 0) m = m * Affine::rotateClockwise(rotation_);
-    if (scaleX_ != 1 || scaleY_ != 1) m = m * Affine::scale(scaleX_, scaleY_);
+    if (rotation != 0) m = m * Affine::rotateClockwise(rotation);
+    if (scaleX != 1 || scaleY != 1) m = m * Affine::scale(scaleX, scaleY);
     if (anchorPx.x != 0 || anchorPx.y != 0) m = m * Affine::translate(-anchorPx.x, -anchorPx.y);
     return m;
 }
+
+Affine Node::nodeToParentTransform() const { return transformFor(position_, scaleX_, scaleY_, rotation_); }
 
 Affine Node::nodeToWorldTransform() const {
     Affine m = nodeToParentTransform();
@@ -132,6 +135,7 @@ void Node::reorderChild(Node* child, int z) {
 
 void Node::onEnter() {
     running_ = true;
+    hasStepBefore_ = false;  // where it was before entering is no place to sweep from
     resumeSchedulerAndActions();
     // Index loop: an onEnter override may add children, which enter through addChild.
     for (std::size_t i = 0; i < children_.size(); ++i)
@@ -195,10 +199,47 @@ void Node::resumeSchedulerAndActions() {
 
 // ---- drawing ----
 
+namespace {
+// Farther than this in one step (design units; a fifth of the screen's width, twelve thousand
+// a second) is a jump to a new place, such as scenery wrapping around, not motion.
+constexpr float kTeleportDistance = 192;
+// A turn of more than this in one step is a reset of the angle, not a spin.
+constexpr float kTeleportDegrees = 90;
+
+float mix(float from, float to, float t) { return from + (to - from) * t; }
+}  // namespace
+
+void Node::rememberStepTransforms() {
+    stepBeforePosition_ = position_;
+    stepBeforeScaleX_ = scaleX_;
+    stepBeforeScaleY_ = scaleY_;
+    stepBeforeRotation_ = rotation_;
+    hasStepBefore_ = true;
+    for (Node* c : children_) c->rememberStepTransforms();
+}
+
+Affine Node::drawnToParentTransform(float blend) const {
+    if (blend >= 1 || !hasStepBefore_) return nodeToParentTransform();
+    Vec2 moved = position_ - stepBeforePosition_;
+    if (std::abs(moved.x) > kTeleportDistance || std::abs(moved.y) > kTeleportDistance ||
+        std::abs(rotation_ - stepBeforeRotation_) > kTeleportDegrees)
+        return nodeToParentTransform();
+    float t = std::max(blend, 0.f);
+    Vec2 p(mix(stepBeforePosition_.x, position_.x, t), mix(stepBeforePosition_.y, position_.y, t));
+    return transformFor(p, mix(stepBeforeScaleX_, scaleX_, t), mix(stepBeforeScaleY_, scaleY_, t),
+                        mix(stepBeforeRotation_, rotation_, t));
+}
+
+Affine Node::drawnToWorldTransform(float blend) const {
+    Affine m = drawnToParentTransform(blend);
+    for (const Node* p = parent_; p; p = p->parent_) m = p->drawnToParentTransform(blend) * m;
+    return m;
+}
+
 void Node::visit(Renderer& r, const Affine& parentToWorld, uint8_t parentOpacity) {
     (void)parentOpacity;
     if (!visible_) return;
-    Affine toWorld = parentToWorld * nodeToParentTransform();
+    Affine toWorld = parentToWorld * drawnToParentTransform(r.stepBlend());
     std::size_t i = 0;
     for (; i < children_.size() && children_[i]->z_ < 0; ++i) children_[i]->visit(r, toWorld, opacity_);
     draw(r, toWorld, opacity_);

@@ -117,6 +117,20 @@ public:
         (void)r; (void)toWorld; (void)opacity;
     }
 
+    // ---- drawing between two steps ----
+    // The screen may show a frame between two fixed steps: each node is then drawn with its
+    // position, scale and rotation between what the step before the last and the last one left.
+    // Before each step the director has the running scene remember them.
+    virtual void rememberStepTransforms();
+    // The node was put where it is rather than moved there (back at the start after a death):
+    // frames until the next step draw it where it landed, never swept from where it was.
+    void markTeleported() { hasStepBefore_ = false; }
+    // The transforms drawn at `blend`: 0 as the step before the last left the node, 1 as the
+    // last did. A node with nothing remembered (newly added, just entered, teleported) or that
+    // moved farther in one step than anything runs is drawn as the last step left it.
+    Affine drawnToParentTransform(float blend) const;
+    Affine drawnToWorldTransform(float blend) const;
+
     // A short name of the node's kind for the simulator's tree dump ("Sprite", "Label", ...).
     virtual const char* kindName() const { return "Node"; }
     // What the node shows, for the tree dump: an image or frame name, or a label's text.
@@ -139,6 +153,12 @@ protected:
 
 private:
     void insertChild(Node* child, int z, int tag);
+    Affine transformFor(Vec2 position, float scaleX, float scaleY, float rotation) const;
+
+    // The transform the step before the last left, and whether there is one to draw from.
+    Vec2 stepBeforePosition_;
+    float stepBeforeScaleX_ = 1, stepBeforeScaleY_ = 1, stepBeforeRotation_ = 0;
+    bool hasStepBefore_ = false;
 
     Node* parent_ = nullptr;
     std::vector<Node*> children_;

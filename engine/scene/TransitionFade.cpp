@@ -45,6 +45,12 @@ void TransitionFade::update(float dt) {
     }
 }
 
+void TransitionFade::rememberStepTransforms() {
+    Scene::rememberStepTransforms();
+    if (out_) out_->rememberStepTransforms();
+    if (in_) in_->rememberStepTransforms();
+}
+
 void TransitionFade::visit(Renderer& r, const Affine& parentToWorld, uint8_t parentOpacity) {
     double half = duration_ / 2;
     bool firstHalf = elapsed_ < half;

@@ -14,6 +14,8 @@ public:
     void update(float dt) override;
     void visit(Renderer& r, const Affine& parentToWorld, uint8_t parentOpacity) override;
     void cleanup() override;
+    // The two scenes it shows are not its children.
+    void rememberStepTransforms() override;
     std::string sceneClassName() const override { return "Transition"; }
     const char* kindName() const override { return "Transition"; }
     Scene* inScene() const { return in_; }

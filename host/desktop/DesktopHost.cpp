@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <iostream>
 #include <thread>
@@ -85,8 +86,10 @@ bool DesktopHost::start() {
         return false;
     }
     if (options_.blendAll) hd::setDrawShortcuts({.blitterFormat = true, .opaqueWithoutBlend = false});
-    backend_ = hd::SdlBackend::create(window_, options_.software);
+    std::string rendererChoice;
+    backend_ = hd::SdlBackend::create(window_, options_.renderer, &rendererChoice);
     if (!backend_) return false;
+    hd::logLine("desktop: drawing with the " + rendererChoice);
 
     Director& d = Director::instance();
     hd::FileUtils::setResourceRoot(options_.resources.empty() ? HOPDASH_RESOURCES : options_.resources);
@@ -188,12 +191,45 @@ void sleepSeconds(double seconds) {
 
 }  // namespace
 
+double DesktopHost::clockNow() const {
+    if (options_.testClockHz > 0) return static_cast<double>(testClockFrames_) / options_.testClockHz;
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// A 60 Hz display shows one step a frame: drawn right after each step, as it is. Any other rate
+// shows a step for more than one frame (1.5 at 90 Hz, 2.4 at 144), or the same picture twice, so
+// every frame is drawn with the motion between the last two steps, paced by the display.
+void DesktopHost::chooseFramePacing() {
+    int hz = options_.testClockHz;
+    if (hz <= 0) {
+        SDL_DisplayMode mode;
+        int display = SDL_GetWindowDisplayIndex(window_);
+        hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+        if (hz <= 0) hz = 60;  // not told: the common rate
+    }
+    displayPeriod_ = 1.0 / hz;
+    interpolate_ = hz != 60;
+    vsync_ = interpolate_ && options_.testClockHz <= 0 && backend_->setVsync(true);
+    pacer_.setDisplayPeriod(interpolate_ ? displayPeriod_ : 0);
+    if (interpolate_ && options_.testClockHz <= 0)
+        hd::logLine("desktop: a " + std::to_string(hz) + " Hz display: motion drawn between steps, " +
+                    (vsync_ ? "with vsync" : "paced by the clock (no vsync in this renderer)"));
+}
+
+void DesktopHost::printDrawnFrame(int steps, float blend) const {
+    std::optional<Vec2> hero = heroDrawnAt(blend);
+    char line[160];
+    std::snprintf(line, sizeof line, "drawn %llu: steps %d, frame %llu, blend %.4f, hero x %.4f y %.4f",
+                  static_cast<unsigned long long>(framesDrawn_), steps,
+                  static_cast<unsigned long long>(Director::instance().frameCount()), blend,
+                  hero ? hero->x : std::nan(""), hero ? hero->y : std::nan(""));
+    std::cout << line << '\n';
+}
+
 int DesktopHost::run() {
     Director& d = Director::instance();
-    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-    uint64_t last = SDL_GetPerformanceCounter();
-    double owed = 0;      // real time not yet turned into steps, in seconds
     bool redraw = true;   // the window shows nothing yet
+    chooseFramePacing();
 
     while (!quit_) {
         SDL_Event e;
@@ -201,38 +237,31 @@ int DesktopHost::run() {
             if (needsRedraw(e)) redraw = true;
             handleEvent(e);
         }
-
-        uint64_t now = SDL_GetPerformanceCounter();
-        double elapsed = static_cast<double>(now - last) / ticksPerSecond;
-        last = now;
+        const double frameStart = clockNow();
 
         if (!d.isAnimating()) {
             // In the background: nothing steps or draws, and the time away is not owed.
-            owed = 0;
+            pacer_.restart();
             redraw = true;
             SDL_WaitEventTimeout(nullptr, 100);
             continue;
         }
 
-        owed += elapsed;
+        int due = pacer_.stepsFor(frameStart);
         int steps = 0;
-        while (owed >= kStep && steps < kMaxStepsPerFrame && !quit_) {
-            stepOnce();
-            owed -= kStep;
-            ++steps;
-        }
-        // After a stall (a dragged window, a debugger) the time still owed is dropped rather than
-        // caught up: the game only ever moves in whole fixed steps, so it stays deterministic,
-        // and a slow frame cannot make the next one slower still (no spiral of death).
-        if (owed >= kStep) owed = std::fmod(owed, kStep);
+        for (; steps < due && !quit_; ++steps) stepOnce();
 
         if (backend_->consumeDeviceLost()) {
             surfaceRecreated();
             redraw = true;
         }
-        // Only a step changes the picture: drawing the same frame again would only cost time.
-        if (steps > 0 || redraw) {
-            d.render();
+        // At 60 Hz only a step changes the picture: drawing the same frame again would only cost
+        // time. The last frame of a --frames run shows its last step as it is, for the shot.
+        if (interpolate_ || steps > 0 || redraw) {
+            float blend = interpolate_ && !quit_ ? pacer_.stepBlend() : 1.f;
+            d.render(blend);
+            ++framesDrawn_;
+            if (options_.printFrames) printDrawnFrame(steps, blend);
             redraw = false;
         }
         if (quit_ && !options_.shotFile.empty()) {  // the frame just drawn held the shot
@@ -241,9 +270,15 @@ int DesktopHost::run() {
         }
         if (d.isEnded()) break;
 
-        // No vsync promised: sleep until the next step is due instead of spinning or drawing.
-        double wait = kStep - owed - static_cast<double>(SDL_GetPerformanceCounter() - last) / ticksPerSecond;
-        if (wait > 0) sleepSeconds(wait);
+        if (options_.testClockHz > 0) {
+            ++testClockFrames_;  // the next frame, at once
+        } else if (!vsync_) {
+            // Without vsync, sleep until the next frame is due (the next step at 60 Hz) instead
+            // of spinning or drawing.
+            double until = interpolate_ ? displayPeriod_ : pacer_.untilNextStep();
+            double wait = until - (clockNow() - frameStart);
+            if (wait > 0) sleepSeconds(wait);
+        }
     }
     return 0;
 }

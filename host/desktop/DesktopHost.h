@@ -11,6 +11,7 @@
 #include "engine/base/Math.h"
 #include "engine/input/TouchDispatcher.h"
 #include "host/desktop/DesktopOptions.h"
+#include "common/FramePacer.h"
 #include "common/Letterbox.h"
 #include "common/Replay.h"
 
@@ -42,9 +43,7 @@ public:
     int run();
 
 private:
-    static constexpr double kStep = 1.0 / 60.0;
-    // More steps than this in one frame are dropped, see run().
-    static constexpr int kMaxStepsPerFrame = 4;
+    static constexpr double kStep = FramePacer::kStep;
 
     void handleEvent(const SDL_Event& e);
     void handleWindowEvent(const SDL_Event& e);
@@ -60,6 +59,11 @@ private:
     void surfaceRecreated();
     void stepOnce();
     bool replayPlaying() const;
+    // Seconds on the loop's clock: the system's, or the test clock's.
+    double clockNow() const;
+    // Whether frames are drawn between steps, and how the loop keeps to the display.
+    void chooseFramePacing();
+    void printDrawnFrame(int steps, float blend) const;
 
     DesktopOptions options_;
     std::optional<Replay> replay_;
@@ -74,6 +78,12 @@ private:
     std::unique_ptr<hd::AudioEngine> audio_;
     std::unique_ptr<GameApplication> app_;
     Letterbox letterbox_;  // the game's part of the window, in window pixels
+    FramePacer pacer_;
+    bool interpolate_ = false;   // a display not at 60 Hz: every frame drawn between steps
+    bool vsync_ = false;         // presenting waits for the display
+    double displayPeriod_ = kStep;
+    uint64_t testClockFrames_ = 0;
+    uint64_t framesDrawn_ = 0;
     bool sdlStarted_ = false;
     bool quit_ = false;
 

@@ -28,8 +28,9 @@ bool parseNumber(const char* text, T& out) {
 
 const char* desktopUsage() {
     return "usage: hopdash_desktop [--level N | --survival] [--replay FILE] [--seed N] [--resources DIR]\n"
-           "                       [--settings FILE] [--software] [--blend-all] [--size WxH]\n"
-           "                       [--frames N [--shot FILE.png]] [--jumps F,F,...]\n"
+           "                       [--settings FILE] [--renderer gl|software | --software] [--blend-all]\n"
+           "                       [--size WxH] [--frames N [--shot FILE.png]] [--jumps F,F,...]\n"
+           "                       [--test-clock HZ] [--print-frames]\n"
            "       hopdash_desktop --runs | --link RUN [--base URL] | --print-replay RUN\n"
            "  --level N        start on level N (1 to 50)\n"
            "  --survival       start on a survival run\n"
@@ -43,7 +44,10 @@ const char* desktopUsage() {
            "  --resources DIR  the asset folder\n"
            "  --settings FILE  the settings file (default: the per-user preference folder; a replay\n"
            "                   keeps its progress in memory only)\n"
-           "  --software       draw with the software renderer\n"
+           "  --renderer gl|software  draw with the accelerated (GL) renderer or SDL's software one;\n"
+           "                   by default the accelerated one, unless its GL is a software\n"
+           "                   rasterizer (llvmpipe and the like), which costs many times more\n"
+           "  --software       the same as --renderer software\n"
            "  --blend-all      draw opaque images blended, as transparent ones are, in their decoded\n"
            "                   format: the slow way, to compare pictures with the fast one\n"
            "  --size WxH       the window's size at start (default 960x640); any shape shows the\n"
@@ -51,6 +55,10 @@ const char* desktopUsage() {
            "  --frames N       quit after N game steps and print the final state line; --shot\n"
            "                   saves the last frame (the whole window) as PNG\n"
            "  --jumps F,F,...  press Space before each of these game steps (scripted checks)\n"
+           "  --test-clock HZ  checks of motion: the loop's clock moves 1/HZ s a frame, as on a display\n"
+           "                   of HZ Hz, and nothing waits (the run goes as fast as it can)\n"
+           "  --print-frames   a line for each frame drawn: steps run, blend between the last two\n"
+           "                   steps, where the hero is drawn\n"
            "keys: Space/Up jump, Escape pause (back outside a run), Backspace back, F11 full screen\n";
 }
 
@@ -72,7 +80,18 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, char** argv, std::st
         } else if (arg == "--survival") {
             o.survival = true;
         } else if (arg == "--software") {
-            o.software = true;
+            o.renderer = hd::RendererRequest::Software;
+        } else if (arg == "--renderer") {
+            if (!value(v)) return std::nullopt;
+            std::string which = v;
+            if (which == "gl") {
+                o.renderer = hd::RendererRequest::Gl;
+            } else if (which == "software") {
+                o.renderer = hd::RendererRequest::Software;
+            } else {
+                error = std::string("--renderer takes gl or software, not \"") + v + "\"";
+                return std::nullopt;
+            }
         } else if (arg == "--blend-all") {
             o.blendAll = true;
         } else if (arg == "--level") {
@@ -93,6 +112,14 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, char** argv, std::st
             if (!value(v)) return std::nullopt;
             if (!parseNumber(v, o.quitAfterFrames) || o.quitAfterFrames < 1) {
                 error = std::string("--frames takes a positive number, not \"") + v + "\"";
+                return std::nullopt;
+            }
+        } else if (arg == "--print-frames") {
+            o.printFrames = true;
+        } else if (arg == "--test-clock") {
+            if (!value(v)) return std::nullopt;
+            if (!parseNumber(v, o.testClockHz) || o.testClockHz < 1 || o.testClockHz > 1000) {
+                error = std::string("--test-clock takes a rate from 1 to 1000 Hz, not \"") + v + "\"";
                 return std::nullopt;
             }
         } else if (arg == "--size") {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/sdl/RendererChoice.h"
+
 struct DesktopOptions {
     int level = 0;              // >0: start on this level instead of the home menu
     bool survival = false;      // start on a survival run instead of the home menu
@@ -20,12 +22,16 @@ struct DesktopOptions {
     std::string resources;      // asset folder; empty: the build's Resources/
     std::string settings;       // settings file; empty: the per-user preference folder (a replay:
                                 // a store in memory only)
-    bool software = false;      // draw with SDL's software renderer
+    // SDL's software renderer (--software, --renderer software), the accelerated one whatever
+    // it is (--renderer gl), or by default the accelerated one unless it is a software GL.
+    hd::RendererRequest renderer = hd::RendererRequest::Auto;
     bool blendAll = false;      // no fast path for opaque images (pictures to compare)
     int windowWidth = 960;      // the window's size at start
     int windowHeight = 640;
     int quitAfterFrames = 0;    // >0: stop after this many game steps (checks by hand, scripts)
     std::string shotFile;       // with quitAfterFrames: the last frame drawn is saved here
+    int testClockHz = 0;        // >0: frames come at this rate on a test clock, with no waiting
+    bool printFrames = false;   // a line for every frame drawn: its steps, blend and the hero's x
     bool help = false;
 };
 

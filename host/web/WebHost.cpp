@@ -117,7 +117,7 @@ void WebHost::restartFresh(uint64_t seed) {
     Director& d = Director::instance();
     d.reset();
     hd::clearProblemAssets();
-    owed_ = 0;
+    pacer_.restart();
     hd::Random::seed(seed);
     // A store of its own, as the simulator gives every run: the player's progress is not touched.
     static int runs = 0;
@@ -186,22 +186,16 @@ bool WebHost::frame(double nowMs) {
         hd_page_game_ended();
         return false;
     }
-    double elapsed = lastMs_ < 0 ? 0 : (nowMs - lastMs_) / 1000.0;
-    lastMs_ = nowMs;
     if (!d.isAnimating() || clockHeld_) {
-        owed_ = 0;  // in the background the time away is not owed
+        pacer_.restart();  // in the background the time away is not owed
     } else {
-        owed_ += elapsed;
-        int steps = 0;
         // A screen whose pictures have not come yet waits for them; the time meanwhile is not owed.
-        if (arrivals_.waiting()) owed_ = 0;
-        while (owed_ >= kStep && steps < kMaxStepsPerFrame && !d.isEnded() && !hd::TextureCache::instance().hasPending()) {
-            stepOnce();
-            owed_ -= kStep;
-            ++steps;
+        if (arrivals_.waiting()) {
+            pacer_.restart();
+        } else {
+            int due = pacer_.stepsFor(nowMs / 1000.0);
+            for (int i = 0; i < due && !d.isEnded() && !hd::TextureCache::instance().hasPending(); ++i) stepOnce();
         }
-        // As on the desktop: after a stall the time still owed is dropped, never caught up.
-        if (owed_ >= kStep) owed_ = std::fmod(owed_, kStep);
     }
     if (d.isEnded()) {
         hd_page_game_ended();
@@ -210,7 +204,11 @@ bool WebHost::frame(double nowMs) {
     if (!d.isAnimating() || backend_->contextLost()) return true;
     if (backend_->consumeDeviceLost()) surfaceRecreated();
     if (arrivals_.waiting()) return true;  // the last picture drawn stays, no holes
-    d.render();
+    // A held clock shows the steps taken by hand as they are.
+    float blend = clockHeld_ ? 1.f : pacer_.stepBlend();
+    d.render(blend);
+    std::optional<Vec2> hero = heroDrawnAt(blend);
+    heroDrawn_ = hero ? *hero : Vec2(NAN, NAN);
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
         hd_page_first_frame();
@@ -289,7 +287,7 @@ void WebHost::setHidden(bool hidden) {
         Director::instance().touchCancelled();
         app_->applicationDidEnterBackground();
     } else {
-        lastMs_ = -1;  // the time away is not owed
+        pacer_.restart();  // the time away is not owed
         app_->applicationWillEnterForeground();
     }
 }

@@ -4,6 +4,7 @@
 // background call, and keeps the settings file in localStorage.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/FramePacer.h"
 #include "engine/base/Math.h"
 #include "engine/input/TouchDispatcher.h"
 #include "host/web/PictureArrivals.h"
@@ -34,9 +36,7 @@ struct WebOptions {
 
 class WebHost {
 public:
-    static constexpr double kStep = 1.0 / 60.0;
-    // More steps than this in one animation frame are dropped, as on the desktop.
-    static constexpr int kMaxStepsPerFrame = 4;
+    static constexpr double kStep = FramePacer::kStep;
     // Where Space and Up tap, in design units: no button covers it (the desktop's point).
     static constexpr hd::Vec2 kKeyTapPoint{480, 200};
     // The settings file in the page's memory file system; localStorage keeps a copy of it.
@@ -50,8 +50,12 @@ public:
     // Makes the canvas's context, restores the saved settings and starts the game. False (and
     // the reason logged) when it cannot.
     bool start();
-    // One animation frame at page time nowMs; false once the game has ended.
+    // One animation frame at page time nowMs (requestAnimationFrame's); false once the game has
+    // ended. Each frame is drawn with the motion between the last two steps at that time.
     bool frame(double nowMs);
+    // Where the hero was drawn in the last frame, in design units (NaN when no level or run
+    // shows): what the browser test's check of even motion reads.
+    hd::Vec2 heroDrawn() const { return heroDrawn_; }
 
     // The frame after the next one drawn is written to path (memory file system).
     void saveNextFrame(const std::string& path);
@@ -97,8 +101,8 @@ private:
     std::unique_ptr<hd::PageBackend> backend_;
     std::unique_ptr<hd::WebAudio> audio_;
     std::unique_ptr<GameApplication> app_;
-    double lastMs_ = -1;
-    double owed_ = 0;  // real time not yet turned into steps, in seconds
+    FramePacer pacer_;
+    hd::Vec2 heroDrawn_{NAN, NAN};
     bool inBackground_ = false;
     bool clockHeld_ = false;
     bool firstFrameShown_ = false;

@@ -118,6 +118,8 @@ EMSCRIPTEN_KEEPALIVE void hd_web_shot(const char* path) { host->saveNextFrame(pa
 EMSCRIPTEN_KEEPALIVE void hd_web_hold_clock(int held) { host->holdClock(held != 0); }
 EMSCRIPTEN_KEEPALIVE int hd_web_paused() { return host->paused() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE double hd_web_step(int frames) { return static_cast<double>(host->stepFrames(frames)); }
+// Where the hero was drawn in the last frame (design units; NaN when no level or run shows).
+EMSCRIPTEN_KEEPALIVE double hd_web_hero_drawn_x() { return host->heroDrawn().x; }
 
 // The simulator's `state` line. The text lives until the next call.
 EMSCRIPTEN_KEEPALIVE const char* hd_web_state() {

@@ -32,19 +32,56 @@ Uint32 opaqueFormatFor(SDL_Window* window, SDL_Renderer* renderer) {
     return f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_BGR888 ? f : 0;
 }
 
+// The GL_RENDERER string of an SDL renderer that draws through OpenGL ("" for any other). SDL's
+// GL renderers leave their context current once made.
+std::string glRendererName(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::string(info.name).rfind("opengl", 0) != 0) return {};
+    if (!SDL_GL_GetCurrentContext()) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
 }  // namespace
 
-std::unique_ptr<SdlBackend> SdlBackend::create(SDL_Window* window, bool software) {
+std::unique_ptr<SdlBackend> SdlBackend::create(SDL_Window* window, RendererRequest request, std::string* choice) {
     if (!window) {
         logLine("SdlBackend: no window given; the host must create the window first");
         return nullptr;
     }
-    SDL_Renderer* r = software ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    std::string why;
+    SDL_Renderer* r = nullptr;
+    if (request == RendererRequest::Software) {
+        why = "software renderer (asked for)";
+    } else {
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (!r) {
+            why = std::string("software renderer (no accelerated one: ") + SDL_GetError() + ")";
+        } else {
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(r, &info);
+            std::string gl = glRendererName(r);
+            std::string name = std::string(info.name ? info.name : "?") + (gl.empty() ? "" : ", " + gl);
+            if (request == RendererRequest::Auto && isSoftwareGlRenderer(gl)) {
+                // A software rasterizer behind GL pays for a GPU's pipeline without having one.
+                SDL_DestroyRenderer(r);
+                r = nullptr;
+                why = "software renderer (the accelerated one is " + name +
+                      ", a software rasterizer; --renderer gl takes it anyway)";
+            } else {
+                why = "accelerated renderer " + name + (request == RendererRequest::Gl ? " (asked for)" : "");
+            }
+        }
+    }
     if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         logLine(std::string("SdlBackend: cannot create a renderer: ") + SDL_GetError());
         return nullptr;
     }
+    if (choice) *choice = why;
     return std::unique_ptr<SdlBackend>(new SdlBackend(window, r));
 }
 
@@ -111,6 +148,12 @@ void SdlBackend::setLinearFilter(TextureHandle h, bool linear) {
     if (it == images_.end()) return;
     it->second.linear = linear;
     SDL_SetTextureScaleMode(it->second.texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+}
+
+bool SdlBackend::setVsync(bool on) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE)) return false;
+    return SDL_RenderSetVSync(renderer_, on ? 1 : 0) == 0;
 }
 
 void SdlBackend::setViewport(int x, int y, int width, int height) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/backend/sdl/RendererChoice.h"
 #include "engine/render/Backend.h"
 
 struct SDL_Window;
@@ -20,8 +21,13 @@ namespace hd {
 
 class SdlBackend : public Backend {
 public:
-    // Null when SDL cannot make a renderer for the window (the reason is logged).
-    static std::unique_ptr<SdlBackend> create(SDL_Window* window, bool software = false);
+    // Null when SDL cannot make a renderer for the window (the reason is logged). `choice`, when
+    // given, receives one line saying which renderer was taken and why.
+    static std::unique_ptr<SdlBackend> create(SDL_Window* window, RendererRequest request,
+                                              std::string* choice = nullptr);
+    static std::unique_ptr<SdlBackend> create(SDL_Window* window, bool software = false) {
+        return create(window, software ? RendererRequest::Software : RendererRequest::Auto);
+    }
     ~SdlBackend() override;
 
     TextureHandle loadTexture(const std::string& path, ImageSize& size) override;
@@ -50,6 +56,9 @@ public:
     // Why the last frame saved could not be written, or "" when it was.
     const std::string& shotProblem() const { return shotProblem_; }
     bool consumeDeviceLost() override;
+    // Presenting waits for the display's vertical sync (on) or not. False when this renderer
+    // cannot (SDL's software one).
+    bool setVsync(bool on);
 
 private:
     SdlBackend(SDL_Window* window, SDL_Renderer* renderer);
