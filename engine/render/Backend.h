@@ -57,6 +57,10 @@ public:
 
     // Starts a frame cleared to black.
     virtual void beginFrame() = 0;
+    // Starts a frame whose first draw covers the whole surface with opaque pixels: nothing of the
+    // surface needs clearing, only what lies around it (letterbox bars stay black). By default
+    // the same as beginFrame.
+    virtual void beginCoveredFrame() { beginFrame(); }
     // Triangles in surface pixels (origin top-left, y down). texture 0 draws untextured colour.
     virtual void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
                                const int* indices, std::size_t indexCount, BlendMode blend) = 0;

@@ -10,8 +10,9 @@ namespace hd {
 
 Renderer::Renderer(Backend& backend) : backend_(backend) {
     TextureCache::instance().attachBackend(&backend_);
-    vertices_.reserve(1024);
-    indices_.reserve(1536);
+    vertices_.reserve(4096);
+    indices_.reserve(6144);
+    batches_.reserve(256);
 }
 
 void Renderer::beginFrame() {
@@ -25,24 +26,52 @@ void Renderer::beginFrame() {
     designHeight_ = design.height;
     // Sharp art on dense surfaces: from one and a half pixels per unit the "@2x" files are drawn.
     TextureCache::instance().setContentScale(std::min(sx_, sy_) >= 1.5f ? 2.f : 1.f);
+    surfaceWidth_ = static_cast<float>(surface.width);
+    surfaceHeight_ = static_cast<float>(surface.height);
     stats_ = {};
     vertices_.clear();
     indices_.clear();
-    backend_.beginFrame();
+    batches_.clear();
+    batchFirstVertex_ = batchFirstIndex_ = 0;
+    coverBatch_ = 0;
+    covered_ = false;
 }
 
 void Renderer::endFrame() {
     flush();
+    if (covered_) backend_.beginCoveredFrame();
+    else backend_.beginFrame();
+    for (std::size_t i = coverBatch_; i < batches_.size(); ++i) {
+        const Batch& b = batches_[i];
+        backend_.drawTriangles(b.texture, vertices_.data() + b.firstVertex, b.vertexCount, indices_.data() + b.firstIndex,
+                               b.indexCount, b.blend);
+        ++stats_.batches;
+    }
     backend_.endFrame();
 }
 
 void Renderer::flush() {
-    if (indices_.empty()) return;
-    backend_.drawTriangles(batchTexture_, vertices_.data(), vertices_.size(), indices_.data(), indices_.size(),
-                           batchBlend_);
-    ++stats_.batches;
-    vertices_.clear();
-    indices_.clear();
+    if (indices_.size() == batchFirstIndex_) return;
+    batches_.push_back({batchTexture_, batchBlend_, batchFirstVertex_, vertices_.size() - batchFirstVertex_,
+                        batchFirstIndex_, indices_.size() - batchFirstIndex_});
+    batchFirstVertex_ = vertices_.size();
+    batchFirstIndex_ = indices_.size();
+}
+
+bool Renderer::coversSurface(TextureHandle texture, const Vertex* q, BlendMode blend) const {
+    if (!texture || (blend != BlendMode::Alpha && blend != BlendMode::Opaque)) return false;
+    float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+    for (int i = 0; i < 4; ++i) {
+        if (q[i].a != 255) return false;
+        x0 = std::min(x0, q[i].x), x1 = std::max(x1, q[i].x);
+        y0 = std::min(y0, q[i].y), y1 = std::max(y1, q[i].y);
+    }
+    // Upright: every corner on the box's corners (a turned picture leaves the corners open).
+    for (int i = 0; i < 4; ++i)
+        if ((q[i].x != x0 && q[i].x != x1) || (q[i].y != y0 && q[i].y != y1)) return false;
+    // Half a pixel's rounding is what the backends give an edge.
+    if (x0 > 0.5f || y0 > 0.5f || x1 < surfaceWidth_ - 0.5f || y1 < surfaceHeight_ - 0.5f) return false;
+    return backend_.textureIsOpaque(texture);
 }
 
 void Renderer::drawTriangles(const Texture* texture, const Vertex* vertices, std::size_t vertexCount,
@@ -53,24 +82,36 @@ void Renderer::drawTriangles(const Texture* texture, const Vertex* vertices, std
         if (!texture->isValid() || !texture->handle()) return;
         handle = texture->handle();
     }
-    if (!indices_.empty() && (handle != batchTexture_ || blend != batchBlend_)) flush();
-    batchTexture_ = handle;
-    batchBlend_ = blend;
-    int base = static_cast<int>(vertices_.size());
-    for (std::size_t i = 0; i < vertexCount; ++i) {
-        Vertex v = vertices[i];
+    auto toSurface = [this](Vertex v) {
         Vec2 p = designToSurface({v.x, v.y});
         v.x = p.x;
         v.y = p.y;
-        vertices_.push_back(v);
+        return v;
+    };
+    // An opaque picture over the whole surface hides all drawn before it: the frame starts there.
+    bool covers = false;
+    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    if (vertexCount == 4 && indexCount == 6 && std::equal(indices, indices + 6, kQuad)) {
+        Vertex q[4];
+        for (int i = 0; i < 4; ++i) q[i] = toSurface(vertices[i]);
+        covers = coversSurface(handle, q, blend);
     }
+    if (covers || (indices_.size() > batchFirstIndex_ && (handle != batchTexture_ || blend != batchBlend_))) flush();
+    if (covers) {
+        coverBatch_ = batches_.size();
+        covered_ = true;
+    }
+    batchTexture_ = handle;
+    batchBlend_ = blend;
+    const int base = static_cast<int>(vertices_.size() - batchFirstVertex_);
+    for (std::size_t i = 0; i < vertexCount; ++i) vertices_.push_back(toSurface(vertices[i]));
     for (std::size_t i = 0; i < indexCount; ++i) indices_.push_back(base + indices[i]);
     stats_.triangles += static_cast<int>(indexCount / 3);
 }
 
 void Renderer::drawQuad(const Texture* texture, const Vertex corners[4], BlendMode blend) {
-    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
-    drawTriangles(texture, corners, 4, kQuad, 6, blend);
+    static const int kCorners[6] = {0, 1, 2, 0, 2, 3};
+    drawTriangles(texture, corners, 4, kCorners, 6, blend);
 }
 
 void Renderer::fillRect(const Rect& r, Color3B color, uint8_t alpha) {

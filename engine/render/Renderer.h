@@ -1,7 +1,8 @@
 // Draws in design units on a Backend. The design screen (960 x 640 unless set otherwise) is
 // stretched to the whole surface, x and y scaled apart (exact fit), and y flipped because the
 // backend's origin is top-left. Consecutive triangles with the same texture and blend mode are
-// batched into one backend call.
+// batched into one backend call. The frame reaches the backend at endFrame, from its last
+// opaque full-screen picture on: what that picture covers is never drawn, nor cleared.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +26,7 @@ public:
     // Reads the surface size and the Director's design size, clears the frame.
     void beginFrame();
     void endFrame();
-    // Sends what is batched to the backend now.
+    // Closes the batch being gathered: the next draw starts a new one.
     void flush();
 
     // Triangles in design units. A null texture draws plain colour; an invalid (0 x 0) texture
@@ -55,10 +56,23 @@ private:
     Backend& backend_;
     float sx_ = 1, sy_ = 1, designHeight_ = 640;
     float stepBlend_ = 1;
+    // Whether a quad in surface pixels is an opaque picture over the whole surface.
+    bool coversSurface(TextureHandle texture, const Vertex* surfaceQuad, BlendMode blend) const;
+
+    struct Batch {
+        TextureHandle texture;
+        BlendMode blend;
+        std::size_t firstVertex, vertexCount, firstIndex, indexCount;  // indices count from firstVertex
+    };
     TextureHandle batchTexture_ = 0;
     BlendMode batchBlend_ = BlendMode::Alpha;
-    std::vector<Vertex> vertices_;
+    float surfaceWidth_ = 0, surfaceHeight_ = 0;
+    std::vector<Vertex> vertices_;  // the whole frame's, in surface pixels
     std::vector<int> indices_;
+    std::vector<Batch> batches_;
+    std::size_t batchFirstVertex_ = 0, batchFirstIndex_ = 0;  // of the batch being gathered
+    std::size_t coverBatch_ = 0;  // the frame is sent from this batch on
+    bool covered_ = false;        // and that batch starts with an opaque full-screen picture
     Stats stats_;
 };
 

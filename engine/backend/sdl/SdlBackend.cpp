@@ -182,6 +182,25 @@ void SdlBackend::beginFrame() {
     inFrame_ = true;
 }
 
+void SdlBackend::beginCoveredFrame() {
+    SDL_RenderSetViewport(renderer_, nullptr);
+    if (viewW_ > 0) {
+        ImageSize window = drawableSize();
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        // Above, below, left and right of the game's part; empty ones draw nothing.
+        const SDL_Rect bars[4] = {{0, 0, window.width, viewY_},
+                                  {0, viewY_ + viewH_, window.width, window.height - viewY_ - viewH_},
+                                  {0, viewY_, viewX_, viewH_},
+                                  {viewX_ + viewW_, viewY_, window.width - viewX_ - viewW_, viewH_}};
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+        SDL_Rect view{viewX_, viewY_, viewW_, viewH_};
+        SDL_RenderSetViewport(renderer_, &view);
+    }
+    inFrame_ = true;
+}
+
 void SdlBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
                                const int* indices, std::size_t indexCount, BlendMode blend) {
     if (vertexCount == 0 || indexCount == 0 || drawsNothing(blend, vertices, vertexCount)) return;

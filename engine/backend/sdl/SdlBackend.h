@@ -36,6 +36,8 @@ public:
     void setLinearFilter(TextureHandle h, bool linear) override;
     bool textureIsOpaque(TextureHandle h) const override;
     void beginFrame() override;
+    // Clears the letterbox bars only: the game's part is covered by the frame's first picture.
+    void beginCoveredFrame() override;
     void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
                        std::size_t indexCount, BlendMode blend) override;
     // Writes a frame asked for with saveNextFrame, then presents.
