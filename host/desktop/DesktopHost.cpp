@@ -217,12 +217,15 @@ void DesktopHost::chooseFramePacing() {
 }
 
 void DesktopHost::printDrawnFrame(int steps, float blend) const {
-    std::optional<Vec2> hero = heroDrawnAt(blend);
-    char line[160];
-    std::snprintf(line, sizeof line, "drawn %llu: steps %d, frame %llu, blend %.4f, hero x %.4f y %.4f",
+    // The last step's place too: what a frame showed when only the last step was drawn.
+    std::optional<Vec2> hero = heroDrawnAt(blend), last = heroDrawnAt(1);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "drawn %llu: steps %d, frame %llu, blend %.4f, hero x %.4f y %.4f, last step x %.4f y %.4f",
                   static_cast<unsigned long long>(framesDrawn_), steps,
                   static_cast<unsigned long long>(Director::instance().frameCount()), blend,
-                  hero ? hero->x : std::nan(""), hero ? hero->y : std::nan(""));
+                  hero ? hero->x : std::nan(""), hero ? hero->y : std::nan(""), last ? last->x : std::nan(""),
+                  last ? last->y : std::nan(""));
     std::cout << line << '\n';
 }
 

@@ -61,6 +61,94 @@ def display_env():
     return None, None
 
 
+def alternated(commands, rounds, env):
+    """Each command run once a round, in turn (A, B, A, B...): medians of (wall, cpu, rss), peaks."""
+    rows = {name: [] for name in commands}
+    for _ in range(rounds):
+        for name, argv in commands.items():
+            rows[name].append(run(argv, env))
+    return {name: (statistics.median(r[0] for r in rs), statistics.median(r[1] for r in rs),
+                   max(r[2] for r in rs), [r[1] / r[0] for r in rs]) for name, rs in rows.items()}
+
+
+def desktop_renderers(desktop, settings, env, where, peaks):
+    """CPU per second of the software and the default renderer, level play and the result screen,
+    A and B alternated over three rounds. Level 1's replay plays for 681 steps, then its result
+    shows: the result screen is the difference of a run to step 1200 and one to step 700."""
+    base = [desktop, "--settings", settings, "--replay", REPLAY]
+    commands = {
+        "software": base + ["--frames", str(FRAMES), "--software"],
+        "default": base + ["--frames", str(FRAMES)],
+        "software, level play": base + ["--frames", "660", "--software"],
+        "software, to the result": base + ["--frames", "700", "--software"],
+    }
+    m = alternated(commands, 3, env)
+    sw, default = m["software"], m["default"]
+    for name, goal in (("software", "goal at most 0.05; 0.104 / 0.129 / 0.114 before, a browser runner game "
+                                   "about 0.27"),
+                       ("default", "goal within 10 % of the software renderer; 1.35 to 1.41 before (llvmpipe)")):
+        wall, cpu, peak, rounds = m[name]
+        print("desktop, %s renderer, on %s: %.3f CPU seconds per second over %.0f s of level 1 from its replay and "
+              "its result (rounds %s; %s)" % (name, where, cpu / wall, wall, " / ".join("%.3f" % r for r in rounds),
+                                              goal))
+        peaks.append(("desktop, %s renderer" % name, peak))
+    print("desktop: default renderer / software renderer: %.2f (goal at most 1.10; 12 x before)"
+          % ((default[1] / default[0]) / (sw[1] / sw[0])))
+    play = m["software, level play"]
+    print("desktop, software renderer, level play alone (660 steps): %.3f CPU s per s (goal at most 0.05; "
+          "0.06 to 0.09 before)" % (play[1] / play[0]))
+    to_result = m["software, to the result"]
+    result = (sw[1] - to_result[1]) / max(sw[0] - to_result[0], 1e-3)
+    print("desktop, software renderer, the result screen (steps 700 to 1200): %.3f CPU s per s (goal at most "
+          "0.05; 0.14 before)" % result)
+
+
+def frame_lines(desktop, settings, env, hz, frames):
+    """The desktop's --print-frames lines on a test clock of hz: (steps, frame, blend, x, y, last x, last y)."""
+    out = subprocess.run([desktop, "--settings", settings, "--software", "--replay", REPLAY, "--frames", str(frames),
+                          "--test-clock", str(hz), "--print-frames"], env=env, stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL, text=True, check=True).stdout
+    rows = []
+    for line in out.splitlines():
+        if not line.startswith("drawn "):
+            continue
+        f = line.replace(",", "").replace(":", "").split()
+        rows.append((int(f[3]), int(f[5]), float(f[7]), float(f[10]), float(f[12]), float(f[16]), float(f[18])))
+    return rows
+
+
+def motion_figures(desktop, settings, env):
+    """Evenness of the hero's motion on screen at 60, 90, 120 and 144 Hz presents (the desktop loop
+    on a test clock), drawn between steps (now) and the last step only (before); the delay from a
+    key press to the first frame showing the jump."""
+    def unevenness(xs):
+        steps = [b - a for a, b in zip(xs, xs[1:])]
+        mean = sum(steps) / len(steps)
+        return max(abs(s - mean) for s in steps) / mean
+    for hz in (60, 90, 120, 144):
+        rows = frame_lines(desktop, settings, env, hz, 185)
+        # He runs on the flat before the jump taken at step 47 and from its landing to step 185.
+        flat = [[r for r in rows if lo <= r[1] < hi] for lo, hi in ((5, 47), (110, 185))]
+        now = max(unevenness([r[3] for r in part]) for part in flat)
+        before = max(unevenness([r[5] for r in part]) for part in flat)
+        print("motion at %d Hz: the hero's on-screen x per frame varies by at most %.1f %% of its mean advance "
+              "(goal at most 10 %%; drawing the last step only: %.0f %%)" % (hz, now * 100, before * 100))
+        # The jump of step 47: its key press is read by the frame that runs that step.
+        pressed = next(i for i, r in enumerate(rows) if r[1] >= 47)
+        rest_y = rows[pressed - 1][6]
+        shown = next(i for i, r in enumerate(rows) if i >= pressed and abs(r[4] - rest_y) > 1e-3)
+        shown_before = next(i for i, r in enumerate(rows) if i >= pressed and abs(r[6] - rest_y) > 1e-3)
+        print("motion at %d Hz: a key press shows as a jump %.1f ms after the frame that reads it (goal at most "
+              "one step, 16.7 ms, more than drawing the last step only, which shows it after %.1f ms)"
+              % (hz, (shown - pressed) * 1000.0 / hz, (shown_before - pressed) * 1000.0 / hz))
+        if hz in (90, 144):
+            part = [r for r in rows if 20 <= r[1] < 30]
+            print("motion at %d Hz, frame by frame from step 20, hero x drawn: %s" % (
+                hz, " ".join("%.2f" % r[3] for r in part)))
+            print("motion at %d Hz, the same frames drawing the last step only:  %s" % (
+                hz, " ".join("%.2f" % r[5] for r in part)))
+
+
 def main():
     desktop = os.path.join(BUILD, "hopdash_desktop")
     sim = os.path.join(BUILD, "hopdash_sim")
@@ -75,16 +163,8 @@ def main():
         else:
             where = "Xvfb" if xvfb else "this display"
             env["SDL_AUDIODRIVER"] = env.get("SDL_AUDIODRIVER", "dummy")
-            for label, extra in (("software renderer", ["--software"]), ("default renderer", [])):
-                wall, cpu, rss, peak = medians([desktop, "--settings", settings, "--replay", REPLAY,
-                                                "--frames", str(FRAMES)] + extra, 3, env)
-                # The figures before the opaque fast path and the loop that draws only after a
-                # step, measured back to back with these on the same machine (15 cores, Xvfb).
-                goal = ("goal at most 0.1; 1.00 before" if extra else
-                        "goal below the 2.30 before")
-                print("desktop, %s, on %s: %.3f CPU seconds per second over %.0f s of level 1 from its replay "
-                      "(%s; a browser runner of the kind: about 0.2)" % (label, where, cpu / wall, wall, goal))
-                peaks.append(("desktop, " + label, peak))
+            desktop_renderers(desktop, settings, env, where, peaks)
+            motion_figures(desktop, settings, env)
             wall, _, _, _ = medians([desktop, "--settings", settings, "--software", "--frames", "1"], 5, env)
             print("desktop: %.0f ms from start to the first drawn frame and exit (whole process, --frames 1, "
                   "software; against one second; 235 before)" % (wall * 1000))
