@@ -48,6 +48,11 @@ describe('motion drawn between steps', { skip: why || false }, () => {
         await ctx.addInitScript(emulateAnimationFrames);
         const page = await openGame(browser, server.url, { query: '?seed=1&level=1', context: ctx });
         assert.equal((await state(page)).scene, 'GameScene');
+        // The level's pictures may still be on their way, and the game waits for them: they must
+        // all be in, and the game stepping, before the test takes its frames over.
+        await page.waitForLoadState('networkidle');
+        await page.waitForFunction(() => JSON.parse(Module.UTF8ToString(Module._hd_web_state())).frame > 30, null,
+          { timeout: 30000 });
         // The browser's frames end at one of its own times; ours go on from a little after it.
         const xs = await page.evaluate(async (rate) => {
           window.hdFrames.take();
@@ -65,12 +70,13 @@ describe('motion drawn between steps', { skip: why || false }, () => {
           }
           return out;
         }, hz);
+        const after = await state(page);
         const moving = xs.slice(Math.ceil(hz / 15));  // from a few steps after the tap that starts the run
         const expected = 200 / hz;  // he runs 200 units a second
         for (let i = 1; i < moving.length; ++i) {
           const advance = moving[i] - moving[i - 1];
           assert.ok(Math.abs(advance - expected) <= expected * 0.1,
-            `frame ${i}: ${advance.toFixed(3)} units, not ${expected.toFixed(3)}; all: ${xs.map((x) => x.toFixed(2))}`);
+            `frame ${i}: ${advance.toFixed(3)} units, not ${expected.toFixed(3)}; all: ${xs.map((x) => x.toFixed(2))}; ${JSON.stringify(after).slice(0, 600)}`);
         }
         await ctx.close();
       });
