@@ -14,6 +14,8 @@
 
 #include "app/GameApplication.h"
 #include "common/EntropySeed.h"
+#include "common/KeptRuns.h"
+#include "common/RunRecorder.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/backend/sdl/SdlMixerAudio.h"
 #include "engine/base/Log.h"
@@ -37,6 +39,9 @@ struct HostState {
     std::unique_ptr<hd::HeadlessBackend> backend;
     std::unique_ptr<hd::AudioEngine> audio;
     std::unique_ptr<GameApplication> app;
+    // The player's runs, kept beside the settings file as the desktop game keeps them.
+    std::unique_ptr<KeptRuns> keptRuns;
+    std::unique_ptr<RunRecorder> recorder;
     bool endReported = false;
 };
 
@@ -76,7 +81,11 @@ void firstStart(int width, int height) {
 
     h.audio = std::make_unique<hd::SdlMixerAudio>(hd::FileUtils::resourceRoot());
     hd::AudioEngine::setCurrent(h.audio.get());
-    if (std::string path = settingsPath(); !path.empty()) hd::SettingsStore::open(path);
+    if (std::string path = settingsPath(); !path.empty()) {
+        hd::SettingsStore::open(path);
+        h.keptRuns = std::make_unique<KeptRuns>(KeptRuns::folderBeside(path), hd::logLine);
+        h.recorder = std::make_unique<RunRecorder>([&h](const Replay& run) { h.keptRuns->keep(run); });
+    }
     // Each launch sounds and shakes differently; only tools and replays use fixed seeds.
     hd::Random::seed(entropySeed());
 
@@ -126,8 +135,11 @@ JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeSurfaceCreated(JNIEn
 
 JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeStep(JNIEnv*, jclass, jint frames) {
     hd::Director& director = hd::Director::instance();
+    RunRecorder* recorder = host().recorder.get();
     for (jint i = 0; i < frames; ++i) {
+        if (recorder) recorder->beforeStep();
         director.step(kFrameStep);
+        if (recorder) recorder->afterStep();
         // Like the real view, nothing is drawn while the loop is stopped.
         if (director.isAnimating() && !director.isEnded()) director.render();
     }
@@ -144,7 +156,10 @@ JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeTouchPointer(JNIEnv*
     hd::Vec2 p = director.surfaceToDesign(hd::Vec2(x, y));
     switch (action) {
         case kDown:
-        case kPointerDown: director.touchBegan(pointerId, p); break;
+        case kPointerDown:
+            director.touchBegan(pointerId, p);
+            if (RunRecorder* recorder = host().recorder.get()) recorder->touchBegan();
+            break;
         case kMove: director.touchMoved(pointerId, p); break;
         case kUp:
         case kPointerUp: director.touchEnded(pointerId, p); break;

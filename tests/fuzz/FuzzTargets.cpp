@@ -14,6 +14,7 @@
 
 #include "common/Numbers.h"
 #include "common/Replay.h"
+#include "common/ReplayLink.h"
 #include "engine/backend/sdl/ImageDecode.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -229,6 +230,33 @@ void replay(const uint8_t* data, std::size_t size) {
     }
 }
 
+void replayLink(const uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::string error;
+    auto r = replaylink::decode(text, error);
+    if (!r) {
+        if (error.empty()) fail("a link refused without a reason");
+        return;
+    }
+    if (!r->survival && (r->level < 1 || r->level > kLevelCount)) fail("a link of no level was accepted");
+    if (r->frames < 0 || r->frames > Replay::kMostFrames) fail("a frame count out of range was accepted");
+    for (std::size_t i = 0; i < r->taps.size(); ++i)
+        if (r->taps[i] < 0 || r->taps[i] >= r->frames || (i > 0 && r->taps[i] < r->taps[i - 1]))
+            fail("a tap outside the run, or out of order, was accepted");
+    // An accepted link is a run the replay format holds, and its link is the same run again.
+    std::istringstream asText(r->toText());
+    if (!Replay::parse(asText, error)) fail("an accepted link is no replay");
+    auto again = replaylink::encode(*r, error);
+    auto back = again ? replaylink::decode(*again, error) : std::nullopt;
+    if (!back || back->toText() != r->toText()) fail("an accepted link did not come back the same");
+    if (r->frames <= 300) {
+        SimOptions options;
+        options.seed = r->seed;
+        Simulator sim(options);
+        (void)playReplay(sim, *r);
+    }
+}
+
 namespace {
 
 // A script command as it may run in a fuzzer: its pictures go to the scratch folder (an input
@@ -290,7 +318,7 @@ const std::vector<NamedTarget>& allTargets() {
     static const std::vector<NamedTarget> targets = {
         {"font", bitmapFont}, {"particles", particles}, {"spritesheet", spriteSheet},
         {"image", image},     {"settings", settings},       {"replay", replay},
-        {"script", simScript},
+        {"script", simScript}, {"link", replayLink},
     };
     return targets;
 }

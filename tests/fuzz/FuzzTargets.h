@@ -20,6 +20,7 @@ void image(const uint8_t* data, std::size_t size);        // a ".png" checked an
 void settings(const uint8_t* data, std::size_t size);     // the settings file opened, saved, read back
 void replay(const uint8_t* data, std::size_t size);       // a ".replay" read, written back, a short one played
 void simScript(const uint8_t* data, std::size_t size);    // a simulator script run on a fresh game
+void replayLink(const uint8_t* data, std::size_t size);   // a shared link read, made again, a short one played
 
 struct NamedTarget {
     const char* name;  // also the folder of its corpus and its crash inputs
