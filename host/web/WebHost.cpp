@@ -91,25 +91,29 @@ bool WebHost::start() {
         hd::SettingsStore::open(kSettingsPath);
     }
 
-    const bool watchable = watching && runs_.startWatching(options_.watch);
-    if (watchable) hd::Random::seed(runs_.watched().seed);
-    else hd::Random::seed(options_.seed ? *options_.seed : entropySeed());  // as the desktop: each visit differs
+    // A watched run waits on the home menu for its files (watchRun), so none is missing when
+    // its scene is built.
+    if (watching) runs_.startWatching(options_.watch);
+    hd::Random::seed(options_.seed ? *options_.seed : entropySeed());  // as the desktop: each visit differs
     GameApplication::startOn(watching ? 0 : options_.level, watching ? false : options_.survival);
     app_ = std::make_unique<GameApplication>();
     if (!app_->run()) {
         hd::logLine("web: the game could not start");
         return false;
     }
-    if (watchable) {
-        // As a replay plays: the run's scene in place of the first screen at once.
-        const Replay& r = runs_.watched();
-        d.replaceScene(r.survival ? SurviveScene::scene() : GameScene::sceneWithLevel(r.level));
-        d.applyPendingSceneChange();
-        runs_.watchFromHere();
-    } else if (!watching) {
-        runs_.startRecording();
-    }
+    if (!watching) runs_.startRecording();
     return true;
+}
+
+void WebHost::watchRun() {
+    if (!runs_.watching() || runs_.watchStarted()) return;
+    // As a replay plays: its seed, and the run's scene in place of the first screen at once.
+    const Replay& r = runs_.watched();
+    Director& d = Director::instance();
+    hd::Random::seed(r.seed);
+    d.replaceScene(r.survival ? SurviveScene::scene() : GameScene::sceneWithLevel(r.level));
+    d.applyPendingSceneChange();
+    runs_.watchFromHere();
 }
 
 void WebHost::restartFresh(uint64_t seed) {

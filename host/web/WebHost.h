@@ -90,6 +90,8 @@ public:
     // Plays a replay on a fresh game as the simulator does, stepping as fast as it can; returns
     // the final state. The game goes on live from there, on the replay's store.
     nlohmann::json playReplay(const Replay& replay);
+    // The page has every file of the shared run named by the link: it starts playing.
+    void watchRun();
     // The page is closing: the run under way is kept as left.
     void pageLeaving() { runs_.keepRunUnderWay(); }
 

@@ -142,10 +142,12 @@ bool WebRuns::startWatching(const std::string& link) {
         tellPage(hd_page_watch, {{"refused", error}});
         return false;
     }
+    tellPage(hd_page_watch, {{"loading", watched_->what()}});
     return true;
 }
 
 void WebRuns::watchFromHere() {
+    watchStarted_ = true;
     watchStart_ = Director::instance().frameCount();
     nlohmann::json j = {{"what", watched_->what()}, {"frames", watched_->frames}};
     if (!watched_->survival) j["level"] = watched_->level;
@@ -154,7 +156,7 @@ void WebRuns::watchFromHere() {
 
 void WebRuns::beforeStep() {
     if (recorder_) recorder_->beforeStep();
-    if (!watched_ || watchEnded_) return;
+    if (!watchStarted_ || watchEnded_) return;
     Director& d = Director::instance();
     const auto frame = static_cast<int>(d.frameCount() - watchStart_);
     const hd::Vec2 at = WebHost::kKeyTapPoint;
@@ -170,10 +172,11 @@ void WebRuns::afterStep() {
         offeredFor_.reset();
         hd_page_share_gone();
     }
-    if (!watched_ || watchEnded_) return;
+    if (!watchStarted_ || watchEnded_) return;
     if (Director::instance().frameCount() - watchStart_ >= static_cast<uint64_t>(watched_->frames)) {
         watchEnded_ = true;
-        tellPage(hd_page_watch, {{"ended", outcome()}});
+        // With the state the run ended on: the game plays on behind the page's offer.
+        tellPage(hd_page_watch, {{"ended", outcome()}, {"state", gameState()}});
     }
 }
 

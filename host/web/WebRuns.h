@@ -36,6 +36,7 @@ public:
     // Reads the link; true when it holds a run to watch, else the page is told why not.
     bool startWatching(const std::string& link);
     bool watching() const { return watched_.has_value(); }
+    bool watchStarted() const { return watchStarted_; }
     // After the scene of the watched run has replaced the first screen.
     void watchFromHere();
     const Replay& watched() const { return *watched_; }
@@ -54,5 +55,6 @@ private:
     std::optional<Replay> watched_;
     uint64_t watchStart_ = 0;
     std::size_t watchNextTap_ = 0;
+    bool watchStarted_ = false;
     bool watchEnded_ = false;
 };

@@ -110,6 +110,9 @@ EMSCRIPTEN_KEEPALIVE void hd_web_pointer(int kind, double id, double x, double y
         default: break;
     }
 }
+EMSCRIPTEN_KEEPALIVE void hd_web_watch_run() {
+    if (host) host->watchRun();
+}
 EMSCRIPTEN_KEEPALIVE void hd_web_page_leaving() {
     if (host) host->pageLeaving();
 }

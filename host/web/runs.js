@@ -82,9 +82,28 @@
     }
   }
   function playGame() { location.href = pageWithout(); }
+  // The watched run starts once every file of this density's packs is here (the page fetches
+  // them as it would for the game), so its scene is built whole.
+  function fetchAllThenWatch() {
+    var d = Module.densityLoaded || 1;
+    var files = [];
+    ['first-' + d + 'x', 'rest-' + d + 'x'].forEach(function (n) {
+      var pack = window.HD_BUILD.packs[n];
+      if (pack) pack.files.forEach(function (f) { files.push(Module.hdFileArrived('/Resources/' + f[0])); });
+    });
+    Promise.all(files).then(function () { Module._hd_web_watch_run(); });
+  }
   Module.onWatch = function (what) {
     Module.watch = what;
-    if (what.refused) {
+    if (what.loading) {
+      bar.textContent = 'Loading a shared run: ' + what.loading + '…';
+      bar.hidden = false;
+      var first = Module.onFirstFrame;
+      Module.onFirstFrame = function () {
+        if (first) first();
+        fetchAllThenWatch();
+      };
+    } else if (what.refused) {
       // The game's sentence says what is wrong with the link.
       show(what.refused.charAt(0).toUpperCase() + what.refused.slice(1) + '.');
       button('Play the game', playGame).focus();

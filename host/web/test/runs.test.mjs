@@ -95,23 +95,28 @@ describe('kept and shared runs', { skip: why || false }, () => {
   test('its link plays in a second context, on a store of its own, and in the desktop game', async () => {
     assert.ok(kept, 'the first test kept no run');
     const link = `${server.url}#run=${kept.link}`;
-    const page = await openGame(browser, link);
+    // Opened as a phone opens a shared link: touch, three pixels a point, held sideways.
+    const phone = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true,
+                                             isMobile: true });
+    const page = await openGame(browser, link, { context: phone });
     await holdClock(page);
-    const started = await page.evaluate(() => Module.watch && Module.watch.started);
+    await page.waitForFunction(() => Module.watch && Module.watch.started, null, { timeout: 30000 });
+    const started = await page.evaluate(() => Module.watch.started);
     assert.deepEqual(started, { what: 'level 1', frames: Number(kept.replay.match(/^frames (\d+)/m)[1]), level: 1 });
     assert.ok(await page.locator('#watchbar').isVisible());
     await page.keyboard.press('Space');  // the watcher's own taps play no part
+    const box = await page.locator('#canvas').boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
     await step(page, 200);
-    await page.screenshot({ path: path.join(SHOTS, 'watch-under-way.png') });
-    // One frame at a time: the end is compared with the live run's state at its very frame, and
-    // steps of ten could pass it by up to nine (a hero's standing picture further on).
-    for (let i = 0; i < 1000 && !(await page.evaluate(() => Module.watch.ended)); ++i) await step(page, 1);
+    await page.screenshot({ path: path.join(SHOTS, 'watch-under-way-phone.png') });
+    for (let i = 0; i < 100 && !(await page.evaluate(() => Module.watch.ended)); ++i) await step(page, 10);
     const ended = await page.evaluate(() => Module.watch.ended);
     assert.deepEqual(ended, { level: 1, ended: true, stars: 5 });
-    assert.deepEqual(pick(await state(page)), pick(live));
+    assert.deepEqual(pick(await page.evaluate(() => Module.watch.state)), pick(live), 'the watch ended otherwise');
+    assert.deepEqual(await page.evaluate(() => Module.watch.state.missingAssets), []);
     assert.equal(await noticeText(page), 'Level 1: passed with 5 stars.');
     assert.ok(await page.getByRole('button', { name: 'Play level 1' }).isVisible());
-    await page.screenshot({ path: path.join(SHOTS, 'watch-ended.png') });
+    await page.screenshot({ path: path.join(SHOTS, 'watch-ended-phone.png') });
     assert.deepEqual(await storageKeys(page), [], 'watching wrote to the page storage');
     assert.deepEqual(page.problems, []);
 
@@ -147,6 +152,7 @@ describe('kept and shared runs', { skip: why || false }, () => {
 
     const watch = await openGame(browser, `${server.url}#run=${caught.link}`);
     await holdClock(watch);
+    await watch.waitForFunction(() => Module.watch && Module.watch.started, null, { timeout: 30000 });
     for (let i = 0; i < 400 && !(await watch.evaluate(() => Module.watch.ended)); ++i) await step(watch, 10);
     assert.deepEqual(await watch.evaluate(() => Module.watch.ended), { survival: true, ended: true, distance: metres });
     assert.equal(await noticeText(watch), `Survival run: ${metres} m.`);
