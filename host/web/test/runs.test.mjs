@@ -120,6 +120,8 @@ describe('kept and shared runs', { skip: why || false }, () => {
     assert.deepEqual(await storageKeys(page), [], 'watching wrote to the page storage');
     assert.deepEqual(page.problems, []);
 
+    // The phone's first touch asked for full screen, which the browser keeps past this context.
+    await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
     await page.getByRole('button', { name: 'Play level 1' }).click();
     await page.waitForURL((u) => u.search === '?level=1' && u.hash === '');
     await page.context().close();
