@@ -7,8 +7,8 @@
 #include <sstream>
 #include <utility>
 
-#include "common/AtomicFile.h"
 #include "common/Numbers.h"
+#include "engine/base/AtomicFile.h"
 #include "engine/base/RegularFile.h"
 
 namespace fs = std::filesystem;
@@ -60,7 +60,8 @@ void KeptRuns::read() {
     if (!fs::is_directory(folder_, ec)) return;
     for (const fs::directory_entry& e : fs::directory_iterator(folder_, ec)) {
         const std::string file = e.path().filename().string();
-        if (file.empty() || file[0] == '.') continue;  // a temporary of a write under way or cut short
+        // A temporary of a write under way (another window of the game) or cut short.
+        if (file.empty() || file[0] == '.' || file.find(".tmp.") != std::string::npos) continue;
         auto skip = [&](const std::string& why) {
             if (report_) report_("kept runs: skipped " + e.path().string() + ": " + why);
         };
@@ -132,7 +133,7 @@ bool KeptRuns::write(const std::string& id, const Replay& run, bool best, int nu
     fs::create_directories(folder_, ec);
     const std::string path = (fs::path(folder_) / (id + kExtension)).string();
     std::string why;
-    if (!writeFileAtomically(path, text, why)) {
+    if (!hd::replaceFileAtomically(path, text, why)) {
         if (report_) report_("kept runs: " + why);
         return false;
     }

@@ -112,6 +112,7 @@ TEST_F(Kept, DamagedAndForeignFilesAreReportedOnceAndNeverPlayed) {
     };
     for (const Bad& b : bad) writeFile(b.file, b.text);
     ASSERT_EQ(::mkfifo((dir / "level01-6.replay").c_str(), 0600), 0);
+    writeFile("level02-1.replay.tmp.Ab12Cd", "hopdash-repl");  // a write cut short: not reported
 
     KeptRuns k = open();
     EXPECT_EQ(ids(k), std::vector<std::string>{"level02-1"});
