@@ -5,7 +5,7 @@
 // every number an unsigned LEB128 varint, each tap after the first as its distance from the one
 // before, and last a CRC-32 of all that (4 bytes, big-endian), so that a link cut short, mistyped
 // or changed by hand is refused instead of played as another run. A level run of a dozen taps
-// makes a link of about 40 characters, ten minutes of survival about a kilobyte.
+// makes a payload of about 32 characters, ten minutes of survival (600 taps) about 850.
 #pragma once
 
 #include <cstddef>
