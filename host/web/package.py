@@ -196,8 +196,8 @@ def main():
     icons = make_icons(site, a.resources)
 
     # The loading screen's title, inline in the page: it shows before any other file arrives.
-    title = subprocess.run(["convert", os.path.join(a.resources, "home-text.png"), "-strip", "-colors", "128",
-                            "PNG8:-"], capture_output=True, check=True).stdout
+    # Its browser copy (palette with full alpha, so the outline's edge stays smooth).
+    title = open(sources["home-text.png"], "rb").read()
     title_uri = "data:image/png;base64," + base64.b64encode(title).decode()
     # The favicon too: a request of its own would be one more thing a reload can cut short.
     favicon_uri = "data:image/png;base64," + base64.b64encode(open(os.path.join(site, icons[32]), "rb").read()).decode()

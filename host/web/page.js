@@ -17,6 +17,7 @@
   // A download that brings no byte for this long has stalled (tests shorten it).
   var stallMs = window.HD_STALL_MS || 15000;
   var started = false;  // the module runs: a failure from now on stops the game
+  var firstFrameShown = false;
 
   function fail(text, again) {
     status.hidden = false;
@@ -211,11 +212,14 @@
     // Resolves once path (under /Resources) is in the file system.
     hdFileArrived: function (path) {
       if (Module.FS.analyzePath(path).exists) return Promise.resolve();
+      // The home tune is asked for at once, but never before the first frame: it would share
+      // the network with what the first frame needs, and it sounds only after a tap anyway.
       var p = packFor(path.replace(/^\/Resources\//, ''));
-      if (p) fetchPack(p).catch(packFailed);
+      if (p && firstFrameShown) fetchPack(p).catch(packFailed);
       return new Promise(function (resolve) { (arrivals[path] = arrivals[path] || []).push(resolve); });
     },
     onFirstFrame: function () {
+      firstFrameShown = true;
       status.hidden = true;
       showBytes();
       Module.bytesBeforeFirstFrame = Module.loadedBytes;

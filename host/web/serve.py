@@ -64,6 +64,17 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         pass  # quiet: the page's own log says what matters
 
 
+class Server(http.server.ThreadingHTTPServer):
+    allow_reuse_address = True
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A browser closing a kept-alive connection, or a page gone mid-download, is no error.
+        if isinstance(sys.exc_info()[1], (ConnectionResetError, BrokenPipeError)):
+            return
+        super().handle_error(request, client_address)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("dir")
@@ -71,9 +82,7 @@ def main():
     p.add_argument("--host", default="127.0.0.1")
     a = p.parse_args()
     handler = functools.partial(Handler, directory=a.dir)
-    http.server.ThreadingHTTPServer.allow_reuse_address = True
-    http.server.ThreadingHTTPServer.daemon_threads = True
-    with http.server.ThreadingHTTPServer((a.host, a.port), handler) as server:
+    with Server((a.host, a.port), handler) as server:
         host, port = server.server_address[:2]
         shown = socket.gethostname() if host in ("0.0.0.0", "::") else host
         print(f"hopdash web: the game is at http://{shown}:{port}/", flush=True)

@@ -59,7 +59,8 @@ export async function loadFigures(browser, server, shots, say) {
 
   // ---- bytes: before the first frame and for the whole of one density ----
   for (const [label, options] of [['3x density', PHONE], ['1x density', DESKTOP]]) {
-    const ctx = await browser.newContext(options);
+    // No service worker: what it serves shows no bytes in the page's timings.
+    const ctx = await browser.newContext({ ...options, serviceWorkers: 'block' });
     const page = await ctx.newPage();
     await page.goto(server.url + '?seed=1');
     await waitFirstFrame(page);
