@@ -7,6 +7,7 @@
 
 #include "engine/backend/sdl/ImageDecode.h"
 #include "engine/backend/sdl/SdlGeometry.h"
+#include "engine/backend/sdl/StretchCache.h"
 #include "engine/base/Log.h"
 
 namespace hd {
@@ -92,10 +93,16 @@ std::unique_ptr<Backend> createSdlBackend(SDL_Window* window, bool software) {
 SdlBackend::SdlBackend(SDL_Window* window, SDL_Renderer* renderer)
     : window_(window), renderer_(renderer), opaqueFormat_(opaqueFormatFor(window, renderer)) {
     SDL_AddEventWatch(&SdlBackend::watchEvents, this);
+    SDL_RendererInfo info;
+    // A GPU stretches and tints as it draws; only SDL's software blitter needs the copies.
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+        (info.flags & SDL_RENDERER_TARGETTEXTURE))
+        stretched_ = std::make_unique<StretchCache>(renderer);
 }
 
 SdlBackend::~SdlBackend() {
     SDL_DelEventWatch(&SdlBackend::watchEvents, this);
+    stretched_.reset();
     for (auto& [h, img] : images_) SDL_DestroyTexture(img.texture);
     SDL_DestroyRenderer(renderer_);
 }
@@ -108,6 +115,7 @@ int SdlBackend::watchEvents(void* self, SDL_Event* event) {
 
 bool SdlBackend::consumeDeviceLost() {
     bool lost = deviceLost_;
+    if (lost && stretched_) stretched_->clear();
     deviceLost_ = false;
     return lost;
 }
@@ -129,6 +137,7 @@ bool SdlBackend::reloadTexture(TextureHandle h, const std::string& path, ImageSi
     bool opaque = false;
     SDL_Texture* t = decode(renderer_, path, size, opaque, opaqueFormat_);
     if (!t) return false;
+    if (stretched_) stretched_->forget(it->second.texture);
     SDL_DestroyTexture(it->second.texture);
     it->second.texture = t;
     it->second.opaque = opaque;
@@ -139,6 +148,7 @@ bool SdlBackend::reloadTexture(TextureHandle h, const std::string& path, ImageSi
 void SdlBackend::freeTexture(TextureHandle h) {
     auto it = images_.find(h);
     if (it == images_.end()) return;
+    if (stretched_) stretched_->forget(it->second.texture);
     SDL_DestroyTexture(it->second.texture);
     images_.erase(it);
 }
@@ -149,6 +159,8 @@ void SdlBackend::setLinearFilter(TextureHandle h, bool linear) {
     it->second.linear = linear;
     SDL_SetTextureScaleMode(it->second.texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
+
+std::size_t SdlBackend::stretchedCopies() const { return stretched_ ? stretched_->copies() : 0; }
 
 bool SdlBackend::setVsync(bool on) {
     SDL_RendererInfo info;
@@ -179,6 +191,7 @@ void SdlBackend::beginFrame() {
         SDL_Rect view{viewX_, viewY_, viewW_, viewH_};
         SDL_RenderSetViewport(renderer_, &view);
     }
+    if (stretched_) stretched_->newFrame();
     inFrame_ = true;
 }
 
@@ -198,6 +211,7 @@ void SdlBackend::beginCoveredFrame() {
         SDL_Rect view{viewX_, viewY_, viewW_, viewH_};
         SDL_RenderSetViewport(renderer_, &view);
     }
+    if (stretched_) stretched_->newFrame();
     inFrame_ = true;
 }
 
@@ -220,7 +234,9 @@ void SdlBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, st
         new (&out[i]) SDL_Vertex{{v.x, v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
     }
     static std::vector<SDL_Vertex> split;  // one game thread draws
-    renderQuadsOrGeometry(renderer_, tex, out, indices, static_cast<int>(indexCount), split);
+    const SDL_Rect view{viewX_, viewY_, viewW_, viewH_};
+    renderQuadsOrGeometry(renderer_, tex, out, indices, static_cast<int>(indexCount), split, stretched_.get(),
+                          viewW_ > 0 ? &view : nullptr);
 }
 
 void SdlBackend::endFrame() {

@@ -61,6 +61,8 @@ public:
     // Presenting waits for the display's vertical sync (on) or not. False when this renderer
     // cannot (SDL's software one).
     bool setVsync(bool on);
+    // How many stretched or tinted pieces the software renderer keeps copies of.
+    std::size_t stretchedCopies() const;
 
 private:
     SdlBackend(SDL_Window* window, SDL_Renderer* renderer);
@@ -82,6 +84,7 @@ private:
     std::string pendingShot_;
     std::string shotProblem_;
     std::vector<char> vertexBuffer_;  // SDL_Vertex storage, kept between frames
+    std::unique_ptr<class StretchCache> stretched_;  // the software renderer's stretched pieces
 };
 
 // The factory the desktop host calls with its window.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/backend/sdl/StretchCache.h"
+
 namespace hd {
 namespace {
 
@@ -50,7 +52,8 @@ bool sameColour(const SDL_Color& a, const SDL_Color& b) {
 }
 
 // The quad (a, b, c, a, c, d) drawn as a blit, if it is an upright rectangle of one colour.
-bool blitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* q[4]) {
+bool blitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* q[4], StretchCache* cache,
+              const SDL_Rect* view) {
     if (!texture) return false;
     for (int i = 1; i < 4; ++i)
         if (!sameColour(q[0]->color, q[i]->color)) return false;
@@ -93,6 +96,18 @@ bool blitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* q[
     const float left = std::round(x0), right = std::round(x1), up = std::round(y0), down = std::round(y1);
     if (right <= left || down <= up) return false;
     SDL_FRect dst{left, up, right - left, down - up};
+    const SDL_Color c = q[0]->color;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    const bool stretched = src.w != int(right - left) || src.h != int(down - up);
+    const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
+    if (cache && (stretched || tinted) && SDL_GetTextureBlendMode(texture, &mode) == 0 && mode != SDL_BLENDMODE_NONE) {
+        if (SDL_Texture* copy = cache->find(texture, src, int(right - left), int(down - up), c, flip, view)) {
+            SDL_SetTextureBlendMode(copy, mode);
+            SDL_SetTextureAlphaMod(copy, c.a);
+            SDL_RenderCopyF(renderer, copy, nullptr, &dst);
+            return true;
+        }
+    }
     SDL_SetTextureColorMod(texture, q[0]->color.r, q[0]->color.g, q[0]->color.b);
     SDL_SetTextureAlphaMod(texture, q[0]->color.a);
     SDL_RenderCopyExF(renderer, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
@@ -135,7 +150,8 @@ bool drawsNothing(BlendMode blend, const Vertex* vertices, std::size_t vertexCou
 }
 
 void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
-                           const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch) {
+                           const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch,
+                           StretchCache* cache, const SDL_Rect* view) {
     int pendingFrom = 0;  // first index not drawn yet
     auto drawPending = [&](int upTo) {
         if (upTo > pendingFrom)
@@ -147,7 +163,7 @@ void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const S
         if (k[3] != k[0] || k[4] != k[2]) continue;  // not the (a, b, c, a, c, d) shape of a quad
         const SDL_Vertex* q[4] = {&vertices[k[0]], &vertices[k[1]], &vertices[k[2]], &vertices[k[5]]};
         drawPending(i);
-        if (blitQuad(renderer, texture, q))
+        if (blitQuad(renderer, texture, q, cache, view))
             pendingFrom = i + 6;
     }
     drawPending(indexCount);
