@@ -120,6 +120,7 @@ void RunRecorder::close(Replay::End how) {
 }
 
 void RunRecorder::finish() {
+    // The scene stays followed: a page brought back from the browser's cache goes on with it,
+    // and a run picked up in its middle would be no replay of anything.
     if (!closed_) close(result_ != Replay::End::Unknown ? result_ : Replay::End::Left);
-    followed_.reset();
 }

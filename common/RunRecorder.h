@@ -37,7 +37,8 @@ public:
     // so that a new run has its seed before any of it runs.
     void beforeStep();
     void afterStep();
-    // The host is closing: a run under way ends as left. Call it before the director is reset.
+    // The host is closing (or the page hiding for good): a run under way ends as left, and the
+    // scene on show is not recorded again. Destroy the recorder before the director is reset.
     void finish();
 
 private:

@@ -148,6 +148,11 @@ TEST_F(RecordedPlay, ARunNeverTappedInIsNotKeptAndClosingKeepsTheOneUnderWay) {
     play(50);
     recorder->finish();
     ASSERT_EQ(kept.size(), 2u);
+    play(30);
+    jump();
+    play(30);
+    recorder->finish();
+    EXPECT_EQ(kept.size(), 2u) << "the scene went on after closing (a page back from the cache) and was kept again";
     EXPECT_EQ(kept[1].level, 4);
     EXPECT_EQ(kept[1].frames, 100) << "counted from the first frame of its scene";
     EXPECT_EQ(kept[1].end, Replay::End::Left);
