@@ -24,31 +24,57 @@ namespace {
 // Module.hdCanvas. Opaque: the page shows no colour through the game.
 EM_JS(int, hd_canvas_open, (const char* selector), {
     var canvas = document.querySelector(UTF8ToString(selector));
-    var ctx = canvas && canvas.getContext('2d', { alpha: false });
+    var ctx = canvas && canvas.getContext('2d', { alpha: false, desynchronized: true });
     if (!ctx) return 0;
-    Module.hdCanvas = { canvas: canvas, ctx: ctx, images: {}, tints: new Map(), lastFill: '' };
+    var H = { canvas: canvas, ctx: ctx, images: {}, tints: new Map(), lastFill: '' };
+    /* Where OffscreenCanvas is missing, plain canvases stand in for the bitmaps. */
+    H.offscreen = function(w, h) {
+        if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(w, h);
+        var c = document.createElement('canvas');
+        c.width = w;
+        c.height = h;
+        return c;
+    };
+    H.freeze = function(c) { return c.transferToImageBitmap ? c.transferToImageBitmap() : c; };
+    H.dropTints = function(handle) {
+        H.tints.forEach(function(t, key) {
+            if (t.image !== handle) return;
+            if (t.bitmap.close) t.bitmap.close();
+            H.tints.delete(key);
+        });
+    };
+    Module.hdCanvas = H;
     return 1;
 });
 
-EM_JS(void, hd_canvas_close, (), { Module.hdCanvas = null; });
-
-// RGBA pixels, straight alpha, top row first: the page's image for handle.
-EM_JS(void, hd_canvas_upload, (int handle, const unsigned char* pixels, int w, int h), {
-    var c = document.createElement('canvas');
-    c.width = w;
-    c.height = h;
-    var data = new ImageData(new Uint8ClampedArray(HEAPU8.slice(pixels, pixels + w * h * 4).buffer), w, h);
-    c.getContext('2d').putImageData(data, 0, 0);
+EM_JS(void, hd_canvas_close, (), {
     var H = Module.hdCanvas;
-    H.images[handle] = c;
-    H.tints.forEach(function(t, key) { if (t.image === handle) H.tints.delete(key); });
+    if (!H) return;
+    for (var k in H.images) if (H.images[k].close) H.images[k].close();
+    H.tints.forEach(function(t) { if (t.bitmap.close) t.bitmap.close(); });
+    Module.hdCanvas = null;
+});
+
+// RGBA pixels, straight alpha, top row first: the page's image for handle, an ImageBitmap (the
+// cheapest thing to draw from, where a canvas would be snapshotted at every draw). An image with
+// no transparent pixel is made opaque, so the browser copies it instead of blending (the
+// full-screen backgrounds are most of what a frame draws).
+EM_JS(void, hd_canvas_upload, (int handle, const unsigned char* pixels, int w, int h, int opaque), {
+    var H = Module.hdCanvas;
+    var data = new ImageData(new Uint8ClampedArray(HEAPU8.slice(pixels, pixels + w * h * 4).buffer), w, h);
+    var c = H.offscreen(w, h, opaque === 0);
+    c.getContext('2d', { alpha: opaque === 0 }).putImageData(data, 0, 0);
+    if (H.images[handle] && H.images[handle].close) H.images[handle].close();
+    H.images[handle] = H.freeze(c);
+    H.dropTints(handle);
 });
 
 EM_JS(void, hd_canvas_free, (int handle), {
     var H = Module.hdCanvas;
     if (!H) return;
+    if (H.images[handle] && H.images[handle].close) H.images[handle].close();
     delete H.images[handle];
-    H.tints.forEach(function(t, key) { if (t.image === handle) H.tints.delete(key); });
+    H.dropTints(handle);
 });
 
 EM_JS(void, hd_canvas_begin, (int w, int h), {
@@ -61,44 +87,41 @@ EM_JS(void, hd_canvas_begin, (int w, int h), {
     Module.hdCanvas.lastFill = '';
 });
 
-// Triangles in surface pixels. blend: 0 alpha, 1 additive, 2 multiply, 3 opaque (the engine's
-// BlendMode). Returns 0 when an index is out of range (nothing more is drawn).
-EM_JS(int, hd_canvas_draw, (int handle, int linear, const void* vertices, int vertexCount, const int* indices,
-                            int indexCount, int blend), {
+// The drawing code, made once: the page calls Module.hdCanvas.draw for each batch. Triangles in
+// surface pixels; blend: 0 alpha, 1 additive, 2 multiply, 3 opaque (the engine's BlendMode).
+// draw returns 0 when an index is out of range (nothing more of the batch is drawn).
+EM_JS(void, hd_canvas_install_drawing, (), {
     var H = Module.hdCanvas;
     var g = H.ctx;
-    var img = handle ? H.images[handle] : null;
-    if (handle && !img) return 1;
-    var F = HEAPF32, U = HEAPU8, I = HEAP32;
-    var vb = vertices >> 2, ib = indices >> 2;
-    var W = img ? img.width : 1, HH = img ? img.height : 1;
-    g.globalCompositeOperation = blend === 1 ? 'lighter' : blend === 2 ? 'multiply' : 'source-over';
-    if (img) g.imageSmoothingEnabled = linear !== 0;
+    var img = null, handle = 0, blend = 0, vertices = 0, vertexCount = 0;
+    var F = null, U = null, vb = 0, W = 1, HH = 1;
     var X = function(k) { return F[vb + k * 5]; };
     var Y = function(k) { return F[vb + k * 5 + 1]; };
     var S = function(k) { return F[vb + k * 5 + 3] * W; };
     var T = function(k) { return F[vb + k * 5 + 4] * HH; };
     var alphaOf = function(k) { return U[vertices + k * 20 + 11]; };
 
-    /* The copy of the part (sx, sy, sw, sh) of img multiplied by the colour: the engine's tint. */
+    /* The copy of the part (sx, sy, sw, sh) of img multiplied by the colour: the engine's tint.
+       The colour is taken to 16 levels a channel (0 and 255 and the multiples of 17 exact), so
+       particles whose colour drifts every frame reuse a few copies instead of making new ones. */
     var tinted = function(sx, sy, sw, sh, r, gr, b) {
+        r = Math.round(r / 17) * 17;
+        gr = Math.round(gr / 17) * 17;
+        b = Math.round(b / 17) * 17;
         var key = handle + '|' + sx + '|' + sy + '|' + sw + '|' + sh + '|' + ((r << 16) | (gr << 8) | b);
         var t = H.tints.get(key);
         if (t) {
             H.tints.delete(key);
             H.tints.set(key, t);
-            return t.canvas;
+            return t.bitmap;
         }
-        var c = null;
         if (H.tints.size >= 256) {
             var oldest = H.tints.keys().next().value;
-            c = H.tints.get(oldest).canvas;
+            var gone = H.tints.get(oldest).bitmap;
+            if (gone.close) gone.close();
             H.tints.delete(oldest);
-        } else {
-            c = document.createElement('canvas');
         }
-        c.width = Math.max(1, Math.round(sw));
-        c.height = Math.max(1, Math.round(sh));
+        var c = H.offscreen(Math.max(1, Math.round(sw)), Math.max(1, Math.round(sh)));
         var tg = c.getContext('2d');
         tg.imageSmoothingEnabled = false;
         tg.drawImage(img, sx, sy, sw, sh, 0, 0, c.width, c.height);
@@ -107,8 +130,9 @@ EM_JS(int, hd_canvas_draw, (int handle, int linear, const void* vertices, int ve
         tg.fillRect(0, 0, c.width, c.height);
         tg.globalCompositeOperation = 'destination-in';
         tg.drawImage(img, sx, sy, sw, sh, 0, 0, c.width, c.height);
-        H.tints.set(key, { image: handle, canvas: c });
-        return c;
+        var bitmap = H.freeze(c);
+        H.tints.set(key, { image: handle, bitmap: bitmap });
+        return bitmap;
     };
 
     var m = [0, 0, 0, 0, 0, 0];
@@ -216,32 +240,48 @@ EM_JS(int, hd_canvas_draw, (int handle, int linear, const void* vertices, int ve
         }
     };
 
-    for (var k = 0; k + 2 < indexCount;) {
-        var a = I[ib + k], b = I[ib + k + 1], c = I[ib + k + 2];
-        if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount) return 0;
-        var corners = [a, b, c];
-        if (k + 5 < indexCount) {
-            /* Two triangles that share an edge make a quad: the second's new corner goes
-               between the shared two, opposite the first's own corner. */
-            var second = [I[ib + k + 3], I[ib + k + 4], I[ib + k + 5]];
-            var fresh = -1, shared = 0;
-            for (var q = 0; q < 3; ++q) {
-                if (second[q] === a || second[q] === b || second[q] === c) ++shared;
-                else fresh = second[q];
+    H.draw = function(h, linear, vp, vc, ip, indexCount, bl, f32, u8, I) {
+        handle = h;
+        img = h ? H.images[h] : null;
+        if (h && !img) return 1;
+        F = f32; U = u8; vertices = vp; vertexCount = vc; vb = vp >> 2; blend = bl;
+        W = img ? img.width : 1;
+        HH = img ? img.height : 1;
+        var ib = ip >> 2;
+        g.globalCompositeOperation = blend === 1 ? 'lighter' : blend === 2 ? 'multiply' : 'source-over';
+        if (img) g.imageSmoothingEnabled = linear !== 0;
+        for (var k = 0; k + 2 < indexCount;) {
+            var a = I[ib + k], b = I[ib + k + 1], c = I[ib + k + 2];
+            if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount) return 0;
+            var corners = [a, b, c];
+            if (k + 5 < indexCount) {
+                /* Two triangles that share an edge make a quad: the second's new corner goes
+                   between the shared two, opposite the first's own corner. */
+                var second = [I[ib + k + 3], I[ib + k + 4], I[ib + k + 5]];
+                var fresh = -1, shared = 0;
+                for (var q = 0; q < 3; ++q) {
+                    if (second[q] === a || second[q] === b || second[q] === c) ++shared;
+                    else fresh = second[q];
+                }
+                if (shared === 2 && fresh >= 0 && fresh < vertexCount) {
+                    var own = 0;
+                    while (second.indexOf(corners[own]) >= 0) ++own;
+                    corners = [corners[own], corners[(own + 1) % 3], fresh, corners[(own + 2) % 3]];
+                    k += 6;
+                    drawShape(corners);
+                    continue;
+                }
             }
-            if (shared === 2 && fresh >= 0 && fresh < vertexCount) {
-                var own = 0;
-                while (second.indexOf(corners[own]) >= 0) ++own;
-                corners = [corners[own], corners[(own + 1) % 3], fresh, corners[(own + 2) % 3]];
-                k += 6;
-                drawShape(corners);
-                continue;
-            }
+            k += 3;
+            drawShape(corners);
         }
-        k += 3;
-        drawShape(corners);
-    }
-    return 1;
+        return 1;
+    };
+});
+
+EM_JS(int, hd_canvas_draw, (int handle, int linear, const void* vertices, int vertexCount, const int* indices,
+                            int indexCount, int blend), {
+    return Module.hdCanvas.draw(handle, linear, vertices, vertexCount, indices, indexCount, blend, HEAPF32, HEAPU8, HEAP32);
 });
 
 // The drawing buffer's pixels, top row first, into out (w * h * 4 bytes).
@@ -257,6 +297,7 @@ std::unique_ptr<CanvasBackend> CanvasBackend::create(const std::string& canvasSe
         logLine("CanvasBackend: no 2D context on " + canvasSelector);
         return nullptr;
     }
+    hd_canvas_install_drawing();
     return std::unique_ptr<CanvasBackend>(new CanvasBackend(canvasSelector));
 }
 
@@ -278,7 +319,7 @@ bool CanvasBackend::upload(TextureHandle h, const std::string& path, ImageSize& 
     opaque = true;
     for (std::size_t i = 3, n = static_cast<std::size_t>(w) * static_cast<std::size_t>(hgt) * 4; i < n && opaque; i += 4)
         opaque = pixels[i] == 255;
-    hd_canvas_upload(static_cast<int>(h), pixels, w, hgt);
+    hd_canvas_upload(static_cast<int>(h), pixels, w, hgt, opaque ? 1 : 0);
     stbi_image_free(pixels);
     size = {w, hgt};
     return true;

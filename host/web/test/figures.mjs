@@ -1,14 +1,15 @@
 // The web build's figures (./hopdash web --bench): file sizes raw and gzipped, page load to the
 // first frame, CPU per second of play in headless Chromium beside the desktop build's in the
-// same run, and screenshots of the page beside the desktop's. Medians; nothing here fails on a
-// number. Writes build-web/figures.json and build-web/shots/.
+// same run (and by drawing backend, 2D canvas and WebGL, with --disable-gpu and SwiftShader),
+// and screenshots of the page beside the desktop's. Medians; nothing here fails on a number.
+// Writes build-web/figures.json and build-web/shots/.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
 import {
-  SIM, SITE, SOURCE, WEB_DIR, followReplay, holdClock, homeToLevel1, launch, missingPart, openGame, readReplay, serve,
+  CHROMIUM, SIM, SITE, SOURCE, WEB_DIR, followReplay, holdClock, homeToLevel1, launch, missingPart, openGame, readReplay, serve,
   step, stepUntil,
 } from './game.mjs';
 import { loadFigures } from './load_figures.mjs';
@@ -97,6 +98,7 @@ try {
   for (let i = 0; i < 3; ++i) {
     const page = await openGame(browser, server.url, { query: '?seed=1&level=1' });
     await sleep(1000);
+    figures.chromiumRendererChosen = `: ${await page.evaluate(() => Module.hdRenderer && Module.hdRenderer.name)}`;
     await page.keyboard.press('Space');
     const c0 = cpuSeconds(server.pid);
     const t0 = performance.now();
@@ -112,9 +114,60 @@ try {
   figures.chromiumCpuPerSecond = median(runs.map((r) => r.cpu));
   figures.chromiumStepsPerSecond = median(runs.map((r) => r.steps));
   figures.chromiumCpuPerSecondByProcess = Object.fromEntries(Object.keys(runs[0].parts).map((k) => [k, median(runs.map((r) => r.parts[k] || 0))]));
-  say(`headless Chromium (SwiftShader WebGL), level 1 in play: ${figures.chromiumCpuPerSecond.toFixed(3)} CPU s per s, ` +
+  const chosen = figures.chromiumRendererChosen || '';
+  say(`headless Chromium (SwiftShader flags, drawing with the page's own choice${chosen}), level 1 in play: ${figures.chromiumCpuPerSecond.toFixed(3)} CPU s per s, ` +
       `all its processes (median of 3 x ${SECONDS} s; ${figures.chromiumStepsPerSecond.toFixed(1)} game steps per s)`);
   say(`  of which, by process: ${Object.entries(figures.chromiumCpuPerSecondByProcess).map(([k, v]) => `${k} ${v.toFixed(3)}`).join(', ')}`);
+
+  // ---- CPU of level play by drawing backend and GPU flags: a browser of its own each, level 1
+  // with Space every 0.5 s, 20 s, median of three, every process of that browser ----
+  {
+    const { chromium } = await import('playwright-core');
+    const flagSets = {
+      'disable-gpu': ['--disable-gpu'],
+      swiftshader: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+    };
+    figures.levelPlayCpuPerSecond = {};
+    for (const [flagName, flags] of Object.entries(flagSets)) {
+      const own = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...flags, '--no-sandbox'] });
+      try {
+        const probe = await openGame(own, server.url, { query: '?seed=1' });
+        const auto = await probe.evaluate(() => Module.hdRenderer.name);
+        await probe.context().close();
+        for (const renderer of ['canvas', 'webgl']) {
+          const rounds = [];
+          for (let i = 0; i < 3; ++i) {
+            const page = await openGame(own, server.url, { query: `?seed=1&level=1&renderer=${renderer}` });
+            await sleep(1000);
+            const c0 = cpuSeconds(server.pid);
+            const t0 = performance.now();
+            while (performance.now() - t0 < 20000) {
+              await page.keyboard.press('Space');
+              await sleep(500);
+            }
+            const wall = (performance.now() - t0) / 1000;
+            const c1 = cpuSeconds(server.pid);
+            const parts = Object.fromEntries(Object.keys(c1).map((k) => [k, (c1[k] - (c0[k] || 0)) / wall]));
+            rounds.push({ cpu: total(parts), parts });
+            await page.context().close();
+          }
+          const row = {
+            cpu: median(rounds.map((r) => r.cpu)),
+            rounds: rounds.map((r) => r.cpu),
+            gpuProcess: median(rounds.map((r) => r.parts['gpu-process'] || 0)),
+            renderer: median(rounds.map((r) => r.parts.renderer || 0)),
+            chosenByThePage: renderer === auto,
+          };
+          figures.levelPlayCpuPerSecond[`${renderer} --${flagName}`] = row;
+          say(`level 1 played (Space every 0.5 s), ${renderer} backend, Chromium ${flagName === 'disable-gpu' ? '--disable-gpu' : 'with SwiftShader WebGL'}: ` +
+              `${row.cpu.toFixed(3)} CPU s per s in all its processes (median of ${rounds.map((r) => r.cpu.toFixed(3)).join(' / ')}; ` +
+              `GPU process ${row.gpuProcess.toFixed(3)}, renderer ${row.renderer.toFixed(3)})${row.chosenByThePage ? ', the page\'s own choice here' : ''}`);
+        }
+      } finally {
+        await own.close();
+      }
+    }
+  }
 
   // ---- the same browser drawing nothing but a cleared WebGL canvas of the same size, for scale ----
   {
