@@ -41,8 +41,9 @@ function simScript(f) {
   return cmds;
 }
 
-// How far apart two PNGs are, decoded by the page: the mean difference of a channel (0-255)
-// and the share of pixels where a channel differs by more than 64.
+// How far apart two PNGs are, decoded by the page: the mean difference of a channel (0-255),
+// the share of pixels where a channel differs by more than 64, and the mean of the worst
+// channel's difference in the worst 32 by 32 block.
 async function difference(page, a, b) {
   return page.evaluate(async ([x, y]) => {
     const decode = async (b64) => {
@@ -54,6 +55,9 @@ async function difference(page, a, b) {
     };
     const [p, q] = [await decode(x), await decode(y)];
     if (p.width !== q.width || p.height !== q.height) return { size: [p.width, p.height, q.width, q.height] };
+    // Also by blocks of 32 by 32: a small wrong thing (a particle burst drawn with the wrong
+    // blend) is lost in the whole picture's mean but not in its block's.
+    const B = 32, bw = Math.ceil(p.width / B), blocks = new Float64Array(bw * Math.ceil(p.height / B));
     let sum = 0, far = 0;
     for (let i = 0; i < p.data.length; i += 4) {
       let worst = 0;
@@ -63,9 +67,11 @@ async function difference(page, a, b) {
         worst = Math.max(worst, d);
       }
       if (worst > 64) ++far;
+      const px = (i / 4) % p.width, py = Math.floor(i / 4 / p.width);
+      blocks[Math.floor(py / B) * bw + Math.floor(px / B)] += worst;
     }
     const n = p.data.length / 4;
-    return { mean: sum / (n * 3), far: far / n };
+    return { mean: sum / (n * 3), far: far / n, worstBlock: Math.max(...blocks) / (B * B) };
   }, [a.toString('base64'), b.toString('base64')]);
 }
 
@@ -118,11 +124,15 @@ describe('the 2D canvas draws what WebGL and the native backend draw', { skip: w
         const toHeadless = await difference(pages.canvas, shots.canvas, shots.headless);
         const webglToHeadless = await difference(pages.canvas, shots.webgl, shots.headless);
         t.diagnostic(`${f.name}: canvas-webgl ${JSON.stringify(toWebgl)} canvas-headless ${JSON.stringify(toHeadless)} webgl-headless ${JSON.stringify(webglToHeadless)}`);
-        for (const [what, d] of [['WebGL', toWebgl], ['the headless backend', toHeadless]]) {
+        // Measured: a mean of 0.02 to 0.36 and 0.2 % of pixels apart at most, all of it edges a
+        // pixel to one side (WebGL and the headless backend differ as much between them); the
+        // worst block 13 from the headless picture, 25 from WebGL's (a label's edges). Without
+        // tint the result screen's block is 115 apart; with the additive blend drawn as plain
+        // alpha the death's burst is 32 from the headless picture.
+        for (const [what, d, block] of [['WebGL', toWebgl, 40], ['the headless backend', toHeadless, 20]]) {
           assert.ok(!d.size, `sizes differ: ${d.size}`);
-          // Measured: a mean of 0.02 to 0.35 and 0.1 % of pixels apart at most, all of it edges
-          // a pixel to one side (WebGL and the headless backend differ as much between them).
-          assert.ok(d.mean < 1 && d.far < 0.005, `the canvas picture is far from ${what}'s: ${JSON.stringify(d)}`);
+          assert.ok(d.mean < 1 && d.far < 0.005 && d.worstBlock < block,
+            `the canvas picture is far from ${what}'s: ${JSON.stringify(d)}`);
         }
       });
     }
