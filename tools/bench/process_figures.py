@@ -79,6 +79,7 @@ def desktop_renderers(desktop, settings, env, where, peaks):
     commands = {
         "software": base + ["--frames", str(FRAMES), "--software"],
         "default": base + ["--frames", str(FRAMES)],
+        "software, the first second": base + ["--frames", "60", "--software"],
         "software, level play": base + ["--frames", "660", "--software"],
         "software, to the result": base + ["--frames", "700", "--software"],
     }
@@ -94,9 +95,10 @@ def desktop_renderers(desktop, settings, env, where, peaks):
         peaks.append(("desktop, %s renderer" % name, peak))
     print("desktop: default renderer / software renderer: %.2f (goal at most 1.10; 12 x before)"
           % ((default[1] / default[0]) / (sw[1] / sw[0])))
-    play = m["software, level play"]
-    print("desktop, software renderer, level play alone (660 steps): %.3f CPU s per s (goal at most 0.05; "
-          "0.06 to 0.09 before)" % (play[1] / play[0]))
+    # Start-up (decoding every picture) is left out: the difference from a run of one second.
+    play, first = m["software, level play"], m["software, the first second"]
+    print("desktop, software renderer, level play (steps 60 to 660): %.3f CPU s per s (goal at most 0.05; "
+          "0.06 to 0.09 before)" % ((play[1] - first[1]) / max(play[0] - first[0], 1e-3)))
     to_result = m["software, to the result"]
     result = (sw[1] - to_result[1]) / max(sw[0] - to_result[0], 1e-3)
     print("desktop, software renderer, the result screen (steps 700 to 1200): %.3f CPU s per s (goal at most "
