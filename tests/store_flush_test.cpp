@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store_folder.h"
 #include "app/Global.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
@@ -22,28 +23,7 @@ using hd::SettingsStore;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-class StoreFlushTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "hopdash-flush-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        path = dir + "/settings.json";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string dir;
-    std::string path;
-};
+class StoreFlushTest : public StoreFolderTest {};
 
 TEST_F(StoreFlushTest, EveryWriteReachesTheFileAtOnce) {
     SettingsStore s;

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store_folder.h"
 #include "app/ProgressKeys.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
@@ -25,31 +26,13 @@ using hd::SettingsStore;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
-class HostileStoreFile : public ::testing::Test {
+class HostileStoreFile : public StoreFolderTest {
 protected:
     void SetUp() override {
         hd::StoreMerge::setRule(&progressKeyMerge);  // the game's keys are never dropped for room
-        std::string tmpl = (fs::temp_directory_path() / "hopdash-hostile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        path = dir + "/settings.json";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        StoreFolderTest::SetUp();
     }
     // Opens path as the game would and saves once; the log it wrote.
     std::string openAndSave(SettingsStore& s) {
@@ -60,8 +43,6 @@ protected:
         EXPECT_TRUE(s.flush());
         return ::testing::internal::GetCapturedStderr();
     }
-    std::string dir;
-    std::string path;
 };
 
 // One unreadable value costs its own key only; the rest of the file is read and saved.

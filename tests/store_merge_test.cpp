@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store_folder.h"
 #include "app/ProgressKeys.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
@@ -24,28 +25,12 @@ using hd::SettingsStore;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-class StoreMergeTest : public ::testing::Test {
+class StoreMergeTest : public StoreFolderTest {
 protected:
     void SetUp() override {
         hd::StoreMerge::setRule(&progressKeyMerge);
-        std::string tmpl = (fs::temp_directory_path() / "hopdash-merge-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        path = dir + "/settings.json";
+        StoreFolderTest::SetUp();
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string dir;
-    std::string path;
 };
 
 // The two-copies story in one process: A and B open the same file, each plays a little and

@@ -23,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "store_folder.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
 
@@ -32,18 +33,6 @@ namespace fs = std::filesystem;
 using hd::SettingsStore;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // The temporary files a writer makes beside path ("settings.json.tmp.XXXXXX").
 int temporariesBeside(const std::string& path) {
@@ -56,21 +45,7 @@ int temporariesBeside(const std::string& path) {
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-class SettingsStoreFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "hopdash-store-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        path = dir + "/settings.json";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string dir;
-    std::string path;
-};
+class SettingsStoreFile : public StoreFolderTest {};
 
 TEST_F(SettingsStoreFile, EachTypeRoundTripsExactlyAndKeepsItsKind) {
     const int ints[] = {0, 4, -7, INT_MAX, INT_MIN};
