@@ -37,6 +37,11 @@ struct ImageSize {
     int width = 0, height = 0;
 };
 
+// A rectangle of surface pixels, from the top left.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 class Backend {
 public:
     Backend() = default;
@@ -61,6 +66,16 @@ public:
     // surface needs clearing, only what lies around it (letterbox bars stay black). By default
     // the same as beginFrame.
     virtual void beginCoveredFrame() { beginFrame(); }
+    // Whether the surface still holds, unchanged, the last frame drawn on it (a software surface,
+    // a 2D canvas), so that the next frame may repaint only what changed. False by default; a
+    // backend answers false after anything that spoils its picture (resize, expose, lost context)
+    // until it has drawn a whole frame again.
+    virtual bool keepsPicture() const { return false; }
+    // Starts a frame that repaints only `rects` (count 0: nothing changed) of the kept picture.
+    // Every draw until endFrame is clipped to their union; each rect is first cleared to black
+    // unless `covered` (an opaque full-screen picture is the frame's first draw). The rects lie
+    // inside the surface and may overlap. By default the whole frame is drawn again.
+    virtual void beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered);
     // Triangles in surface pixels (origin top-left, y down). texture 0 draws untextured colour.
     virtual void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
                                const int* indices, std::size_t indexCount, BlendMode blend) = 0;

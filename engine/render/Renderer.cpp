@@ -10,9 +10,11 @@ namespace hd {
 
 Renderer::Renderer(Backend& backend) : backend_(backend) {
     TextureCache::instance().attachBackend(&backend_);
-    vertices_.reserve(4096);
-    indices_.reserve(6144);
-    batches_.reserve(256);
+    for (DrawList* list : {&frame_, &last_}) {
+        list->vertices.reserve(4096);
+        list->indices.reserve(6144);
+        list->batches.reserve(256);
+    }
 }
 
 void Renderer::beginFrame() {
@@ -29,33 +31,55 @@ void Renderer::beginFrame() {
     surfaceWidth_ = static_cast<float>(surface.width);
     surfaceHeight_ = static_cast<float>(surface.height);
     stats_ = {};
-    vertices_.clear();
-    indices_.clear();
-    batches_.clear();
+    frame_.clear();
+    frame_.width = surface.width;
+    frame_.height = surface.height;
     batchFirstVertex_ = batchFirstIndex_ = 0;
-    coverBatch_ = 0;
-    covered_ = false;
 }
 
 void Renderer::endFrame() {
     flush();
-    if (covered_) backend_.beginCoveredFrame();
-    else backend_.beginFrame();
-    for (std::size_t i = coverBatch_; i < batches_.size(); ++i) {
-        const Batch& b = batches_[i];
-        backend_.drawTriangles(b.texture, vertices_.data() + b.firstVertex, b.vertexCount, indices_.data() + b.firstIndex,
-                               b.indexCount, b.blend);
-        ++stats_.batches;
-    }
+    send();
     backend_.endFrame();
+    std::swap(frame_, last_);
+    haveLast_ = true;
+    lastHandleChanges_ = TextureCache::instance().handleChanges();
+}
+
+void Renderer::send() {
+    const bool partial = haveLast_ && backend_.keepsPicture() &&
+                         lastHandleChanges_ == TextureCache::instance().handleChanges() &&
+                         damage_.find(last_, frame_);
+    if (!partial) {
+        if (frame_.covered) backend_.beginCoveredFrame();
+        else backend_.beginFrame();
+        for (std::size_t i = 0; i < frame_.sentCount(); ++i) sendBatch(frame_.sent(i));
+        return;
+    }
+    stats_.partial = true;
+    stats_.rects = damage_.count();
+    for (std::size_t i = 0; i < damage_.count(); ++i)
+        stats_.damagedPixels += static_cast<long long>(damage_.rects()[i].width) * damage_.rects()[i].height;
+    backend_.beginPartialFrame(damage_.rects(), damage_.count(), frame_.covered);
+    if (damage_.count() == 0) return;
+    for (std::size_t i = 0; i < frame_.sentCount(); ++i)
+        if (damage_.touches(frame_.sent(i).bounds)) sendBatch(frame_.sent(i));
+}
+
+void Renderer::sendBatch(const DrawBatch& b) {
+    backend_.drawTriangles(b.texture, frame_.vertices.data() + b.firstVertex, b.vertexCount,
+                           frame_.indices.data() + b.firstIndex, b.indexCount, b.blend);
+    ++stats_.batches;
 }
 
 void Renderer::flush() {
-    if (indices_.size() == batchFirstIndex_) return;
-    batches_.push_back({batchTexture_, batchBlend_, batchFirstVertex_, vertices_.size() - batchFirstVertex_,
-                        batchFirstIndex_, indices_.size() - batchFirstIndex_});
-    batchFirstVertex_ = vertices_.size();
-    batchFirstIndex_ = indices_.size();
+    if (frame_.indices.size() == batchFirstIndex_) return;
+    DrawBatch b{batchTexture_, batchBlend_, batchFirstVertex_, frame_.vertices.size() - batchFirstVertex_,
+                batchFirstIndex_, frame_.indices.size() - batchFirstIndex_, PixelBox::none()};
+    for (std::size_t i = b.firstVertex; i < frame_.vertices.size(); ++i) b.bounds.add(frame_.vertices[i].x, frame_.vertices[i].y);
+    frame_.batches.push_back(b);
+    batchFirstVertex_ = frame_.vertices.size();
+    batchFirstIndex_ = frame_.indices.size();
 }
 
 bool Renderer::coversSurface(TextureHandle texture, const Vertex* q, BlendMode blend) const {
@@ -96,16 +120,17 @@ void Renderer::drawTriangles(const Texture* texture, const Vertex* vertices, std
         for (int i = 0; i < 4; ++i) q[i] = toSurface(vertices[i]);
         covers = coversSurface(handle, q, blend);
     }
-    if (covers || (indices_.size() > batchFirstIndex_ && (handle != batchTexture_ || blend != batchBlend_))) flush();
+    if (covers || (frame_.indices.size() > batchFirstIndex_ && (handle != batchTexture_ || blend != batchBlend_)))
+        flush();
     if (covers) {
-        coverBatch_ = batches_.size();
-        covered_ = true;
+        frame_.coverBatch = frame_.batches.size();
+        frame_.covered = true;
     }
     batchTexture_ = handle;
     batchBlend_ = blend;
-    const int base = static_cast<int>(vertices_.size() - batchFirstVertex_);
-    for (std::size_t i = 0; i < vertexCount; ++i) vertices_.push_back(toSurface(vertices[i]));
-    for (std::size_t i = 0; i < indexCount; ++i) indices_.push_back(base + indices[i]);
+    const int base = static_cast<int>(frame_.vertices.size() - batchFirstVertex_);
+    for (std::size_t i = 0; i < vertexCount; ++i) frame_.vertices.push_back(toSurface(vertices[i]));
+    for (std::size_t i = 0; i < indexCount; ++i) frame_.indices.push_back(base + indices[i]);
     stats_.triangles += static_cast<int>(indexCount / 3);
 }
 

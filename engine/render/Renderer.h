@@ -2,7 +2,8 @@
 // stretched to the whole surface, x and y scaled apart (exact fit), and y flipped because the
 // backend's origin is top-left. Consecutive triangles with the same texture and blend mode are
 // batched into one backend call. The frame reaches the backend at endFrame, from its last
-// opaque full-screen picture on: what that picture covers is never drawn, nor cleared.
+// opaque full-screen picture on: what that picture covers is never drawn, nor cleared. On a
+// backend that keeps its picture, only what changed since the last frame is painted again.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,8 @@
 
 #include "engine/base/Math.h"
 #include "engine/render/Backend.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/FrameDamage.h"
 
 namespace hd {
 
@@ -47,10 +50,15 @@ public:
 
     struct Stats {
         int batches = 0;    // backend draw calls
-        int triangles = 0;  // triangles sent
+        int triangles = 0;  // triangles gathered
+        bool partial = false;  // only the damage was painted
+        std::size_t rects = 0;       // how many rectangles of damage (partial frames)
+        long long damagedPixels = 0;  // their area (partial frames)
     };
     // Counts of the frame in progress, or of the last one after endFrame.
     const Stats& stats() const { return stats_; }
+    // The rectangles the last partial frame painted.
+    const FrameDamage& damage() const { return damage_; }
 
 private:
     Backend& backend_;
@@ -59,20 +67,19 @@ private:
     // Whether a quad in surface pixels is an opaque picture over the whole surface.
     bool coversSurface(TextureHandle texture, const Vertex* surfaceQuad, BlendMode blend) const;
 
-    struct Batch {
-        TextureHandle texture;
-        BlendMode blend;
-        std::size_t firstVertex, vertexCount, firstIndex, indexCount;  // indices count from firstVertex
-    };
+    // Sends the frame gathered: the damage only when the backend kept the last one, else whole.
+    void send();
+    void sendBatch(const DrawBatch& b);
+
     TextureHandle batchTexture_ = 0;
     BlendMode batchBlend_ = BlendMode::Alpha;
     float surfaceWidth_ = 0, surfaceHeight_ = 0;
-    std::vector<Vertex> vertices_;  // the whole frame's, in surface pixels
-    std::vector<int> indices_;
-    std::vector<Batch> batches_;
+    // This frame's and the last one's; swapped at endFrame, so their storage is reused.
+    DrawList frame_, last_;
+    bool haveLast_ = false;          // last_ holds the frame the backend drew last
+    uint64_t lastHandleChanges_ = 0;  // the texture cache's count when last_ was drawn
+    FrameDamage damage_;
     std::size_t batchFirstVertex_ = 0, batchFirstIndex_ = 0;  // of the batch being gathered
-    std::size_t coverBatch_ = 0;  // the frame is sent from this batch on
-    bool covered_ = false;        // and that batch starts with an opaque full-screen picture
     Stats stats_;
 };
 

@@ -151,6 +151,7 @@ bool TextureCache::load(Texture& t, const CheckedFile* file) {
 }
 
 void TextureCache::reloadAll() {
+    ++handleChanges_;
     for (auto& [name, t] : byName_) {
         if (backend_ && t->handle_) {
             choosePath(*t);
@@ -197,6 +198,7 @@ std::size_t TextureCache::loadArrived() {
 
 void TextureCache::attachBackend(Backend* b) {
     if (b == backend_) return;
+    ++handleChanges_;
     for (auto& [name, t] : byName_) {
         if (backend_ && t->handle_) backend_->freeTexture(t->handle_);
         t->handle_ = 0;
@@ -207,6 +209,7 @@ void TextureCache::attachBackend(Backend* b) {
 
 void TextureCache::forgetBackend(Backend* b) {
     if (b != backend_) return;
+    ++handleChanges_;
     for (auto& [name, t] : byName_) t->handle_ = 0;
     backend_ = nullptr;
 }
@@ -214,7 +217,10 @@ void TextureCache::forgetBackend(Backend* b) {
 void TextureCache::removed(Texture* t) {
     auto it = byName_.find(t->name_);
     if (it != byName_.end() && it->second == t) byName_.erase(it);
-    if (backend_ && t->handle_) backend_->freeTexture(t->handle_);
+    if (backend_ && t->handle_) {
+        backend_->freeTexture(t->handle_);
+        ++handleChanges_;  // a backend may hand the number out again
+    }
     t->handle_ = 0;
 }
 

@@ -3,6 +3,7 @@
 // reference counts stay honest for leak checks).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +48,10 @@ public:
 
     std::size_t size() const { return byName_.size(); }
 
+    // Goes up whenever what a texture handle already drawn shows may have changed (a reload, a
+    // freed handle, another filter, another backend): a picture kept from before is stale.
+    uint64_t handleChanges() const { return handleChanges_; }
+
     // Textures whose file is still on its way (AssetCatalogue), and the files they wait for.
     bool hasPending() const;
     std::vector<std::string> pendingFiles() const;
@@ -73,6 +78,7 @@ private:
     std::unordered_map<std::string, Texture*> byName_;
     Backend* backend_ = nullptr;
     float contentScale_ = 1;
+    uint64_t handleChanges_ = 0;
 };
 
 }  // namespace hd

@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "engine/backend/sdl/DamageReplay.h"
 #include "engine/backend/sdl/ImageDecode.h"
 #include "engine/backend/sdl/PngFile.h"
 #include "engine/backend/sdl/SdlGeometry.h"
@@ -41,6 +42,9 @@ struct HeadlessBackend::Impl {
     std::string saveProblem;
     std::vector<SDL_Vertex> sdlVertices;
     std::vector<SDL_Vertex> split;
+    bool keepPicture = false;
+    bool pictureKept = false;  // the target holds the last whole frame and the damage since
+    DamageReplay partial;
 
     Impl(int w, int h) : width(w), height(h) {}
     ~Impl() {
@@ -58,6 +62,8 @@ struct HeadlessBackend::Impl {
         if (target) SDL_FreeSurface(target);
         renderer = nullptr;
         target = nullptr;
+        pictureKept = false;
+        partial.reset();
     }
 
     bool ensureFrame() {
@@ -143,7 +149,23 @@ bool HeadlessBackend::textureIsOpaque(TextureHandle h) const {
     return it != impl_->images.end() && it->second.opaque;
 }
 
+void HeadlessBackend::setKeepsPicture(bool keep) {
+    impl_->keepPicture = keep;
+    impl_->pictureKept = false;
+}
+
+bool HeadlessBackend::keepsPicture() const { return impl_->keepPicture && impl_->pictureKept && impl_->renderer; }
+
+void HeadlessBackend::beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) {
+    if (!keepsPicture()) {
+        Backend::beginPartialFrame(rects, count, covered);
+        return;
+    }
+    impl_->partial.begin(impl_->renderer, rects, count, covered);
+}
+
 void HeadlessBackend::beginFrame() {
+    impl_->partial.reset();
     if (!impl_->ensureFrame()) return;
     SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
@@ -153,6 +175,10 @@ void HeadlessBackend::beginFrame() {
 void HeadlessBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
                                     const int* indices, std::size_t indexCount, BlendMode blend) {
     if (!impl_->renderer || vertexCount == 0 || indexCount == 0 || drawsNothing(blend, vertices, vertexCount)) return;
+    if (impl_->partial.keeping()) {
+        impl_->partial.keep(texture, vertices, vertexCount, indices, indexCount, blend);
+        return;
+    }
     SDL_Texture* tex = nullptr;
     if (texture) {
         tex = impl_->textureOf(texture);
@@ -172,7 +198,10 @@ void HeadlessBackend::drawTriangles(TextureHandle texture, const Vertex* vertice
 
 void HeadlessBackend::endFrame() {
     if (!impl_->renderer) return;
+    impl_->partial.end([this](TextureHandle t, const Vertex* v, std::size_t nv, const int* i, std::size_t ni,
+                              BlendMode b) { drawTriangles(t, v, nv, i, ni, b); });
     SDL_RenderFlush(impl_->renderer);
+    impl_->pictureKept = impl_->keepPicture;
     ++impl_->frames;
 }
 
@@ -199,6 +228,19 @@ bool HeadlessBackend::readPixel(int x, int y, uint8_t rgba[4]) {
     const auto* row = static_cast<const uint8_t*>(t->pixels) + static_cast<std::size_t>(y) * t->pitch;
     Uint32 pixel = reinterpret_cast<const Uint32*>(row)[x];
     SDL_GetRGBA(pixel, t->format, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+    if (SDL_MUSTLOCK(t)) SDL_UnlockSurface(t);
+    return true;
+}
+
+bool HeadlessBackend::copyFrame(std::vector<uint32_t>& argb) {
+    if (!impl_->renderer) return false;
+    SDL_RenderFlush(impl_->renderer);
+    SDL_Surface* t = impl_->target;  // ARGB8888
+    if (SDL_MUSTLOCK(t)) SDL_LockSurface(t);
+    argb.resize(static_cast<std::size_t>(t->w) * t->h);
+    for (int y = 0; y < t->h; ++y)
+        std::memcpy(&argb[static_cast<std::size_t>(y) * t->w], static_cast<const uint8_t*>(t->pixels) + y * t->pitch,
+                    static_cast<std::size_t>(t->w) * 4);
     if (SDL_MUSTLOCK(t)) SDL_UnlockSurface(t);
     return true;
 }

@@ -28,6 +28,11 @@ public:
     void setLinearFilter(TextureHandle h, bool linear) override;
     bool textureIsOpaque(TextureHandle h) const override;
     void beginFrame() override;
+    // Off by default: every frame is drawn whole, as the simulator's pictures are. On, the
+    // surface keeps its picture (until its size changes) and frames may repaint only damage.
+    void setKeepsPicture(bool keep);
+    bool keepsPicture() const override;
+    void beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) override;
     void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
                        std::size_t indexCount, BlendMode blend) override;
     void endFrame() override;
@@ -40,6 +45,8 @@ public:
 
     // A pixel of the last frame drawn as RGBA; false outside the surface or before any frame.
     bool readPixel(int x, int y, uint8_t rgba[4]);
+    // The whole last frame, one 0xAARRGGBB word a pixel, rows top-down; false before any frame.
+    bool copyFrame(std::vector<uint32_t>& argb);
     int framesDrawn() const;
     std::size_t textureCount() const;
 

@@ -1,0 +1,72 @@
+// The part of a partial frame that SDL cannot do by itself: it clips to one rectangle only, so
+// a frame with several rectangles of damage keeps its draws and plays them once per rectangle,
+// each under its own clip. With one rectangle the draws go straight through.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/render/Backend.h"
+
+struct SDL_Renderer;
+
+namespace hd {
+
+class DamageReplay {
+public:
+    // Starts a partial frame on `renderer` (clip rectangles count from its viewport): with one
+    // rectangle, clips to it and clears it unless `covered`; with several, keeps what is drawn.
+    void begin(SDL_Renderer* renderer, const PixelRect* rects, std::size_t count, bool covered);
+    // Whether draws are to be kept (given to keep) rather than made now.
+    bool keeping() const { return active_ && !replaying_ && rects_.size() > 1; }
+    void keep(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
+              std::size_t indexCount, BlendMode blend);
+    // Ends the partial frame: plays what was kept through `draw` once per rectangle, then takes
+    // the clip off. Draw is called as draw(texture, vertices, vertexCount, indices, indexCount, blend).
+    template <class Draw>
+    void end(Draw&& draw);
+    bool active() const { return active_; }
+    // The rectangles of the frame under way or last ended (empty after a whole frame).
+    const std::vector<PixelRect>& rects() const { return rects_; }
+    // A whole frame starts: nothing is clipped.
+    void reset() {
+        active_ = false;
+        rects_.clear();
+    }
+
+private:
+    void clipTo(const PixelRect& r);
+    void unclip();
+    struct Call {
+        TextureHandle texture;
+        BlendMode blend;
+        std::size_t firstVertex, vertexCount, firstIndex, indexCount;
+    };
+    SDL_Renderer* renderer_ = nullptr;
+    bool active_ = false, covered_ = false, replaying_ = false;
+    std::vector<PixelRect> rects_;
+    std::vector<Call> calls_;
+    std::vector<Vertex> vertices_;
+    std::vector<int> indices_;
+};
+
+template <class Draw>
+void DamageReplay::end(Draw&& draw) {
+    if (!active_) return;
+    replaying_ = true;
+    if (rects_.size() > 1)
+        for (const PixelRect& r : rects_) {
+            clipTo(r);
+            for (const Call& c : calls_)
+                draw(c.texture, vertices_.data() + c.firstVertex, c.vertexCount, indices_.data() + c.firstIndex,
+                     c.indexCount, c.blend);
+        }
+    replaying_ = false;
+    unclip();
+    calls_.clear();
+    vertices_.clear();
+    indices_.clear();
+    active_ = false;
+}
+
+}  // namespace hd

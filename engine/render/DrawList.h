@@ -1,0 +1,49 @@
+// One frame's drawing as the Renderer hands it to a backend: every vertex in surface pixels,
+// gathered into batches of one texture and blend mode. Kept whole until the frame ends, and the
+// last frame's kept beside it, so that what changed between them can be found.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/render/Backend.h"
+
+namespace hd {
+
+// A box of surface pixels (from the top left), as floats; empty when x1 <= x0 or y1 <= y0.
+struct PixelBox {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    float area() const { return empty() ? 0.f : (x1 - x0) * (y1 - y0); }
+    // The smallest box holding both (an empty one adds nothing).
+    PixelBox united(const PixelBox& o) const;
+    bool overlaps(const PixelBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    // Grows to hold the point (from none(), the first point makes a box of no size).
+    void add(float x, float y);
+    static PixelBox none() { return {kFar, kFar, -kFar, -kFar}; }
+    static constexpr float kFar = 3.0e38f;
+};
+
+struct DrawBatch {
+    TextureHandle texture = 0;
+    BlendMode blend = BlendMode::Alpha;
+    std::size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;  // indices count from firstVertex
+    PixelBox bounds = PixelBox::none();  // of its vertices
+};
+
+struct DrawList {
+    std::vector<Vertex> vertices;
+    std::vector<int> indices;
+    std::vector<DrawBatch> batches;
+    std::size_t coverBatch = 0;  // the frame is sent from this batch on
+    bool covered = false;        // and that batch starts with an opaque full-screen picture
+    int width = 0, height = 0;   // of the surface
+
+    // Empties it, keeping the storage.
+    void clear();
+    // The batches sent to the backend: [coverBatch, batches.size()).
+    std::size_t sentCount() const { return batches.size() - coverBatch; }
+    const DrawBatch& sent(std::size_t i) const { return batches[coverBatch + i]; }
+};
+
+}  // namespace hd

@@ -1,0 +1,131 @@
+#include "engine/render/FrameDamage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace hd {
+namespace {
+
+bool sameKey(const DrawBatch& a, const DrawBatch& b) { return a.texture == b.texture && a.blend == b.blend; }
+
+// Area a merge of two boxes adds to the pair; merging is "cheap" while this stays small.
+float mergeCost(const PixelBox& a, const PixelBox& b) { return a.united(b).area() - a.area() - b.area(); }
+
+bool cheapToMerge(const PixelBox& a, const PixelBox& b) {
+    if (a.overlaps(b)) return true;
+    // Up to a third more than the two, or a 48-pixel square's worth for small neighbours.
+    return mergeCost(a, b) <= std::max((a.area() + b.area()) / 3, 48.f * 48.f);
+}
+
+PixelBox triangleBox(const Vertex* v, const int* idx) {
+    PixelBox box = PixelBox::none();
+    for (int k = 0; k < 3; ++k) box.add(v[idx[k]].x, v[idx[k]].y);
+    return box;
+}
+
+}  // namespace
+
+bool FrameDamage::find(const DrawList& before, const DrawList& after) {
+    boxCount_ = rectCount_ = 0;
+    if (before.width != after.width || before.height != after.height || before.covered != after.covered) return false;
+    const std::size_t n = before.sentCount(), m = after.sentCount();
+    std::size_t front = 0;
+    while (front < n && front < m && sameKey(before.sent(front), after.sent(front))) ++front;
+    std::size_t back = 0;
+    while (back < n - front && back < m - front && sameKey(before.sent(n - 1 - back), after.sent(m - 1 - back))) ++back;
+    for (std::size_t i = 0; i < front; ++i) compare(before, before.sent(i), after, after.sent(i));
+    for (std::size_t i = 0; i < back; ++i) compare(before, before.sent(n - 1 - i), after, after.sent(m - 1 - i));
+    // The batches between, on either side, were taken out or put in whole.
+    for (std::size_t i = front; i < n - back; ++i) add(before.sent(i).bounds);
+    for (std::size_t i = front; i < m - back; ++i) add(after.sent(i).bounds);
+    return makeRects(after.width, after.height);
+}
+
+void FrameDamage::compare(const DrawList& a, const DrawBatch& ba, const DrawList& b, const DrawBatch& bb) {
+    const Vertex* va = a.vertices.data() + ba.firstVertex;
+    const Vertex* vb = b.vertices.data() + bb.firstVertex;
+    const int* ia = a.indices.data() + ba.firstIndex;
+    const int* ib = b.indices.data() + bb.firstIndex;
+    if (ba.vertexCount != bb.vertexCount || ba.indexCount != bb.indexCount ||
+        std::memcmp(ia, ib, ba.indexCount * sizeof(int)) != 0) {
+        add(ba.bounds);
+        add(bb.bounds);
+        return;
+    }
+    if (std::memcmp(va, vb, ba.vertexCount * sizeof(Vertex)) == 0) return;
+    for (std::size_t t = 0; t + 2 < ba.indexCount; t += 3) {
+        const int* tri = ia + t;
+        bool same = true;
+        for (int k = 0; k < 3 && same; ++k) same = std::memcmp(&va[tri[k]], &vb[tri[k]], sizeof(Vertex)) == 0;
+        if (same) continue;
+        add(triangleBox(va, tri));
+        add(triangleBox(vb, tri));
+    }
+}
+
+void FrameDamage::add(const PixelBox& box) {
+    if (box.empty()) return;
+    for (std::size_t i = 0; i < boxCount_; ++i)
+        if (cheapToMerge(boxes_[i], box)) {
+            boxes_[i] = boxes_[i].united(box);
+            return;
+        }
+    if (boxCount_ == kMostBoxes) mergeCheapestPair();
+    boxes_[boxCount_++] = box;
+}
+
+void FrameDamage::mergeCheapestPair() {
+    std::size_t bi = 0, bj = 1;
+    float best = -1;
+    for (std::size_t i = 0; i < boxCount_; ++i)
+        for (std::size_t j = i + 1; j < boxCount_; ++j) {
+            float cost = mergeCost(boxes_[i], boxes_[j]);
+            if (best < 0 || cost < best) best = cost, bi = i, bj = j;
+        }
+    boxes_[bi] = boxes_[bi].united(boxes_[bj]);
+    boxes_[bj] = boxes_[--boxCount_];
+}
+
+void FrameDamage::mergeWhileCheap() {
+    // A merge grows a box, which may now be cheap to merge with one checked before.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < boxCount_ && !merged; ++i)
+            for (std::size_t j = i + 1; j < boxCount_ && !merged; ++j)
+                if (cheapToMerge(boxes_[i], boxes_[j])) {
+                    boxes_[i] = boxes_[i].united(boxes_[j]);
+                    boxes_[j] = boxes_[--boxCount_];
+                    merged = true;
+                }
+    }
+}
+
+bool FrameDamage::makeRects(int width, int height) {
+    mergeWhileCheap();
+    while (boxCount_ > kMostRects) mergeCheapestPair();
+    double area = 0;
+    for (std::size_t i = 0; i < boxCount_; ++i) {
+        const PixelBox& b = boxes_[i];
+        // Far off the surface is as good as just off it, and fits an int.
+        auto low = [](float v) { return static_cast<int>(std::floor(std::clamp(v, -1e6f, 1e6f))) - kPadding; };
+        auto high = [](float v) { return static_cast<int>(std::ceil(std::clamp(v, -1e6f, 1e6f))) + kPadding; };
+        int x0 = std::max(0, low(b.x0)), y0 = std::max(0, low(b.y0));
+        int x1 = std::min(width, high(b.x1)), y1 = std::min(height, high(b.y1));
+        if (x1 <= x0 || y1 <= y0) continue;  // off the surface
+        rects_[rectCount_++] = {x0, y0, x1 - x0, y1 - y0};
+        area += static_cast<double>(x1 - x0) * (y1 - y0);
+    }
+    return area <= kMostShare * static_cast<double>(width) * height;
+}
+
+bool FrameDamage::touches(const PixelBox& b) const {
+    // A pixel's worth of slack: a blit's edge is rounded to whole pixels.
+    for (std::size_t i = 0; i < rectCount_; ++i) {
+        const PixelRect& r = rects_[i];
+        if (b.x0 - 1 < r.x + r.width && r.x < b.x1 + 1 && b.y0 - 1 < r.y + r.height && r.y < b.y1 + 1) return true;
+    }
+    return false;
+}
+
+}  // namespace hd

@@ -1,0 +1,49 @@
+// Where a frame differs from the one before it, as a few rectangles of surface pixels: what a
+// backend that keeps its picture has to paint again. Batches are matched from the front and from
+// the back, so one batch put in or taken out in the middle leaves the others matched; within a
+// matched batch only the triangles whose corners changed count, where they were and where they
+// are. Nearby boxes are merged while that adds little area.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "engine/render/DrawList.h"
+
+namespace hd {
+
+class FrameDamage {
+public:
+    // At most this many rectangles go to the backend: each costs it a pass over the batches.
+    static constexpr std::size_t kMostRects = 4;
+    // Pixels added around each box: filtering and edge rounding reach a little past the corners.
+    static constexpr int kPadding = 2;
+    // Past this share of the surface a whole frame costs about the same, and is simpler.
+    static constexpr float kMostShare = 0.6f;
+
+    // Finds what changed from `before` to `after` (same surface). False when the whole frame
+    // should be drawn instead: another surface size or cover, or damage over most of it.
+    bool find(const DrawList& before, const DrawList& after);
+
+    const PixelRect* rects() const { return rects_.data(); }
+    std::size_t count() const { return rectCount_; }
+    // Whether a batch drawn within these bounds reaches a damaged pixel.
+    bool touches(const PixelBox& bounds) const;
+
+private:
+    static constexpr std::size_t kMostBoxes = 16;
+    void add(const PixelBox& box);
+    // Damage of a batch matched with its counterpart in the other frame.
+    void compare(const DrawList& a, const DrawBatch& ba, const DrawList& b, const DrawBatch& bb);
+    void mergeWhileCheap();
+    void mergeCheapestPair();
+    // The rectangles from the boxes; false when they cover most of the surface.
+    bool makeRects(int width, int height);
+
+    std::array<PixelBox, kMostBoxes> boxes_{};
+    std::size_t boxCount_ = 0;
+    std::array<PixelRect, kMostRects> rects_{};
+    std::size_t rectCount_ = 0;
+};
+
+}  // namespace hd
