@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -268,6 +270,62 @@ TEST_F(RenderDrawing, RepeatWholeEndsEveryAxisOnWholeTiles) {
     plain->setPosition(100, 100);
     drawAlone(renderer, plain);
     EXPECT_EQ(pixel(backend, 151, 536), kRed);
+}
+
+// A bar thinner than its tile keeps the tile's border at its own width on both sides, with the
+// tile's face between, at any angle; the whole squeezed tile would shrink a 3-unit border to
+// half a unit, which the pixels of a turned bar miss along long stretches.
+TEST_F(RenderDrawing, ThinTiledBarKeepsItsBorderOnBothSidesAtEveryAngle) {
+    constexpr RGBA kGreen{0, 255, 0, 255}, kYellow{255, 255, 0, 255};
+    // 32 x 32: a 3-wide green left border, a red face, a 3-wide yellow right border.
+    writePng("bar.png", 32, 32, [&](int x, int) { return x < 3 ? kGreen : x >= 29 ? kYellow : kRed; });
+    HeadlessBackend backend;
+    Renderer renderer(backend);
+    for (float angle : {0.f, 17.f, 30.f, 45.f, 90.f, 120.f, 160.f}) {
+        SCOPED_TRACE(angle);
+        Sprite* s = Sprite::create("bar.png", Rect(0, 0, 6, 128));
+        s->setRepeatWrap(true);
+        s->setRepeatWhole(true);
+        s->setTileBorder({3, 0});
+        s->setPosition(480, 320);
+        s->setRotation(angle);
+        drawAlone(renderer, s);
+        EXPECT_EQ(s->getContentSize(), Size(6, 128));
+        // Across the middle half of the bar, every row (or column, for a bar lying flatter than
+        // 45 degrees) meets a border pixel first and last and the face between.
+        const bool rows = std::fabs(std::cos(angle * 3.14159265f / 180)) >= 0.7f;
+        const float reach = 32 * (rows ? std::fabs(std::cos(angle * 3.14159265f / 180))
+                                       : std::fabs(std::sin(angle * 3.14159265f / 180)));
+        int lines = 0;
+        for (int k = static_cast<int>(-reach); k <= static_cast<int>(reach); ++k) {
+            std::vector<RGBA> run;
+            for (int t = -80; t <= 80; ++t) {
+                RGBA c = rows ? pixel(backend, 480 + t, 320 + k) : pixel(backend, 480 + k, 320 + t);
+                if (c != kBlack) run.push_back(c);
+            }
+            SCOPED_TRACE(k);
+            ASSERT_GE(run.size(), 3u);
+            EXPECT_TRUE(run.front() == kGreen || run.front() == kYellow);
+            EXPECT_TRUE(run.back() == kGreen || run.back() == kYellow);
+            EXPECT_NE(run.front(), run.back());
+            EXPECT_NE(std::find(run.begin(), run.end(), kRed), run.end());
+            ++lines;
+        }
+        EXPECT_GT(lines, 20);
+    }
+    // Wider than a sixth of the side, the border keeps its own 3 units: a 30-wide block shows
+    // columns 0 to 2 green, 3 to 26 red, 27 to 29 yellow.
+    Sprite* wide = Sprite::create("bar.png", Rect(0, 0, 30, 32));
+    wide->setRepeatWrap(true);
+    wide->setRepeatWhole(true);
+    wide->setTileBorder({3, 0});
+    wide->setAnchorPoint({0, 0});
+    wide->setPosition(100, 100);
+    drawAlone(renderer, wide);
+    for (auto [x, c] : {std::pair{100, kGreen}, {102, kGreen}, {103, kRed}, {126, kRed}, {127, kYellow}, {129, kYellow},
+                        {130, kBlack}}) {
+        EXPECT_EQ(pixel(backend, x, 530), c) << x;
+    }
 }
 
 // On a dense surface the "@2x" file is drawn, at the same design size: the tile repeats every

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "app/GameSound.h"
 #include "app/Global.h"
@@ -130,11 +131,26 @@ void CoreLevel::makeScoreLayer() {
 
 // ---- building operations ----
 
+namespace {
+
+// The outline each tile picture draws inside its edges (the generated art's mortar and stone rims):
+// left and right, top and bottom.
+Size tileBorderOf(const char* file) {
+    const std::string_view name(file);
+    if (name == "smallCube.png") return {2, 2};
+    if (name.starts_with("brick")) return {3, 1};
+    return {};
+}
+
+}  // namespace
+
 Sprite* CoreLevel::tiledSprite(const char* file, Size size) {
     Sprite* s = Sprite::create(file, Rect(0, 0, size.width, size.height));
     s->setRepeatWrap(true);
     // A 300-wide bar or a 40-high block would end mid-brick: the tiles stretch a little instead.
     s->setRepeatWhole(true);
+    // A 6-wide bar keeps a whole outline and a bright face instead of a squeezed tile.
+    s->setTileBorder(tileBorderOf(file));
     return s;
 }
 

@@ -35,11 +35,28 @@ void cutSpans(float start, float length, float period, bool repeat, std::vector<
     }
 }
 
+// One image across a side shorter than it: its two border strips at their own width (at most a
+// quarter of the side each, so a face always shows between them) and its middle squeezed.
+void cutBorderedSpans(float length, float period, float border, std::vector<Span>& out) {
+    const float b = std::min(border, period / 2);
+    const float shown = std::min(b, length / 6);
+    const Span pieces[] = {{0, shown, 0, b},
+                           {shown, length - shown, b, period - b},
+                           {length - shown, length, period - b, period}};
+    for (const Span& s : pieces)
+        if (s.to > s.from && s.texTo > s.texFrom) out.push_back(s);
+}
+
 // As cutSpans, with the period stretched so that a whole number of tiles (at least one) spans
-// `length`; the pieces' texture coordinates are brought back to the image's own units.
-void cutWholeSpans(float start, float length, float period, std::vector<Span>& out) {
+// `length`; the pieces' texture coordinates are brought back to the image's own units. A side
+// shorter than one tile with a border keeps the border's size (cutBorderedSpans).
+void cutWholeSpans(float start, float length, float period, float border, std::vector<Span>& out) {
     out.clear();
     if (length <= 0 || period <= 0) return;
+    if (border > 0 && length < period) {
+        cutBorderedSpans(length, period, border, out);
+        return;
+    }
     float tiles = std::max(1.f, std::round(length / period));
     float stretched = length / tiles;
     float k = period / stretched;
@@ -121,8 +138,8 @@ void Sprite::draw(Renderer& r, const Affine& toWorld, uint8_t opacity) {
     // each with coordinates inside one copy of the image.
     thread_local std::vector<Span> xs, ys;
     if (repeat_ && repeatWhole_) {
-        cutWholeSpans(rect_.origin.x, w, texW, xs);
-        cutWholeSpans(rect_.origin.y, h, texH, ys);
+        cutWholeSpans(rect_.origin.x, w, texW, tileBorder_.width, xs);
+        cutWholeSpans(rect_.origin.y, h, texH, tileBorder_.height, ys);
     } else {
         cutSpans(rect_.origin.x, w, texW, repeat_, xs);
         cutSpans(rect_.origin.y, h, texH, repeat_, ys);

@@ -45,6 +45,12 @@ public:
     // and all, whatever its size. The content size, and so every bounding box, stays the rectangle's.
     void setRepeatWhole(bool on) { repeatWhole_ = on; }
     bool isRepeatWhole() const { return repeatWhole_; }
+    // With repeat whole, along an axis shorter than one image the image's outer `border` units at
+    // each end keep their own size (up to a quarter of the side each) and only the rest of the
+    // image is squeezed between them: a bar thinner than a tile keeps the tile's outline as the
+    // art draws it, and a face between, instead of the whole tile squeezed to slivers.
+    void setTileBorder(const Size& border) { tileBorder_ = border; }
+    const Size& getTileBorder() const { return tileBorder_; }
 
     void setBlendMode(BlendMode b) { blend_ = b; }
     BlendMode getBlendMode() const { return blend_; }
@@ -65,6 +71,7 @@ private:
     bool flipX_ = false, flipY_ = false;
     bool repeat_ = false;
     bool repeatWhole_ = false;
+    Size tileBorder_;
     BlendMode blend_ = BlendMode::Alpha;
     std::vector<Vertex> scratch_;
     std::vector<int> scratchIndices_;

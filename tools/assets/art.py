@@ -168,11 +168,12 @@ def survival_hills():
 def brick_tile(face, mortar, light):
     """32 x 32 bricks, each one whole inside the tile with a line of mortar on every side, so a
     block cut at any width or height ends in pieces of outlined bricks, never a bare sliver of face.
-    A block narrower than a tile shows the whole tile squeezed to its width (a 6-wide bar: the
-    tile's 32 columns in 6), so the mortar at the tile's left and right edges is wider than a
-    squeezed pixel (3 units, 1 elsewhere): whatever the bar's angle, its edge pixels land on it and
-    outline the bar. The lower course's middle joint is a groove in the face's own shade, not
-    mortar, so where a squeezed pixel lands on it the bar is not split down the middle."""
+    The mortar is 3 units at the tile's left and right edges and 1 at its top and bottom: a block
+    narrower than a tile keeps those edges at their own width (up to a sixth of its side each) and
+    squeezes the rest between them (CoreLevel::tiledSprite), so a 6-wide bar is a face with an
+    outline on both sides at every angle; contrast.py checks these edges are all mortar. The lower
+    course's middle joint is a groove in the face's own shade, not mortar, so where a squeezed
+    pixel lands on it the bar is not split down the middle."""
     b = [f'<rect width="32" height="32" fill="{mortar}"/>']
     for x0, x1, y in ((3, 29, 0), (3, 29, 16)):
         w = x1 - x0

@@ -180,6 +180,20 @@ def main():
              level, 3)
         if verbose:
             lines.append(f"         its face {hexc(pics.body(tile))}")
+    # A block thinner than its tile keeps the tile's edges at their own width (CoreLevel's tile
+    # borders: 3 units left and right and 1 at the top and bottom of a brick, 2 all round a
+    # stone), so those edges must be all frame, or a 6-wide bar loses its outline.
+    for tile, (bx, by) in (("brick1.png", (3, 1)), ("brick2.png", (3, 1)), ("brick3.png", (3, 1)),
+                           ("smallCube.png", (2, 2))):
+        for name, k in ((tile, 1), (tile[:-4] + "@2x.png", 2)):
+            w, h, rows = pics.get(name)
+            frame = pics.pixel(name, 0, 0)
+            edge = [(x, y) for y in range(h) for x in range(w)
+                    if x < bx * k or x >= w - bx * k or y < by * k or y >= h - by * k]
+            off = [p for p in edge if tuple(rows[p[1]][4 * p[0]:4 * p[0] + 3]) != frame]
+            lines.append(f"  {name} edges kept on thin blocks: {len(edge) - len(off)} of {len(edge)} pixels frame")
+            if off:
+                problems.append(f"{name}: {len(off)} edge pixels are not the frame {hexc(frame)}, first at {off[0]}")
     # The run's bricks, on the ground and raised to y 230, in front of its hills and sky.
     need("brick2.png frame in the run", pics.pixel("brick2.png", 0, 0), run_low, 3)
 
