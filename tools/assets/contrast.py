@@ -222,6 +222,14 @@ def main():
                        ("great jump", (255, 127, 0)), ("perfect jump", (255, 0, 0))):
         shaded = tuple(round(o * t / 255) for o, t in zip(font_rim, tint))
         need(f"verdict '{text} !' on its outline", tint, [shaded], 4.5)
+    # The smaller lettering of the result screens, carried by its 2-unit outline the same way: the
+    # unlocked level's number and "Level Unlock" under its block, and "GAME OVER" in red over the
+    # course when the last life goes (a level and the run).
+    rim32 = pics.body("hobo-32.png", skip=(255, 255, 255))
+    for text, tint in (("the unlocked level's number", (255, 255, 255)), ("Level Unlock", (255, 160, 0)),
+                       ("GAME OVER", (255, 0, 0))):
+        shaded = tuple(round(o * t / 255) for o, t in zip(rim32, tint))
+        need(f"result {text!r} (hobo-32) on its outline", tint, [shaded], 4.5)
     board = pics.body("gameover-bg.png", (120, 180, 400, 260))
     for what, colour in (("SCORE", (255, 255, 255)), ("LAST SCORE", (0, 240, 195)), ("BEST SCORE", (240, 250, 120))):
         need(f"survival result '{what}' on the board", colour, [board], 4.5)
