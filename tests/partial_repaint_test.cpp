@@ -17,6 +17,8 @@
 #include "engine/scene/Director.h"
 #include "render_fixtures.h"
 #include "tools/sim/Simulator.h"
+#include "engine/base/Ref.h"
+#include "engine/render/FrameDamage.h"
 
 namespace {
 
@@ -75,31 +77,9 @@ struct Mismatch {
     std::size_t pixels = 0;
     int most = 0;  // largest difference of one channel
     int firstX = -1, firstY = -1;
-    // Pixels that match no pixel around them in the whole repaint: something missed or drawn
-    // twice. The others are a scaled picture cut by a clip, which SDL samples from a source
-    // rectangle of its own, a pixel over at most.
-    std::size_t unexplained = 0;
-    int unexplainedX = -1, unexplainedY = -1;
 };
 
 int channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 255); }
-
-// Whether pixel (x, y) of `kept` lies, channel by channel, within the range of the 3 by 3
-// pixels around it in `whole` (give or take 2 of 255 for filtering).
-bool resampled(const std::vector<uint32_t>& kept, const std::vector<uint32_t>& whole, int w, int h, int x, int y) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        int lo = 255, hi = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                int nx = std::clamp(x + dx, 0, w - 1), ny = std::clamp(y + dy, 0, h - 1);
-                int c = channel(whole[static_cast<std::size_t>(ny) * w + nx], shift);
-                lo = std::min(lo, c), hi = std::max(hi, c);
-            }
-        int c = channel(kept[static_cast<std::size_t>(y) * w + x], shift);
-        if (c < lo - 2 || c > hi + 2) return false;
-    }
-    return true;
-}
 
 Mismatch compareSides(TwinBackend& twin) {
     std::vector<uint32_t> a, b;
@@ -108,13 +88,12 @@ Mismatch compareSides(TwinBackend& twin) {
         m.pixels = ~std::size_t{0};
         return m;
     }
-    const int width = twin.kept.surfaceSize().width, height = twin.kept.surfaceSize().height;
+    const int width = twin.kept.surfaceSize().width;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i] == b[i]) continue;
         const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
         if (m.pixels++ == 0) m.firstX = x, m.firstY = y;
         for (int shift = 0; shift < 32; shift += 8) m.most = std::max(m.most, std::abs(channel(a[i], shift) - channel(b[i], shift)));
-        if (!resampled(a, b, width, height, x, y) && m.unexplained++ == 0) m.unexplainedX = x, m.unexplainedY = y;
     }
     return m;
 }
@@ -123,13 +102,10 @@ Mismatch compareSides(TwinBackend& twin) {
 struct RunFigures {
     int frames = 0, partialFrames = 0, mismatchedFrames = 0;
     Mismatch worst;
-    std::size_t unexplained = 0;  // over all frames
-    int unexplainedFrame = -1, unexplainedX = -1, unexplainedY = -1;
+    int firstMismatch = -1;
     long long damagedPixels = 0;
     void add(const Mismatch& m, const hd::Renderer::Stats& s) {
-        if (m.unexplained && !unexplained)
-            unexplainedFrame = frames, unexplainedX = m.unexplainedX, unexplainedY = m.unexplainedY;
-        unexplained += m.unexplained;
+        if (m.pixels && firstMismatch < 0) firstMismatch = frames;
         ++frames;
         partialFrames += s.partial;
         damagedPixels += s.damagedPixels;
@@ -139,10 +115,11 @@ struct RunFigures {
 };
 
 // Draws the frame as damage on the kept picture, then whole on the other surface; compares.
-Mismatch drawTwice(TwinBackend& twin, const std::function<void()>& draw, hd::Renderer::Stats* stats = nullptr) {
+Mismatch drawTwice(TwinBackend& twin, const std::function<void()>& draw, const hd::Renderer& renderer,
+                   hd::Renderer::Stats& stats) {
     twin.drawOnWhole = false;
     draw();
-    if (stats) *stats = hd::Director::instance().renderer()->stats();
+    stats = renderer.stats();
     twin.drawOnWhole = true;
     draw();
     twin.drawOnWhole = false;
@@ -176,7 +153,7 @@ protected:
                 if (t == frame) sim->jump();
             sim->frames(1);
             hd::Renderer::Stats s;
-            Mismatch m = drawTwice(*twin, [] { hd::Director::instance().render(); }, &s);
+            Mismatch m = drawTwice(*twin, [] { hd::Director::instance().render(); }, *hd::Director::instance().renderer(), s);
             figures.add(m, s);
         }
     }
@@ -186,19 +163,14 @@ protected:
     int frame = 0;
 };
 
-// The same picture as a whole repaint, but for scaled pictures cut by a clip (see Mismatch);
-// those stay a small share of the surface.
-void expectSamePictures(const RunFigures& f, const char* what, int surfacePixels, bool mostlyPartial = true) {
-    EXPECT_EQ(f.unexplained, 0u) << what << ": frame " << f.unexplainedFrame << " is wrong at (" << f.unexplainedX
-                                 << ", " << f.unexplainedY << ")";
-    EXPECT_LT(f.worst.pixels, static_cast<std::size_t>(surfacePixels / 50))
-        << what << ": worst frame " << f.worst.pixels << " pixels off, by up to " << f.worst.most << ", first at ("
-        << f.worst.firstX << ", " << f.worst.firstY << ")";
+// The same picture as a whole repaint, bit for bit, every frame.
+void expectSamePictures(const RunFigures& f, const char* what, bool mostlyPartial = true) {
+    EXPECT_EQ(f.mismatchedFrames, 0) << what << ": frame " << f.firstMismatch << " first; the worst frame has "
+                                     << f.worst.pixels << " pixels off, by up to " << f.worst.most << ", first at ("
+                                     << f.worst.firstX << ", " << f.worst.firstY << ")";
     if (mostlyPartial) {
-        EXPECT_GT(f.partialFrames, f.frames / 2) << what << ": few frames were partial, nothing much was tested";
+        EXPECT_GT(f.partialFrames, f.frames / 3) << what << ": few frames were partial, nothing much was tested";
     }
-    std::printf("%s: %d frames, %d partial, %d not bit-identical (worst %zu pixels, by up to %d)\n", what, f.frames,
-                f.partialFrames, f.mismatchedFrames, f.worst.pixels, f.worst.most);
 }
 
 TEST_F(PartialRepaintGame, LevelOneFromItsReplayToItsResult) {
@@ -209,7 +181,160 @@ TEST_F(PartialRepaintGame, LevelOneFromItsReplayToItsResult) {
     sim->startReplay(*replay);
     // Past the end of the replay: the result screen, its stars and zooming glyphs.
     play(replay->frames + 300, replay->taps);
-    expectSamePictures(figures, "level 1 and its result", 960 * 640);
+    expectSamePictures(figures, "level 1 and its result");
+    // Most of the surface is left alone in most frames, which is the point.
+    EXPECT_LT(figures.damagedPixels / std::max(figures.partialFrames, 1), 960 * 640 / 4);
 }
+
+TEST_F(PartialRepaintGame, SurvivalRunThroughTheCatch) {
+    start({7});
+    sim->startSurvival();
+    std::vector<int> taps;
+    for (int f = 30; f < 900; f += 53) taps.push_back(f);
+    play(900, taps);
+    // The scrolling run repaints nearly everything: it must still be right, partial or not.
+    expectSamePictures(figures, "survival run", false);
+}
+
+TEST_F(PartialRepaintGame, MenusFadesAndANewSurface) {
+    start();
+    play(150);             // home menu
+    sim->tap({480, 300});  // on to the level list, through a fade
+    play(120);
+    sim->startLevel(3);
+    play(200, {40, 90});
+    // The host makes its surface again (textures reloaded): the next frame is whole.
+    sim->surface(960, 640);
+    twin->setSurfaceSize(960, 640);
+    play(60, {500});
+    expectSamePictures(figures, "menus and level 3");
+}
+
+// On a surface of another size than the art every picture is stretched, the backdrop too, and
+// a clip through it would sample it anew: such frames are drawn whole, and stay right.
+TEST_F(PartialRepaintGame, AStretchedBackdropIsDrawnWhole) {
+    start({1, "", "", 640, 360});
+    sim->startLevel(2);
+    play(120, {30});
+    expectSamePictures(figures, "level 2 at 640 by 360", false);
+}
+
+// ---- the tricky cases, drawn by hand ----
+
+// A quad in surface pixels (the design screen is the surface here), on one of the fixture's
+// textures: 0 none, 1 the opaque backdrop, 2 and 3 translucent sprites of 32 by 32.
+struct Quad {
+    int texture;
+    float x, y, w, h;
+    uint8_t alpha = 255;
+    uint8_t red = 255;
+    hd::BlendMode blend = hd::BlendMode::Alpha;
+};
+using Frame = std::vector<Quad>;
+
+// Between two frames: nothing, the sprite's file drawn anew and reloaded, or a new surface size.
+enum class Event { None, ReloadSprite, Resize };
+
+struct Case {
+    const char* name;
+    std::vector<Frame> frames;
+    Event before_last = Event::None;  // happens before the last frame
+    bool lastPartial = true;          // the last frame repaints only damage
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const Quad kBackdrop{1, 0, 0, 960, 640};
+
+const Case kCases[] = {
+    {"a sprite moves", {{kBackdrop, {2, 100, 100, 32, 32}}, {kBackdrop, {2, 140, 104.5f, 32, 32}}}},
+    {"a sprite leaves", {{kBackdrop, {2, 100, 100, 32, 32}, {3, 500, 300, 32, 32}}, {kBackdrop, {3, 500, 300, 32, 32}}}},
+    {"a sprite appears", {{kBackdrop, {3, 500, 300, 32, 32}}, {kBackdrop, {3, 500, 300, 32, 32}, {2, 700, 50, 32, 32}}}},
+    {"a batch is put in the middle",
+     {{kBackdrop, {2, 100, 100, 32, 32}, {3, 600, 400, 32, 32}},
+      {kBackdrop, {2, 100, 100, 32, 32}, {0, 300, 200, 50, 20, 128}, {3, 600, 400, 32, 32}}}},
+    {"two batches swap", {{kBackdrop, {2, 100, 100, 32, 32}, {3, 110, 110, 32, 32}}, {kBackdrop, {3, 110, 110, 32, 32}, {2, 100, 100, 32, 32}}}},
+    {"a tint and an opacity change", {{kBackdrop, {2, 100, 100, 32, 32}, {3, 800, 500, 32, 32}}, {kBackdrop, {2, 100, 100, 32, 32, 255, 40}, {3, 800, 500, 32, 32, 90}}}},
+    {"nothing changes", {{kBackdrop, {2, 100, 100, 32, 32}}, {kBackdrop, {2, 100, 100, 32, 32}}}},
+    {"a stretched sprite is cut by the damage",
+     {{kBackdrop, {2, 200, 200, 150, 90}, {3, 180, 180, 32, 32}}, {kBackdrop, {2, 200, 200, 150, 90}, {3, 176, 181, 32, 32}}}},
+    {"sprites far apart, each its own rectangle",
+     {{kBackdrop, {2, 10, 10, 32, 32}, {2, 900, 10, 32, 32}, {2, 10, 590, 32, 32}, {2, 900, 590, 32, 32}, {3, 450, 300, 32, 32}},
+      {kBackdrop, {2, 14, 10, 32, 32}, {2, 896, 10, 32, 32}, {2, 10, 586, 32, 32}, {2, 900, 594, 32, 32}, {3, 452, 302, 32, 32}}}},
+    {"no backdrop: rectangles cleared to black",
+     {{{2, 100, 100, 32, 32}, {0, 400, 300, 60, 60, 200}}, {{2, 120, 100, 32, 32}, {0, 400, 310, 60, 60, 200}}}},
+    {"additive and multiplied pieces move",
+     {{kBackdrop, {2, 100, 100, 64, 64, 255, 255, hd::BlendMode::Additive}, {3, 300, 100, 32, 32, 255, 255, hd::BlendMode::Multiply}},
+      {kBackdrop, {2, 104, 100, 64, 64, 255, 255, hd::BlendMode::Additive}, {3, 300, 96, 32, 32, 255, 255, hd::BlendMode::Multiply}}}},
+    {"a scene change", {{kBackdrop, {2, 100, 100, 32, 32}}, {{3, 0, 0, 960, 640, 200}, {2, 50, 50, 32, 32}}}, Event::None, false},
+    {"a fade over everything",
+     {{kBackdrop, {2, 100, 100, 32, 32}}, {kBackdrop, {2, 100, 100, 32, 32}, {0, 0, 0, 960, 640, 60}},
+      {kBackdrop, {2, 100, 100, 32, 32}, {0, 0, 0, 960, 640, 120}}}, Event::None, false},
+    {"a reloaded texture", {{kBackdrop, {2, 100, 100, 32, 32}}, {kBackdrop, {2, 100, 100, 32, 32}}}, Event::ReloadSprite, false},
+    {"a resize", {{kBackdrop, {2, 100, 100, 32, 32}}, {kBackdrop, {2, 100, 100, 32, 32}}}, Event::Resize, false},
+};
+
+class PartialRepaintCases : public hdtest::AssetTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void writeSprite(uint8_t shade) {
+        // Soft edges and a hole, so blending and filtering show.
+        writePng("sprite.png", 32, 32, [shade](int x, int y) {
+            int d = std::abs(x - 16) + std::abs(y - 16);
+            return std::array<uint8_t, 4>{shade, static_cast<uint8_t>(x * 8), static_cast<uint8_t>(y * 8),
+                                          static_cast<uint8_t>(d < 4 ? 0 : std::max(0, 255 - d * 8))};
+        });
+    }
+};
+
+TEST_P(PartialRepaintCases, DrawTheSamePictureAsAWholeRepaint) {
+    const Case& c = GetParam();
+    writePng("backdrop.png", 960, 640, [](int x, int y) {
+        return std::array<uint8_t, 4>{static_cast<uint8_t>(x ^ y), static_cast<uint8_t>(x / 4), static_cast<uint8_t>(y * 3), 255};
+    });
+    writeSprite(250);
+    writePng("other.png", 32, 32, [](int x, int y) {
+        return std::array<uint8_t, 4>{40, 200, static_cast<uint8_t>(x * y), static_cast<uint8_t>(x * 8)};
+    });
+    TwinBackend twin(960, 640);
+    hd::Renderer renderer(twin);
+    hd::RefPtr<hd::Texture> textures[4] = {nullptr, hd::TextureCache::instance().addImage("backdrop.png"),
+                                           hd::TextureCache::instance().addImage("sprite.png"),
+                                           hd::TextureCache::instance().addImage("other.png")};
+    ASSERT_TRUE(textures[1] && textures[2] && textures[3]);
+    auto draw = [&](const Frame& f) {
+        renderer.beginFrame();
+        for (const Quad& q : f) {
+            hd::Vertex v[4];
+            const float xs[4] = {q.x, q.x + q.w, q.x + q.w, q.x}, ys[4] = {q.y + q.h, q.y + q.h, q.y, q.y};
+            const float us[4] = {0, 1, 1, 0}, vs[4] = {1, 1, 0, 0};
+            for (int i = 0; i < 4; ++i)
+                v[i] = {xs[i], 640 - ys[i], q.red, 255, 255, q.alpha, us[i], vs[i]};
+            renderer.drawQuad(textures[q.texture].get(), v, q.blend);
+        }
+        renderer.endFrame();
+    };
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+        const bool last = i + 1 == c.frames.size();
+        if (last && c.before_last == Event::ReloadSprite) {
+            writeSprite(10);
+            hd::TextureCache::instance().reloadAll();
+        }
+        if (last && c.before_last == Event::Resize) twin.setSurfaceSize(960, 700);
+        hd::Renderer::Stats stats;
+        Mismatch m = drawTwice(twin, [&] { draw(c.frames[i]); }, renderer, stats);
+        ASSERT_EQ(m.pixels, 0u) << c.name << ", frame " << i << ": first at (" << m.firstX << ", " << m.firstY
+                                << "), by up to " << m.most;
+        if (last) {
+            EXPECT_EQ(stats.partial, c.lastPartial) << c.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, PartialRepaintCases, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string n;
+                             for (const char* ch = info.param.name; *ch; ++ch) n += std::isalnum(*ch) ? *ch : '_';
+                             return n;
+                         });
 
 }  // namespace

@@ -29,6 +29,7 @@ struct DrawBatch {
     BlendMode blend = BlendMode::Alpha;
     std::size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;  // indices count from firstVertex
     PixelBox bounds = PixelBox::none();  // of its vertices
+    ImageSize texturePixels;             // of its texture (0 x 0 untextured)
 };
 
 struct DrawList {

@@ -39,7 +39,7 @@ bool FrameDamage::find(const DrawList& before, const DrawList& after) {
     // The batches between, on either side, were taken out or put in whole.
     for (std::size_t i = front; i < n - back; ++i) add(before.sent(i).bounds);
     for (std::size_t i = front; i < m - back; ++i) add(after.sent(i).bounds);
-    return makeRects(after.width, after.height);
+    return makeRects(after.width, after.height) && growOverStretched(after);
 }
 
 void FrameDamage::compare(const DrawList& a, const DrawBatch& ba, const DrawList& b, const DrawBatch& bb) {
@@ -104,7 +104,6 @@ void FrameDamage::mergeWhileCheap() {
 bool FrameDamage::makeRects(int width, int height) {
     mergeWhileCheap();
     while (boxCount_ > kMostRects) mergeCheapestPair();
-    double area = 0;
     for (std::size_t i = 0; i < boxCount_; ++i) {
         const PixelBox& b = boxes_[i];
         // Far off the surface is as good as just off it, and fits an int.
@@ -114,9 +113,106 @@ bool FrameDamage::makeRects(int width, int height) {
         int x1 = std::min(width, high(b.x1)), y1 = std::min(height, high(b.y1));
         if (x1 <= x0 || y1 <= y0) continue;  // off the surface
         rects_[rectCount_++] = {x0, y0, x1 - x0, y1 - y0};
-        area += static_cast<double>(x1 - x0) * (y1 - y0);
     }
-    return area <= kMostShare * static_cast<double>(width) * height;
+    return !mostOfTheSurface(width, height);
+}
+
+bool FrameDamage::mostOfTheSurface(int width, int height) const {
+    double area = 0;
+    for (std::size_t i = 0; i < rectCount_; ++i) area += static_cast<double>(rects_[i].width) * rects_[i].height;
+    return area > kMostShare * static_cast<double>(width) * height;
+}
+
+namespace {
+
+bool rectsOverlap(const PixelRect& a, const PixelRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The pixel box of a quad (a, b, c, a, c, d) when it is an upright picture drawn at another size
+// than its pixels (as a blitter would round it); empty otherwise.
+PixelBox stretchedQuad(const Vertex* v, const int* k, ImageSize texture) {
+    if (texture.width <= 0 || k[3] != k[0] || k[4] != k[2]) return PixelBox::none();
+    const Vertex* q[4] = {&v[k[0]], &v[k[1]], &v[k[2]], &v[k[5]]};
+    PixelBox box = PixelBox::none();
+    float u0 = q[0]->u, u1 = q[0]->u, v0 = q[0]->v, v1 = q[0]->v;
+    for (const Vertex* p : q) {
+        box.add(p->x, p->y);
+        u0 = std::min(u0, p->u), u1 = std::max(u1, p->u), v0 = std::min(v0, p->v), v1 = std::max(v1, p->v);
+    }
+    for (const Vertex* p : q)
+        if ((p->x != box.x0 && p->x != box.x1) || (p->y != box.y0 && p->y != box.y1)) return PixelBox::none();
+    const long srcW = std::lround((u1 - u0) * texture.width), srcH = std::lround((v1 - v0) * texture.height);
+    const long dstW = std::lround(box.x1) - std::lround(box.x0), dstH = std::lround(box.y1) - std::lround(box.y0);
+    if (srcW == dstW && srcH == dstH) return PixelBox::none();
+    return box;
+}
+
+}  // namespace
+
+bool FrameDamage::growOver(PixelRect& r, const DrawList& list, const DrawBatch& b) const {
+    const Vertex* v = list.vertices.data() + b.firstVertex;
+    const int* idx = list.indices.data() + b.firstIndex;
+    bool grew = false;
+    for (std::size_t i = 0; i + 5 < b.indexCount; i += 6) {
+        PixelBox q = stretchedQuad(v, idx + i, b.texturePixels);
+        if (q.empty()) continue;
+        // Whole pixels the blitter may touch, a pixel over for its rounding.
+        PixelRect piece{static_cast<int>(std::floor(q.x0)) - 1, static_cast<int>(std::floor(q.y0)) - 1, 0, 0};
+        piece.width = static_cast<int>(std::ceil(q.x1)) + 1 - piece.x;
+        piece.height = static_cast<int>(std::ceil(q.y1)) + 1 - piece.y;
+        if (!rectsOverlap(r, piece)) continue;
+        PixelRect grown = unite(r, piece);
+        if (grown.x == r.x && grown.y == r.y && grown.width == r.width && grown.height == r.height) continue;
+        r = grown;
+        grew = true;
+    }
+    return grew;
+}
+
+bool FrameDamage::growOverStretched(const DrawList& after) {
+    // An opaque full-screen picture drawn stretched (a surface of another size than the art)
+    // grows any rectangle to the whole surface: such frames are drawn whole.
+    for (int pass = 0; pass < 8; ++pass) {
+        bool grew = false;
+        for (std::size_t ri = 0; ri < rectCount_; ++ri)
+            for (std::size_t i = 0; i < after.sentCount(); ++i) {
+                const DrawBatch& b = after.sent(i);
+                const PixelRect& r = rects_[ri];
+                if (b.bounds.x1 < r.x || b.bounds.x0 > r.x + r.width || b.bounds.y1 < r.y || b.bounds.y0 > r.y + r.height)
+                    continue;
+                grew |= growOver(rects_[ri], after, b);
+            }
+        if (!grew) break;
+        mergeOverlappingRects();
+    }
+    // Kept within the surface, as the backends expect.
+    for (std::size_t i = 0; i < rectCount_; ++i) {
+        PixelRect& r = rects_[i];
+        int x1 = std::min(after.width, r.x + r.width), y1 = std::min(after.height, r.y + r.height);
+        r.x = std::max(0, r.x), r.y = std::max(0, r.y);
+        r.width = x1 - r.x, r.height = y1 - r.y;
+    }
+    return !mostOfTheSurface(after.width, after.height);
+}
+
+void FrameDamage::mergeOverlappingRects() {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < rectCount_ && !merged; ++i)
+            for (std::size_t j = i + 1; j < rectCount_ && !merged; ++j)
+                if (rectsOverlap(rects_[i], rects_[j])) {
+                    rects_[i] = unite(rects_[i], rects_[j]);
+                    rects_[j] = rects_[--rectCount_];
+                    merged = true;
+                }
+    }
 }
 
 bool FrameDamage::touches(const PixelBox& b) const {

@@ -2,7 +2,9 @@
 // backend that keeps its picture has to paint again. Batches are matched from the front and from
 // the back, so one batch put in or taken out in the middle leaves the others matched; within a
 // matched batch only the triangles whose corners changed count, where they were and where they
-// are. Nearby boxes are merged while that adds little area.
+// are. Nearby boxes are merged while that adds little area. A stretched upright picture is
+// never cut by a rectangle: a blitter clipped through it steps through its source from the cut
+// and may pick other pixels than it does drawing it whole, so the rectangle grows to hold it.
 #pragma once
 
 #include <array>
@@ -39,6 +41,12 @@ private:
     void mergeCheapestPair();
     // The rectangles from the boxes; false when they cover most of the surface.
     bool makeRects(int width, int height);
+    // Grows the rectangles over the stretched pictures of `after` they cut; false when they
+    // come to cover most of the surface.
+    bool growOverStretched(const DrawList& after);
+    bool growOver(PixelRect& r, const DrawList& list, const DrawBatch& b) const;
+    void mergeOverlappingRects();
+    bool mostOfTheSurface(int width, int height) const;
 
     std::array<PixelBox, kMostBoxes> boxes_{};
     std::size_t boxCount_ = 0;

@@ -75,7 +75,7 @@ void Renderer::sendBatch(const DrawBatch& b) {
 void Renderer::flush() {
     if (frame_.indices.size() == batchFirstIndex_) return;
     DrawBatch b{batchTexture_, batchBlend_, batchFirstVertex_, frame_.vertices.size() - batchFirstVertex_,
-                batchFirstIndex_, frame_.indices.size() - batchFirstIndex_, PixelBox::none()};
+                batchFirstIndex_, frame_.indices.size() - batchFirstIndex_, PixelBox::none(), batchTexturePixels_};
     for (std::size_t i = b.firstVertex; i < frame_.vertices.size(); ++i) b.bounds.add(frame_.vertices[i].x, frame_.vertices[i].y);
     frame_.batches.push_back(b);
     batchFirstVertex_ = frame_.vertices.size();
@@ -102,9 +102,11 @@ void Renderer::drawTriangles(const Texture* texture, const Vertex* vertices, std
                              const int* indices, std::size_t indexCount, BlendMode blend) {
     if (indexCount == 0) return;
     TextureHandle handle = 0;
+    ImageSize pixels;
     if (texture) {
         if (!texture->isValid() || !texture->handle()) return;
         handle = texture->handle();
+        pixels = {texture->pixelWidth(), texture->pixelHeight()};
     }
     auto toSurface = [this](Vertex v) {
         Vec2 p = designToSurface({v.x, v.y});
@@ -127,6 +129,7 @@ void Renderer::drawTriangles(const Texture* texture, const Vertex* vertices, std
         frame_.covered = true;
     }
     batchTexture_ = handle;
+    batchTexturePixels_ = pixels;
     batchBlend_ = blend;
     const int base = static_cast<int>(frame_.vertices.size() - batchFirstVertex_);
     for (std::size_t i = 0; i < vertexCount; ++i) frame_.vertices.push_back(toSurface(vertices[i]));

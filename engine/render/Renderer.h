@@ -72,6 +72,7 @@ private:
     void sendBatch(const DrawBatch& b);
 
     TextureHandle batchTexture_ = 0;
+    ImageSize batchTexturePixels_;
     BlendMode batchBlend_ = BlendMode::Alpha;
     float surfaceWidth_ = 0, surfaceHeight_ = 0;
     // This frame's and the last one's; swapped at endFrame, so their storage is reused.
