@@ -328,6 +328,34 @@ TEST_F(RenderDrawing, ThinTiledBarKeepsItsBorderOnBothSidesAtEveryAngle) {
     }
 }
 
+// A picture turned by a quarter is upright on the screen, yet turned: its top-left corner goes to
+// the top right at 90 degrees (clockwise), not mirrored as a plain rectangle copy would draw it.
+TEST_F(RenderDrawing, QuarterTurnsTurnThePictureAsOtherAnglesDo) {
+    constexpr RGBA kGreen{0, 255, 0, 255}, kYellow{255, 255, 0, 255};
+    // 16 x 16 in four quarters: red and blue on top, green and yellow below.
+    writePng("quad.png", 16, 16, [&](int x, int y) { return y < 8 ? (x < 8 ? kRed : kBlue) : (x < 8 ? kGreen : kYellow); });
+    struct Case {
+        float angle;
+        RGBA topLeft, topRight, bottomLeft, bottomRight;
+    } cases[] = {{0, kRed, kBlue, kGreen, kYellow},     {89, kGreen, kRed, kYellow, kBlue},
+                 {90, kGreen, kRed, kYellow, kBlue},    {180, kYellow, kGreen, kBlue, kRed},
+                 {270, kBlue, kYellow, kRed, kGreen},   {-90, kBlue, kYellow, kRed, kGreen}};
+    HeadlessBackend backend;
+    Renderer renderer(backend);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        Sprite* s = Sprite::create("quad.png");
+        s->setScale(4);  // 64 x 64 around the surface's centre (480, 320)
+        s->setPosition(480, 320);
+        s->setRotation(c.angle);
+        drawAlone(renderer, s);
+        EXPECT_EQ(pixel(backend, 465, 305), c.topLeft);
+        EXPECT_EQ(pixel(backend, 495, 305), c.topRight);
+        EXPECT_EQ(pixel(backend, 465, 335), c.bottomLeft);
+        EXPECT_EQ(pixel(backend, 495, 335), c.bottomRight);
+    }
+}
+
 // On a dense surface the "@2x" file is drawn, at the same design size: the tile repeats every
 // 16 units, not every 32 pixels, and the game sees the same content size as on a plain one.
 TEST_F(RenderDrawing, DenseSurfaceDrawsTheDoubleDensityFileAtTheSameSize) {

@@ -116,6 +116,37 @@ bool blitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* q[
     return true;
 }
 
+// An upright quad whose image is turned a quarter (u runs down the screen, v across): SDL 2.26's
+// software renderer takes such a pair of triangles for a plain rectangle copy and draws the image
+// mirrored instead of turned (a bar laid flat at 90 degrees showed its tiles crosswise).
+bool quarterTurned(const SDL_Vertex* q[4]) {
+    for (int i = 1; i < 4; ++i) {
+        bool sameX = q[i]->position.x == q[0]->position.x, sameY = q[i]->position.y == q[0]->position.y;
+        if (sameX == sameY) continue;  // the opposite corner, or a repeated one
+        // Along a side, only the coordinate that follows the other screen axis may change.
+        if (sameX && q[i]->tex_coord.x == q[0]->tex_coord.x) return false;
+        if (sameY && q[i]->tex_coord.y == q[0]->tex_coord.y) return false;
+    }
+    float x0 = q[0]->position.x, x1 = x0, y0 = q[0]->position.y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, q[i]->position.x), x1 = std::max(x1, q[i]->position.x);
+        y0 = std::min(y0, q[i]->position.y), y1 = std::max(y1, q[i]->position.y);
+    }
+    for (int i = 0; i < 4; ++i) {
+        float x = q[i]->position.x, y = q[i]->position.y;
+        if ((x != x0 && x != x1) || (y != y0 && y != y1)) return false;
+    }
+    return x1 > x0 && y1 > y0;
+}
+
+// The quad as four triangles around its centre, which SDL cannot take for a rectangle.
+void drawAsFan(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* q[4], std::vector<SDL_Vertex>& scratch) {
+    scratch.clear();
+    const SDL_Vertex centre = mid(*q[0], *q[2]);
+    for (int i = 0; i < 4; ++i) emit(*q[i], *q[(i + 1) % 4], centre, scratch, 0);
+    SDL_RenderGeometry(renderer, texture, scratch.data(), static_cast<int>(scratch.size()), nullptr, 0);
+}
+
 }  // namespace
 
 SDL_BlendMode toSdl(BlendMode b) {
@@ -163,8 +194,12 @@ void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const S
         if (k[3] != k[0] || k[4] != k[2]) continue;  // not the (a, b, c, a, c, d) shape of a quad
         const SDL_Vertex* q[4] = {&vertices[k[0]], &vertices[k[1]], &vertices[k[2]], &vertices[k[5]]};
         drawPending(i);
-        if (blitQuad(renderer, texture, q, cache, view))
+        if (blitQuad(renderer, texture, q, cache, view)) {
             pendingFrom = i + 6;
+        } else if (texture && quarterTurned(q)) {
+            drawAsFan(renderer, texture, q, scratch);
+            pendingFrom = i + 6;
+        }
     }
     drawPending(indexCount);
 }
