@@ -69,6 +69,10 @@ shot 11-result-won 1 "scene level 1; $(replay_cmds "$ROOT/tests/replays/level01.
 shot 12-pause 1 "scene level 1; jump; wait 0.3; tap 920 606; wait 0.6"
 shot 13-survival 1 "scene survival; jump; wait 6"
 shot 14-survival-result 1 "scene survival; jump; wait 40"
+# The thinnest hazards, 6 units wide: level 45's gate and spinning bar on the turn, and one of
+# level 49's beams falling from its saucer.
+shot 15-level45-bars 1 "scene level 45; jump; frames 50"
+shot 16-level49-beam 1 "scene level 49; frames 40; jump; frames 8; jump; frames 80"
 
 # All fifty levels at 2x, a second after the first tap: the hero a jump into the course and the
 # lamp of levels 14 to 18 fully lit. Several simulators at once, as the machine is shared.
