@@ -18,10 +18,11 @@
 namespace hd {
 namespace {
 
-// The image for drawing; the texture cache names the file when this fails.
+// The image for drawing; the texture cache names the file when this fails. Through the picture
+// cache: a process makes headless games again and again (tests, the fuzzer, the solver).
 SDL_Surface* decodeImage(const std::string& path, bool& opaque) {
     std::string problem;
-    return decodePngFileForDrawing(path, problem, opaque);
+    return decodePngFileForDrawingCached(path, problem, opaque);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // decoded from memory, so the decoder never sees a cut file nor one changed after the check.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,21 @@ SDL_Surface* decodePngFileRgba(const std::string& path, std::string& problem);
 // many times faster than ARGB8888. See DrawShortcuts.
 SDL_Surface* decodePngFileForDrawing(const std::string& path, std::string& problem, bool& opaque,
                                      uint32_t opaqueFormat = 0);
+// The same through a process-wide cache of decoded pictures, for the headless backend, whose
+// games (simulator runs, tests, fuzz inputs) are made again and again in one process and would
+// otherwise decode every picture anew each time. The file is still read every time and a picture
+// is reused only while its bytes are exactly the same, so a changed or damaged file is decoded
+// (and reported) again. Held up to kMostCachedPictureBytes of pixels, the oldest dropped first.
+SDL_Surface* decodePngFileForDrawingCached(const std::string& path, std::string& problem, bool& opaque);
+constexpr std::size_t kMostCachedPictureBytes = std::size_t{192} << 20;
+// What the cache holds now: pictures and their pixel bytes (tests).
+struct PictureCacheFigures {
+    std::size_t pictures = 0;
+    std::size_t pixelBytes = 0;
+    std::size_t hits = 0;  // since the start of the process
+};
+PictureCacheFigures pictureCacheFigures();
+
 // True when every pixel of a 32-bit surface with an alpha channel has alpha 255.
 bool hasNoTransparentPixel(SDL_Surface* surface);
 
