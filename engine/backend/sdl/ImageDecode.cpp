@@ -65,8 +65,6 @@ namespace {
 // Checked and decoded in the format drawing wants, or null with the reason.
 SDL_Surface* decodeForDrawing(const std::string& path, const std::string& bytes, Uint32 format,
                               std::string& problem) {
-    ImageSize size;
-    if (!checkPng(bytes, size, problem)) return nullptr;
     // A file whose pixels would not decode is not handed to the decoder again while its bytes
     // stay the same: each try printed libpng's own error line, once per sprite drawn with it.
     static std::map<std::string, std::pair<std::size_t, std::string>> undecodable;
