@@ -4,9 +4,10 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "HOPDASH_FUZZ needs clang (CXX=clang++)")
 endif()
 set(HOPDASH_FUZZ_SANITIZERS address,undefined,float-cast-overflow)
+set(HOPDASH_FUZZ_IGNORE -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/tests/fuzz/coverage-ignore.txt)
 # Everything is instrumented for coverage; only the fuzz programs get libFuzzer's main.
 foreach(t hd_engine hd_backend hopdash_game hd_common hd_sim hd_shots_linked)
-  target_compile_options(${t} PRIVATE -fsanitize=fuzzer-no-link,${HOPDASH_FUZZ_SANITIZERS}
+  target_compile_options(${t} PRIVATE -fsanitize=fuzzer-no-link,${HOPDASH_FUZZ_SANITIZERS} ${HOPDASH_FUZZ_IGNORE}
                          -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
 endforeach()
 file(GLOB FUZZ_MAINS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_*.cpp)
