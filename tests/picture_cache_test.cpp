@@ -80,16 +80,18 @@ long firstPixel(const std::string& path) {
 }  // namespace
 
 TEST(PictureCache, AFileChangedBetweenLoadsIsReadAgainEvenWithTheSameSizeAndTime) {
-    const std::string red = solidPng(255, 0, 0), blue = solidPng(0, 0, 255);
-    ASSERT_EQ(red.size(), blue.size());  // so only the bytes tell them apart
-    std::string cut = red.substr(0, 40);
+    // Colours of three distinct channels, the same ones in another order: the compressed
+    // pixels take the same room, so the files are of the same size.
+    const std::string first = solidPng(10, 20, 30), second = solidPng(30, 20, 10);
+    ASSERT_EQ(first.size(), second.size());  // so only the bytes tell them apart
+    std::string cut = first.substr(0, 40);
 
     Folder folder;
     const std::string path = folder.dir() + "/a.png";
-    std::ofstream(path, std::ios::binary) << red;
-    ASSERT_EQ(firstPixel(path), 0xFF0000);
+    std::ofstream(path, std::ios::binary) << first;
+    ASSERT_EQ(firstPixel(path), 0x0A141E);
     const std::size_t hits = hd::pictureCacheFigures().hits;
-    EXPECT_EQ(firstPixel(path), 0xFF0000);
+    EXPECT_EQ(firstPixel(path), 0x0A141E);
     EXPECT_EQ(hd::pictureCacheFigures().hits, hits + 1) << "the same bytes again are not decoded again";
 
     struct Step {
@@ -98,12 +100,12 @@ TEST(PictureCache, AFileChangedBetweenLoadsIsReadAgainEvenWithTheSameSizeAndTime
         long pixel;
     };
     const std::vector<Step> steps = {
-        {"another picture of the same size and time", blue, 0x0000FF},
-        {"the first picture back", red, 0xFF0000},
+        {"another picture of the same size and time", second, 0x1E140A},
+        {"the first picture back", first, 0x0A141E},
         {"a cut file", cut, -1},
-        {"the whole file again after the cut", red, 0xFF0000},
+        {"the whole file again after the cut", first, 0x0A141E},
         {"the file removed", "", -1},
-        {"the file written anew", blue, 0x0000FF},
+        {"the file written anew", second, 0x1E140A},
     };
     hd::setLogQuiet(true);
     for (const Step& step : steps) {
