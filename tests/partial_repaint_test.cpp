@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include <SDL.h>
+
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/backend/sdl/SdlBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -22,14 +26,27 @@
 
 namespace {
 
-// Two headless surfaces behind one backend: `kept` keeps its picture and takes partial frames,
-// `whole` is drawn whole. The Renderer draws on one of them at a time (drawOnWhole).
-class TwinBackend : public hd::Backend {
+// Two surfaces behind one backend: `kept` keeps its picture and takes partial frames, `whole`
+// is drawn whole. The Renderer draws on one of them at a time (drawOnWhole).
+template <class Side>
+class Twin : public hd::Backend {
 public:
-    TwinBackend(int w, int h) : kept(w, h), whole(w, h) { kept.setKeepsPicture(true); }
-    ~TwinBackend() override { hd::TextureCache::instance().forgetBackend(this); }
+    Twin(std::unique_ptr<Side> keptSide, std::unique_ptr<Side> wholeSide)
+        : keptSide_(std::move(keptSide)), wholeSide_(std::move(wholeSide)), kept(*keptSide_), whole(*wholeSide_) {}
+    ~Twin() override { hd::TextureCache::instance().forgetBackend(this); }
 
-    hd::HeadlessBackend kept, whole;
+protected:
+    void destroySides() {
+        keptSide_.reset();
+        wholeSide_.reset();
+    }
+
+private:
+    std::unique_ptr<Side> keptSide_, wholeSide_;
+
+public:
+    Side& kept;
+    Side& whole;
     bool drawOnWhole = false;
 
     hd::TextureHandle loadTexture(const std::string& path, hd::ImageSize& size) override {
@@ -63,14 +80,28 @@ public:
     void endFrame() override { side().endFrame(); }
     hd::ImageSize surfaceSize() const override { return kept.surfaceSize(); }
     bool saveFramePng(const std::string& path) override { return side().saveFramePng(path); }
+    // The picture of one side, one 0xAARRGGBB (or 0xXXRRGGBB) word a pixel, and its width.
+    virtual bool copy(bool keptSide, std::vector<uint32_t>& out, int& width) = 0;
+
+private:
+    Side& side() { return drawOnWhole ? whole : kept; }
+    std::unordered_map<hd::TextureHandle, hd::TextureHandle> twinOf_;
+};
+
+class TwinBackend : public Twin<hd::HeadlessBackend> {
+public:
+    TwinBackend(int w, int h)
+        : Twin(std::make_unique<hd::HeadlessBackend>(w, h), std::make_unique<hd::HeadlessBackend>(w, h)) {
+        kept.setKeepsPicture(true);
+    }
     void setSurfaceSize(int w, int h) {
         kept.setSurfaceSize(w, h);
         whole.setSurfaceSize(w, h);
     }
-
-private:
-    hd::HeadlessBackend& side() { return drawOnWhole ? whole : kept; }
-    std::unordered_map<hd::TextureHandle, hd::TextureHandle> twinOf_;
+    bool copy(bool keptSide, std::vector<uint32_t>& out, int& width) override {
+        width = kept.surfaceSize().width;
+        return (keptSide ? kept : whole).copyFrame(out);
+    }
 };
 
 struct Mismatch {
@@ -81,14 +112,63 @@ struct Mismatch {
 
 int channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 255); }
 
-Mismatch compareSides(TwinBackend& twin) {
+// The desktop's software renderer, on two hidden windows.
+class WindowTwin : public Twin<hd::SdlBackend> {
+public:
+    static std::unique_ptr<WindowTwin> create(int w, int h) {
+        SDL_Window* a = SDL_CreateWindow("kept", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+        SDL_Window* b = SDL_CreateWindow("whole", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+        auto ka = a ? hd::SdlBackend::create(a, hd::RendererRequest::Software) : nullptr;
+        auto kb = b ? hd::SdlBackend::create(b, hd::RendererRequest::Software) : nullptr;
+        if (!ka || !kb) {
+            ADD_FAILURE() << "no window or renderer: " << SDL_GetError();
+            ka.reset(), kb.reset();
+            if (a) SDL_DestroyWindow(a);
+            if (b) SDL_DestroyWindow(b);
+            return nullptr;
+        }
+        return std::unique_ptr<WindowTwin>(new WindowTwin(std::move(ka), std::move(kb), a, b));
+    }
+    ~WindowTwin() override {
+        hd::TextureCache::instance().forgetBackend(this);
+        destroySides();
+        SDL_DestroyWindow(windows_[0]);
+        SDL_DestroyWindow(windows_[1]);
+    }
+    SDL_Window* keptWindow() const { return windows_[0]; }
+    void dump(const std::string& dir) {
+        SDL_SaveBMP(SDL_GetWindowSurface(windows_[0]), (dir + "/kept.bmp").c_str());
+        SDL_SaveBMP(SDL_GetWindowSurface(windows_[1]), (dir + "/whole.bmp").c_str());
+    }
+    bool copy(bool keptSide, std::vector<uint32_t>& out, int& width) override {
+        SDL_Surface* s = SDL_GetWindowSurface(windows_[keptSide ? 0 : 1]);
+        if (!s || s->format->BytesPerPixel != 4) return false;
+        width = s->w;
+        out.resize(static_cast<std::size_t>(s->w) * s->h);
+        for (int y = 0; y < s->h; ++y)
+            std::memcpy(&out[static_cast<std::size_t>(y) * s->w], static_cast<const uint8_t*>(s->pixels) + y * s->pitch,
+                        static_cast<std::size_t>(s->w) * 4);
+        // A window has no alpha: what its fourth byte holds is not shown.
+        const uint32_t shown = s->format->Rmask | s->format->Gmask | s->format->Bmask;
+        for (uint32_t& p : out) p &= shown;
+        return true;
+    }
+
+private:
+    WindowTwin(std::unique_ptr<hd::SdlBackend> a, std::unique_ptr<hd::SdlBackend> b, SDL_Window* wa, SDL_Window* wb)
+        : Twin(std::move(a), std::move(b)), windows_{wa, wb} {}
+    SDL_Window* windows_[2];
+};
+
+template <class Side>
+Mismatch compareSides(Twin<Side>& twin) {
     std::vector<uint32_t> a, b;
     Mismatch m;
-    if (!twin.kept.copyFrame(a) || !twin.whole.copyFrame(b) || a.size() != b.size()) {
+    int width = 0;
+    if (!twin.copy(true, a, width) || !twin.copy(false, b, width) || a.size() != b.size()) {
         m.pixels = ~std::size_t{0};
         return m;
     }
-    const int width = twin.kept.surfaceSize().width;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i] == b[i]) continue;
         const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
@@ -115,7 +195,8 @@ struct RunFigures {
 };
 
 // Draws the frame as damage on the kept picture, then whole on the other surface; compares.
-Mismatch drawTwice(TwinBackend& twin, const std::function<void()>& draw, const hd::Renderer& renderer,
+template <class Side>
+Mismatch drawTwice(Twin<Side>& twin, const std::function<void()>& draw, const hd::Renderer& renderer,
                    hd::Renderer::Stats& stats) {
     twin.drawOnWhole = false;
     draw();
@@ -217,6 +298,58 @@ TEST_F(PartialRepaintGame, AStretchedBackdropIsDrawnWhole) {
     sim->startLevel(2);
     play(120, {30});
     expectSamePictures(figures, "level 2 at 640 by 360", false);
+}
+
+// The desktop's own backend: SDL's software renderer keeps its picture in the window's surface.
+TEST(PartialRepaintWindow, LevelOneAndItsResultInTheSoftwareRenderersWindow) {
+    if (!haveAssets()) GTEST_SKIP() << "no generated assets under " << HOPDASH_RESOURCES;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    std::string error;
+    auto replay = Replay::load(std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level01.replay", error);
+    ASSERT_TRUE(replay) << error;
+    RunFigures figures;
+    {
+        Simulator sim({replay->seed});
+        auto twin = WindowTwin::create(960, 640);
+        ASSERT_TRUE(twin);
+        hd::TextureCache::instance().attachBackend(twin.get());
+        hd::Director::instance().setBackend(twin.get());
+        sim.startReplay(*replay);
+        std::size_t next = 0;
+        for (int f = 0; f < replay->frames + 300; ++f) {
+            while (next < replay->taps.size() && replay->taps[next] == f) sim.jump(), ++next;
+            sim.frames(1);
+            hd::Renderer::Stats s;
+            // The window was covered and shown again: its picture is drawn whole.
+            const bool exposed = f == 300;
+            if (exposed) {
+                SDL_Event e{};
+                e.type = SDL_WINDOWEVENT;
+                e.window.event = SDL_WINDOWEVENT_EXPOSED;
+                e.window.windowID = SDL_GetWindowID(twin->keptWindow());
+                SDL_PushEvent(&e);
+            }
+            Mismatch m = drawTwice(*twin, [] { hd::Director::instance().render(); }, *hd::Director::instance().renderer(), s);
+            if (m.pixels && figures.firstMismatch < 0 && std::getenv("HD_PARTIAL_DUMP")) twin->dump(std::getenv("HD_PARTIAL_DUMP"));
+            figures.add(m, s);
+            if (exposed) {
+                EXPECT_FALSE(s.partial) << "a frame after the window was exposed";
+            } else if (f == 301) {
+                EXPECT_TRUE(s.partial) << "the frame after a whole one";
+            }
+        }
+        hd::Director::instance().setBackend(nullptr);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The window's renderer draws a tinted glyph from a copy from the second frame in a row it
+    // is drawn (the tint rounded once, up to 3 of 255 on edges): a glyph left alone by partial
+    // frames keeps its first drawing. Play itself matches bit for bit.
+    EXPECT_GT(figures.firstMismatch < 0 ? 1 << 30 : figures.firstMismatch, 600) << "a frame in play differs";
+    EXPECT_LE(figures.worst.most, 3) << "worst frame " << figures.worst.pixels << " pixels off, first at ("
+                                     << figures.worst.firstX << ", " << figures.worst.firstY << ")";
+    EXPECT_GT(figures.partialFrames, figures.frames / 2);
+    std::printf("level 1 in the window: %d frames, %d partial, %d not bit-identical (worst %zu pixels, by up to %d)\n",
+                figures.frames, figures.partialFrames, figures.mismatchedFrames, figures.worst.pixels, figures.worst.most);
 }
 
 // ---- the tricky cases, drawn by hand ----

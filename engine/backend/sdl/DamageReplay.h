@@ -17,8 +17,9 @@ public:
     // Starts a partial frame on `renderer` (clip rectangles count from its viewport): with one
     // rectangle, clips to it and clears it unless `covered`; with several, keeps what is drawn.
     void begin(SDL_Renderer* renderer, const PixelRect* rects, std::size_t count, bool covered);
-    // Whether draws are to be kept (given to keep) rather than made now.
-    bool keeping() const { return active_ && !replaying_ && rects_.size() > 1; }
+    // Whether draws are to be kept (given to keep) rather than made now: with no rectangle
+    // they are kept and never played.
+    bool keeping() const { return active_ && !replaying_ && rects_.size() != 1; }
     void keep(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
               std::size_t indexCount, BlendMode blend);
     // Ends the partial frame: plays what was kept through `draw` once per rectangle, then takes

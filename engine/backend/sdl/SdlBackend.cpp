@@ -94,10 +94,9 @@ SdlBackend::SdlBackend(SDL_Window* window, SDL_Renderer* renderer)
     : window_(window), renderer_(renderer), opaqueFormat_(opaqueFormatFor(window, renderer)) {
     SDL_AddEventWatch(&SdlBackend::watchEvents, this);
     SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     // A GPU stretches and tints as it draws; only SDL's software blitter needs the copies.
-    if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
-        (info.flags & SDL_RENDERER_TARGETTEXTURE))
-        stretched_ = std::make_unique<StretchCache>(renderer);
+    if (software_ && (info.flags & SDL_RENDERER_TARGETTEXTURE)) stretched_ = std::make_unique<StretchCache>(renderer);
 }
 
 SdlBackend::~SdlBackend() {
@@ -108,10 +107,28 @@ SdlBackend::~SdlBackend() {
 }
 
 int SdlBackend::watchEvents(void* self, SDL_Event* event) {
+    auto* backend = static_cast<SdlBackend*>(self);
     // A reset device has lost every texture; the host reloads them all.
-    if (event->type == SDL_RENDER_DEVICE_RESET) static_cast<SdlBackend*>(self)->deviceLost_ = true;
+    if (event->type == SDL_RENDER_DEVICE_RESET) backend->deviceLost_ = true;
+    if (event->type == SDL_RENDER_DEVICE_RESET || event->type == SDL_RENDER_TARGETS_RESET) backend->pictureKept_ = false;
+    if (event->type == SDL_WINDOWEVENT && event->window.windowID == SDL_GetWindowID(backend->window_)) {
+        switch (event->window.event) {
+            case SDL_WINDOWEVENT_MOVED:
+            case SDL_WINDOWEVENT_ENTER:
+            case SDL_WINDOWEVENT_LEAVE:
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_TAKE_FOCUS:
+                break;  // the pixels stay as they are
+            default:
+                // Exposed, resized (a new surface), shown, restored, maximized...: draw it whole.
+                backend->pictureKept_ = false;
+        }
+    }
     return 0;
 }
+
+bool SdlBackend::keepsPicture() const { return software_ && pictureKept_; }
 
 bool SdlBackend::consumeDeviceLost() {
     bool lost = deviceLost_;
@@ -170,6 +187,7 @@ bool SdlBackend::setVsync(bool on) {
 
 void SdlBackend::setViewport(int x, int y, int width, int height) {
     bool whole = width <= 0 || height <= 0;
+    if (whole ? viewW_ != 0 : (x != viewX_ || y != viewY_ || width != viewW_ || height != viewH_)) pictureKept_ = false;
     viewX_ = whole ? 0 : x;
     viewY_ = whole ? 0 : y;
     viewW_ = whole ? 0 : width;
@@ -182,6 +200,7 @@ bool SdlBackend::textureIsOpaque(TextureHandle h) const {
 }
 
 void SdlBackend::beginFrame() {
+    damage_.reset();
     // Clear the whole window, bars included, then draw only inside the game's part of it.
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -196,6 +215,7 @@ void SdlBackend::beginFrame() {
 }
 
 void SdlBackend::beginCoveredFrame() {
+    damage_.reset();
     SDL_RenderSetViewport(renderer_, nullptr);
     if (viewW_ > 0) {
         ImageSize window = drawableSize();
@@ -215,9 +235,35 @@ void SdlBackend::beginCoveredFrame() {
     inFrame_ = true;
 }
 
+void SdlBackend::beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) {
+    if (!keepsPicture()) {
+        Backend::beginPartialFrame(rects, count, covered);
+        return;
+    }
+    // The bars around the game's part are black from the last whole frame.
+    if (viewW_ > 0) {
+        SDL_Rect view{viewX_, viewY_, viewW_, viewH_};
+        SDL_RenderSetViewport(renderer_, &view);
+    } else {
+        SDL_RenderSetViewport(renderer_, nullptr);
+    }
+    damage_.begin(renderer_, rects, count, covered);
+    if (stretched_) stretched_->newFrame();
+    inFrame_ = true;
+}
+
 void SdlBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
                                const int* indices, std::size_t indexCount, BlendMode blend) {
     if (vertexCount == 0 || indexCount == 0 || drawsNothing(blend, vertices, vertexCount)) return;
+    if (damage_.keeping()) {
+        damage_.keep(texture, vertices, vertexCount, indices, indexCount, blend);
+        return;
+    }
+    draw(texture, vertices, vertexCount, indices, indexCount, blend);
+}
+
+void SdlBackend::draw(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
+                      std::size_t indexCount, BlendMode blend) {
     SDL_Texture* tex = nullptr;
     if (texture) {
         auto it = images_.find(texture);
@@ -240,12 +286,28 @@ void SdlBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, st
 }
 
 void SdlBackend::endFrame() {
+    const bool partial = damage_.active();
+    damage_.end([this](TextureHandle t, const Vertex* v, std::size_t nv, const int* i, std::size_t ni, BlendMode b) {
+        draw(t, v, nv, i, ni, b);
+    });
     if (!pendingShot_.empty()) {
         saveFramePng(pendingShot_);
         pendingShot_.clear();
     }
-    SDL_RenderPresent(renderer_);
+    if (partial) present();
+    else SDL_RenderPresent(renderer_);
+    pictureKept_ = software_;
     inFrame_ = false;
+}
+
+void SdlBackend::present() {
+    // The software renderer's present sends the whole window surface; only the damage changed.
+    SDL_RenderFlush(renderer_);
+    const std::vector<PixelRect>& rects = damage_.rects();
+    if (rects.empty()) return;
+    updateRects_.clear();
+    for (const PixelRect& r : rects) updateRects_.push_back({r.x + viewX_, r.y + viewY_, r.width, r.height});
+    SDL_UpdateWindowSurfaceRects(window_, updateRects_.data(), static_cast<int>(updateRects_.size()));
 }
 
 ImageSize SdlBackend::surfaceSize() const {

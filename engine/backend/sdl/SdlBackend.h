@@ -9,12 +9,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/backend/sdl/DamageReplay.h"
 #include "engine/backend/sdl/RendererChoice.h"
 #include "engine/render/Backend.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace hd {
@@ -38,6 +40,12 @@ public:
     void beginFrame() override;
     // Clears the letterbox bars only: the game's part is covered by the frame's first picture.
     void beginCoveredFrame() override;
+    // SDL's software renderer draws into the window's own surface, which keeps its pixels from
+    // one present to the next; a GPU renderer's back buffer does not. Lost on any window event
+    // that may spoil the picture (exposed, resized, restored...) and on a new viewport.
+    bool keepsPicture() const override;
+    // Clipped to the rectangles; only they are sent to the window at the end.
+    void beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) override;
     void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
                        std::size_t indexCount, BlendMode blend) override;
     // Writes a frame asked for with saveNextFrame, then presents.
@@ -67,6 +75,10 @@ public:
 private:
     SdlBackend(SDL_Window* window, SDL_Renderer* renderer);
     static int watchEvents(void* self, SDL_Event* event);
+    void draw(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
+              std::size_t indexCount, BlendMode blend);
+    // Sends what the frame drew to the window: the damage only, after a partial frame.
+    void present();
 
     struct Image {
         SDL_Texture* texture = nullptr;
@@ -80,10 +92,14 @@ private:
     TextureHandle nextHandle_ = 1;
     bool inFrame_ = false;
     bool deviceLost_ = false;
+    bool software_ = false;      // SDL's software renderer on the window's surface
+    bool pictureKept_ = false;   // the window's surface holds the last frame presented
+    DamageReplay damage_;
     int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0;  // viewW_ 0: the whole window
     std::string pendingShot_;
     std::string shotProblem_;
     std::vector<char> vertexBuffer_;  // SDL_Vertex storage, kept between frames
+    std::vector<SDL_Rect> updateRects_;  // the damage in window pixels, kept between frames
     std::unique_ptr<class StretchCache> stretched_;  // the software renderer's stretched pieces
 };
 
