@@ -15,7 +15,7 @@ float mergeCost(const PixelBox& a, const PixelBox& b) { return a.united(b).area(
 bool cheapToMerge(const PixelBox& a, const PixelBox& b) {
     if (a.overlaps(b)) return true;
     // Up to a third more than the two, or a 48-pixel square's worth for small neighbours.
-    return mergeCost(a, b) <= std::max((a.area() + b.area()) / 3, 48.f * 48.f);
+    return mergeCost(a, b) <= std::max((a.area() + b.area()) / 3, 12.f * 12.f);
 }
 
 PixelBox triangleBox(const Vertex* v, const int* idx) {
@@ -47,21 +47,28 @@ void FrameDamage::compare(const DrawList& a, const DrawBatch& ba, const DrawList
     const Vertex* vb = b.vertices.data() + bb.firstVertex;
     const int* ia = a.indices.data() + ba.firstIndex;
     const int* ib = b.indices.data() + bb.firstIndex;
-    if (ba.vertexCount != bb.vertexCount || ba.indexCount != bb.indexCount ||
-        std::memcmp(ia, ib, ba.indexCount * sizeof(int)) != 0) {
-        add(ba.bounds);
-        add(bb.bounds);
+    if (ba.vertexCount == bb.vertexCount && ba.indexCount == bb.indexCount &&
+        std::memcmp(va, vb, ba.vertexCount * sizeof(Vertex)) == 0 &&
+        std::memcmp(ia, ib, ba.indexCount * sizeof(int)) == 0)
         return;
-    }
-    if (std::memcmp(va, vb, ba.vertexCount * sizeof(Vertex)) == 0) return;
-    for (std::size_t t = 0; t + 2 < ba.indexCount; t += 3) {
-        const int* tri = ia + t;
-        bool same = true;
-        for (int k = 0; k < 3 && same; ++k) same = std::memcmp(&va[tri[k]], &vb[tri[k]], sizeof(Vertex)) == 0;
-        if (same) continue;
-        add(triangleBox(va, tri));
-        add(triangleBox(vb, tri));
-    }
+    // Triangles compared by their corners, not their numbers: a particle born or gone in the
+    // middle of a batch shifts the numbers of all after it, not their corners.
+    auto same = [&](std::size_t ta, std::size_t tb) {
+        for (int k = 0; k < 3; ++k)
+            if (std::memcmp(&va[ia[3 * ta + k]], &vb[ib[3 * tb + k]], sizeof(Vertex)) != 0) return false;
+        return true;
+    };
+    const std::size_t n = ba.indexCount / 3, m = bb.indexCount / 3;
+    std::size_t front = 0;
+    while (front < n && front < m && same(front, front)) ++front;
+    std::size_t back = 0;
+    while (back < n - front && back < m - front && same(n - 1 - back, m - 1 - back)) ++back;
+    // Between: changed in place when both sides have as many, else taken out and put in.
+    const bool inPlace = n == m;
+    for (std::size_t t = front; t < n - back; ++t)
+        if (!inPlace || !same(t, t)) add(triangleBox(va, ia + 3 * t));
+    for (std::size_t t = front; t < m - back; ++t)
+        if (!inPlace || !same(t, t)) add(triangleBox(vb, ib + 3 * t));
 }
 
 void FrameDamage::add(const PixelBox& box) {

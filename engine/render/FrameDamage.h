@@ -17,7 +17,7 @@ namespace hd {
 class FrameDamage {
 public:
     // At most this many rectangles go to the backend: each costs it a pass over the batches.
-    static constexpr std::size_t kMostRects = 4;
+    static constexpr std::size_t kMostRects = 12;
     // Pixels added around each box: filtering and edge rounding reach a little past the corners.
     static constexpr int kPadding = 2;
     // Past this share of the surface a whole frame costs about the same, and is simpler.
@@ -33,7 +33,7 @@ public:
     bool touches(const PixelBox& bounds) const;
 
 private:
-    static constexpr std::size_t kMostBoxes = 16;
+    static constexpr std::size_t kMostBoxes = 32;
     void add(const PixelBox& box);
     // Damage of a batch matched with its counterpart in the other frame.
     void compare(const DrawList& a, const DrawBatch& ba, const DrawList& b, const DrawBatch& bb);
