@@ -25,6 +25,7 @@
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/FileUtils.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "level/GameScene.h"
@@ -70,6 +71,7 @@ bool WebHost::start() {
     if (!hd::parsePageRenderer(options_.renderer, wanted)) hd::logLine("web: unknown renderer " + options_.renderer + " (webgl or canvas); choosing");
     backend_ = hd::createPageBackend(kCanvas, wanted);
     if (!backend_) return false;
+    backend_->setWholeFrames(options_.wholeFrames);
     Director& d = Director::instance();
     hd::FileUtils::setResourceRoot("/Resources");
     PictureArrivals::readCatalogue();
@@ -149,7 +151,7 @@ nlohmann::json WebHost::state() {
 
 // The simulator's replay run: a fresh game on the replay's seed, the level (or the run) put in
 // place of the first screen at once, a Space tap before each listed frame's step.
-nlohmann::json WebHost::playReplay(const Replay& replay) {
+nlohmann::json WebHost::playReplay(const Replay& replay, bool drawEachStep) {
     restartFresh(replay.seed);
     Director& d = Director::instance();
     d.replaceScene(replay.survival ? SurviveScene::scene() : GameScene::sceneWithLevel(replay.level));
@@ -163,6 +165,7 @@ nlohmann::json WebHost::playReplay(const Replay& replay) {
             ++next;
         }
         stepOnce();
+        if (drawEachStep) draw(1.f);
     }
     nlohmann::json end = state();
     audio_->keepEveryEffect(false);
@@ -205,18 +208,29 @@ bool WebHost::frame(double nowMs) {
         hd_page_game_ended();
         return false;
     }
-    if (!d.isAnimating() || backend_->contextLost()) return true;
-    if (backend_->consumeDeviceLost()) surfaceRecreated();
-    if (arrivals_.waiting()) return true;  // the last picture drawn stays, no holes
     // A held clock shows the steps taken by hand as they are.
     float blend = clockHeld_ ? 1.f : pacer_.stepBlend();
-    d.render(blend);
+    if (!draw(blend)) return true;
     std::optional<Vec2> hero = heroDrawnAt(blend);
     heroDrawn_ = hero ? *hero : Vec2(NAN, NAN);
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
         hd_page_first_frame();
     }
+    return true;
+}
+
+bool WebHost::draw(float blend) {
+    Director& d = Director::instance();
+    if (!d.isAnimating() || backend_->contextLost()) return false;
+    if (backend_->consumeDeviceLost()) surfaceRecreated();
+    if (arrivals_.waiting()) return false;  // the last picture drawn stays, no holes
+    d.render(blend);
+    const hd::Renderer::Stats& s = d.renderer()->stats();
+    if (!s.partial) ++paintCounts_.whole;
+    else if (s.rects == 0) ++paintCounts_.unchanged;
+    else ++paintCounts_.partial;
+    paintCounts_.damagedPixels += s.damagedPixels;
     return true;
 }
 

@@ -32,6 +32,13 @@ struct WebOptions {
     bool survival = false;  // start on a survival run
     std::string renderer;   // "webgl" or "canvas" forces that backend; else the page's best
     std::string watch;      // a shared run's link (its "run=..." fragment) to watch
+    bool wholeFrames = false;  // repaint every frame whole, even where only a part changed
+};
+
+// How the frames drawn so far reached the canvas: whole, only what changed, or not at all.
+struct PaintCounts {
+    long long whole = 0, partial = 0, unchanged = 0;
+    long long damagedPixels = 0;  // painted by the partial frames
 };
 
 class WebHost {
@@ -89,7 +96,9 @@ public:
     nlohmann::json state();
     // Plays a replay on a fresh game as the simulator does, stepping as fast as it can; returns
     // the final state. The game goes on live from there, on the replay's store.
-    nlohmann::json playReplay(const Replay& replay);
+    // With drawEachStep every step is drawn too, as live play draws it.
+    nlohmann::json playReplay(const Replay& replay, bool drawEachStep = false);
+    const PaintCounts& paintCounts() const { return paintCounts_; }
     // The page has every file of the shared run named by the link: it starts playing.
     void watchRun();
     // The page is closing: the run under way is kept as left.
@@ -98,6 +107,8 @@ public:
 private:
     void surfaceRecreated();
     void stepOnce();
+    // Draws the running scene at blend when the page can show it now; false when it cannot.
+    bool draw(float blend);
 
     WebOptions options_;
     std::unique_ptr<hd::PageBackend> backend_;
@@ -109,5 +120,6 @@ private:
     bool clockHeld_ = false;
     bool firstFrameShown_ = false;
     PictureArrivals arrivals_;
+    PaintCounts paintCounts_;
     WebRuns runs_;  // recording the player's runs, or watching a shared one
 };

@@ -73,6 +73,10 @@ int main(int argc, char** argv) {
             options.survival = true;
         } else if (a == "--renderer" && i + 1 < argc) {
             options.renderer = argv[++i];
+        } else if (a == "--repaint" && i + 1 < argc) {
+            std::string how = argv[++i];
+            if (how == "whole") options.wholeFrames = true;
+            else if (how != "changed") hd::logLine("web: unknown repaint " + how + " (whole or changed)");
         } else if (a == "--watch" && i + 1 < argc) {
             options.watch = argv[++i];
         } else if ((a == "--seed" || a == "--level") && i + 1 < argc && parseNumber(argv[i + 1], n) && n >= 0) {
@@ -138,6 +142,25 @@ EMSCRIPTEN_KEEPALIVE const char* hd_web_replay(const char* replayText) {
     std::string error;
     auto replay = Replay::parse(in, error);
     text = replay ? host->playReplay(*replay).dump() : nlohmann::json{{"error", error}}.dump();
+    return text.c_str();
+}
+
+// The same, drawing each step on the page's canvas as live play does.
+EMSCRIPTEN_KEEPALIVE const char* hd_web_replay_drawn(const char* replayText) {
+    static std::string text;
+    std::istringstream in(replayText ? replayText : "");
+    std::string error;
+    auto replay = Replay::parse(in, error);
+    text = replay ? host->playReplay(*replay, true).dump() : nlohmann::json{{"error", error}}.dump();
+    return text.c_str();
+}
+
+// How the frames so far were painted: {"whole", "partial", "unchanged", "damagedPixels"}.
+EMSCRIPTEN_KEEPALIVE const char* hd_web_paint_counts() {
+    static std::string text;
+    const PaintCounts& c = host->paintCounts();
+    text = nlohmann::json{{"whole", c.whole}, {"partial", c.partial}, {"unchanged", c.unchanged},
+                          {"damagedPixels", c.damagedPixels}}.dump();
     return text.c_str();
 }
 

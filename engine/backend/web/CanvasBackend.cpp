@@ -26,7 +26,7 @@ EM_JS(int, hd_canvas_open, (const char* selector), {
     var canvas = document.querySelector(UTF8ToString(selector));
     var ctx = canvas && canvas.getContext('2d', { alpha: false, desynchronized: true });
     if (!ctx) return 0;
-    var H = { canvas: canvas, ctx: ctx, images: {}, tints: new Map(), lastFill: '' };
+    var H = { canvas: canvas, ctx: ctx, images: {}, tints: new Map(), lastFill: null };
     /* Where OffscreenCanvas is missing, plain canvases stand in for the bitmaps. */
     H.offscreen = function(w, h) {
         if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(w, h);
@@ -84,7 +84,41 @@ EM_JS(void, hd_canvas_begin, (int w, int h), {
     g.globalAlpha = 1;
     g.fillStyle = '#000';
     g.fillRect(0, 0, w, h);
-    Module.hdCanvas.lastFill = '';
+    Module.hdCanvas.lastFill = null;
+});
+
+// A frame that paints only the rects (x, y, width, height each, surface pixels): every draw
+// until hd_canvas_end_partial is clipped to them, and each is cleared to black first unless an
+// opaque picture covers the whole frame.
+EM_JS(void, hd_canvas_begin_partial, (const int* rects, int count, int covered), {
+    var g = Module.hdCanvas.ctx;
+    var r = rects >> 2;
+    g.save();
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.globalCompositeOperation = 'source-over';
+    g.globalAlpha = 1;
+    g.beginPath();
+    for (var i = 0; i < count; ++i) g.rect(HEAP32[r + 4 * i], HEAP32[r + 4 * i + 1], HEAP32[r + 4 * i + 2], HEAP32[r + 4 * i + 3]);
+    g.clip();
+    if (!covered) {
+        g.fillStyle = '#000';
+        for (i = 0; i < count; ++i) g.fillRect(HEAP32[r + 4 * i], HEAP32[r + 4 * i + 1], HEAP32[r + 4 * i + 2], HEAP32[r + 4 * i + 3]);
+    }
+    Module.hdCanvas.lastFill = null;
+});
+
+EM_JS(void, hd_canvas_end_partial, (), {
+    Module.hdCanvas.ctx.restore();
+    Module.hdCanvas.lastFill = null;  /* restore put back the fill of before the frame */
+});
+
+// Whether the canvas still holds what was drawn on it: setting its size (even to the same
+// value) and losing the context clear the bitmap and reset the context's state, so a state
+// the drawing never uses is set after each frame and read back before the next.
+EM_JS(void, hd_canvas_mark_kept, (), { Module.hdCanvas.ctx.miterLimit = 7; });
+EM_JS(int, hd_canvas_still_kept, (), {
+    var g = Module.hdCanvas.ctx;
+    return g.miterLimit === 7 && !(g.isContextLost && g.isContextLost()) ? 1 : 0;
 });
 
 // The drawing code, made once: the page calls Module.hdCanvas.draw for each batch. Triangles in
@@ -357,12 +391,37 @@ bool CanvasBackend::textureIsOpaque(TextureHandle h) const {
 void CanvasBackend::beginFrame() {
     ImageSize s = surfaceSize();
     inFrame_ = s.width > 0 && s.height > 0;
+    partial_ = Partial::No;
+    frameSize_ = s;
     if (inFrame_) hd_canvas_begin(s.width, s.height);
+}
+
+bool CanvasBackend::keepsPicture() const {
+    if (wholeFrames_ || !drawnSize_) return false;
+    ImageSize s = surfaceSize();
+    return s.width == drawnSize_->width && s.height == drawnSize_->height && hd_canvas_still_kept();
+}
+
+void CanvasBackend::beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) {
+    if (!keepsPicture()) {
+        Backend::beginPartialFrame(rects, count, covered);
+        return;
+    }
+    inFrame_ = true;
+    frameSize_ = *drawnSize_;
+    // Nothing changed: the canvas is left untouched, so the browser has no new frame to show.
+    if (count == 0) {
+        partial_ = Partial::Nothing;
+        return;
+    }
+    static_assert(sizeof(PixelRect) == 4 * sizeof(int), "the page reads the rects as four ints each");
+    partial_ = Partial::Clipped;
+    hd_canvas_begin_partial(&rects[0].x, static_cast<int>(count), covered ? 1 : 0);
 }
 
 void CanvasBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
                                   const int* indices, std::size_t indexCount, BlendMode blend) {
-    if (!inFrame_ || vertexCount == 0 || indexCount == 0) return;
+    if (!inFrame_ || partial_ == Partial::Nothing || vertexCount == 0 || indexCount == 0) return;
     bool linear = true;
     if (texture) {
         auto it = images_.find(texture);
@@ -374,6 +433,12 @@ void CanvasBackend::drawTriangles(TextureHandle texture, const Vertex* vertices,
 }
 
 void CanvasBackend::endFrame() {
+    if (partial_ == Partial::Clipped) hd_canvas_end_partial();
+    partial_ = Partial::No;
+    if (inFrame_) {
+        hd_canvas_mark_kept();
+        drawnSize_ = frameSize_;
+    }
     if (inFrame_ && !pendingShot_.empty()) {
         saveFramePng(pendingShot_);
         pendingShot_.clear();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -27,6 +28,12 @@ public:
     void setLinearFilter(TextureHandle h, bool linear) override;
     bool textureIsOpaque(TextureHandle h) const override;
     void beginFrame() override;
+    // The canvas keeps its bitmap between frames until it is resized (a new size or density)
+    // or its context is lost; until then a frame may repaint only what changed.
+    bool keepsPicture() const override;
+    void beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) override;
+    // Every frame drawn whole, as before partial frames: for comparing pictures and costs.
+    void setWholeFrames(bool whole) override { wholeFrames_ = whole; }
     void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
                        std::size_t indexCount, BlendMode blend) override;
     // Writes a frame asked for with saveNextFrame before the browser shows it.
@@ -51,6 +58,12 @@ private:
     std::unordered_map<TextureHandle, Image> images_;
     TextureHandle nextHandle_ = 1;
     bool inFrame_ = false;
+    // Within a frame begun partially: Nothing (no damage, nothing drawn), Clipped (to the damage).
+    enum class Partial { No, Nothing, Clipped };
+    Partial partial_ = Partial::No;
+    bool wholeFrames_ = false;
+    ImageSize frameSize_;
+    std::optional<ImageSize> drawnSize_;  // of the last frame drawn; none before the first
     std::string pendingShot_;
 };
 

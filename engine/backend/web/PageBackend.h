@@ -15,6 +15,8 @@ public:
     virtual void saveNextFrame(const std::string& path) = 0;
     // While the context is lost nothing is drawn; the host skips its frames.
     virtual bool contextLost() const { return false; }
+    // Draws every frame whole even where the backend could repaint only what changed.
+    virtual void setWholeFrames(bool) {}
     // "webgl" or "canvas", for the page's report.
     virtual const char* name() const = 0;
 };

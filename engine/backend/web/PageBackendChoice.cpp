@@ -14,7 +14,7 @@ namespace {
 // Asks a throw-away canvas (the page's own can hold only one kind of context) whether WebGL is
 // worth drawing with. Returns "" when it is, else why not; the caller frees the text.
 EM_JS(char*, hd_page_webgl_problem, (), {
-    var why = '';
+    var why = "";
     try {
         var probe = document.createElement('canvas');
         var gl = probe.getContext('webgl', { failIfMajorPerformanceCaveat: true });
@@ -22,7 +22,7 @@ EM_JS(char*, hd_page_webgl_problem, (), {
             why = probe.getContext('webgl') ? 'WebGL has a major performance caveat' : 'no WebGL';
         } else {
             var info = gl.getExtension('WEBGL_debug_renderer_info');
-            var renderer = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || '');
+            var renderer = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || "");
             if (/swiftshader|llvmpipe|softpipe|software|basic render|mesa offscreen|subzero/i.test(renderer))
                 why = 'WebGL draws in software (' + renderer + ')';
             var lose = gl.getExtension('WEBGL_lose_context');

@@ -1,6 +1,8 @@
 // The 2D-canvas backend draws the picture the WebGL backend and the native headless backend
 // draw: the same seeded frames (sprites, tint and opacity, additive particles, rotation, tiles,
-// the result panel) shot by all three and compared pixel by pixel. And with WebGL turned off in
+// the result panel) shot by all three and compared pixel by pixel; the canvas paints only what
+// changed from frame to frame, and its picture after a replay drawn step by step is the one a
+// canvas repainted whole every frame shows. And with WebGL turned off in
 // the browser the page picks the canvas by itself and the game plays. Imported by
 // browser.test.mjs; the pictures are kept in build-web/shots/compare/ for a look.
 import { after, before, describe, test } from 'node:test';
@@ -75,6 +77,9 @@ async function difference(page, a, b) {
   }, [a.toString('base64'), b.toString('base64')]);
 }
 
+const paintCounts = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._hd_web_paint_counts())));
+const minus = (a, b) => Object.fromEntries(Object.keys(a).map((k) => [k, a[k] - b[k]]));
+
 describe('the 2D canvas draws what WebGL and the native backend draw', { skip: why || false }, () => {
   let server, browser;
   before(async () => {
@@ -87,10 +92,15 @@ describe('the 2D canvas draws what WebGL and the native backend draw', { skip: w
     server?.stop();
   });
 
-  // The frame shot by the page's backend, as PNG bytes.
-  async function webShot(page, f) {
-    const end = JSON.parse(await page.evaluate((r) => Module.ccall('hd_web_replay', 'string', ['string'], [r]), replayText(f)));
+  // The frame shot by the page's backend, as PNG bytes; with `drawn` every step of the replay is
+  // drawn as live play draws it.
+  async function webShot(page, f, drawn = false) {
+    const call = drawn ? 'hd_web_replay_drawn' : 'hd_web_replay';
+    const end = JSON.parse(await page.evaluate(([c, r]) => Module.ccall(c, 'string', ['string'], [r]), [call, replayText(f)]));
     assert.ok(!end.error, end.error);
+    return shoot(page);
+  }
+  async function shoot(page) {
     await page.evaluate(() => Module.ccall('hd_web_shot', null, ['string'], ['/tmp/compare.png']));
     await page.waitForFunction(() => { try { Module.FS.stat('/tmp/compare.png'); return true; } catch { return false; } });
     const bytes = await page.evaluate(() => {
@@ -110,16 +120,34 @@ describe('the 2D canvas draws what WebGL and the native backend draw', { skip: w
       return [f.name, run(SIM, ['--seed', '1', '-e', [...simScript(f), `shot ${file}`].join('; ')]).then(() => fs.readFileSync(file))];
     }));
     const pages = {};
-    for (const r of ['webgl', 'canvas']) {
-      pages[r] = await openGame(browser, server.url, { query: `?seed=1&renderer=${r}` });
-      assert.equal(await pages[r].evaluate(() => Module.hdRenderer.name), r);
+    for (const [r, query] of [['webgl', 'renderer=webgl'], ['canvas', 'renderer=canvas'], ['whole', 'renderer=canvas&repaint=whole']]) {
+      pages[r] = await openGame(browser, server.url, { query: `?seed=1&${query}` });
+      assert.equal(await pages[r].evaluate(() => Module.hdRenderer.name), r === 'webgl' ? 'webgl' : 'canvas');
       await holdClock(pages[r]);
     }
+    // Every picture of the game has come before the canvases draw a replay step by step: a step
+    // drawn while one is missing is skipped, and the repaint would start from the next.
+    await webShot(pages.canvas, FRAMES[0]);
+    await webShot(pages.whole, FRAMES[0]);
     for (const f of FRAMES) {
       await t.test(f.name, async () => {
         const shots = { headless: await native.get(f.name) };
-        for (const r of ['webgl', 'canvas']) shots[r] = await webShot(pages[r], f);
+        const before = await paintCounts(pages.canvas);
+        shots.webgl = await webShot(pages.webgl, f);
+        shots.canvas = await webShot(pages.canvas, f, true);
+        shots.whole = await webShot(pages.whole, f, true);
+        const painted = minus(await paintCounts(pages.canvas), before);
         for (const [k, png] of Object.entries(shots)) fs.writeFileSync(path.join(OUT, `${f.name}-${k}.png`), png);
+        // The repaint of what changed against the whole repaint: the same picture but for the
+        // image filter at the clip's edges (measured: a mean of 0.002 at most, worst block 0.8).
+        // Drawn without the clip (particles laid twice) the result screen's worst block is 228 apart.
+        const toWhole = await difference(pages.canvas, shots.canvas, shots.whole);
+        t.diagnostic(`${f.name}: painted ${JSON.stringify(painted)}, canvas-whole ${JSON.stringify(toWhole)}`);
+        assert.ok(!toWhole.size && toWhole.mean < 0.02 && toWhole.worstBlock < 3,
+          `the canvas painted in parts is not the whole repaint: ${JSON.stringify(toWhole)}`);
+        if (f.level !== 'survival') {  // the run scrolls: most of its frames change whole
+          assert.ok(painted.partial > f.frames / 2, `few frames were painted in parts: ${JSON.stringify(painted)}`);
+        }
         const toWebgl = await difference(pages.canvas, shots.canvas, shots.webgl);
         const toHeadless = await difference(pages.canvas, shots.canvas, shots.headless);
         const webglToHeadless = await difference(pages.canvas, shots.webgl, shots.headless);
@@ -141,6 +169,35 @@ describe('the 2D canvas draws what WebGL and the native backend draw', { skip: w
       await p.context().close();
     }
     fs.rmSync(tmp, { recursive: true, force: true });
+  });
+
+  // Setting a canvas's size, even to the size it has, clears it (as a lost context does): the
+  // next frame must be painted whole, not only what changed.
+  test('a canvas cleared by its page is painted whole again', async () => {
+    const pages = [];
+    for (const query of ['', '&repaint=whole']) {
+      const page = await openGame(browser, server.url, { query: `?seed=1&renderer=canvas${query}` });
+      await holdClock(page);
+      await webShot(page, FRAMES[1]);  // every picture has come
+      await webShot(page, FRAMES[1], true);
+      pages.push(page);
+    }
+    const [partial, whole] = pages;
+    const before = await paintCounts(partial);
+    const shots = [];
+    for (const page of pages) {
+      await page.evaluate(() => { const c = document.querySelector('#canvas'); c.width = c.width; });
+      await page.evaluate(() => Module._hd_web_step(1));
+      shots.push(await shoot(page));
+    }
+    const painted = minus(await paintCounts(partial), before);
+    assert.ok(painted.whole >= 1, `no whole frame after the canvas was cleared: ${JSON.stringify(painted)}`);
+    const d = await difference(partial, shots[0], shots[1]);
+    assert.ok(d.mean < 0.02 && d.worstBlock < 3, `the cleared canvas was painted in parts: ${JSON.stringify(d)}`);
+    for (const page of pages) {
+      assert.deepEqual(page.problems, []);
+      await page.context().close();
+    }
   });
 
   test('with WebGL turned off the page draws on the 2D canvas and level 1 is passed', async () => {
