@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,44 @@ TEST_P(FuzzInputs, SeedsAndKeptCrashInputsRunClean) {
             std::string bytes((std::istreambuf_iterator<char>(in)), {});
             GetParam().run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());  // aborts on a fault
         }
+}
+
+// The script target's process keeps what is costly and the same for every input (decoded
+// pictures, parsed particle files, fonts); each input must still start from the same clean game
+// and get the same answers, to the byte, whether it comes first or after any others. Each input
+// runs once in order, then all again in reverse order, so every one follows a different set.
+TEST(FuzzScriptInputs, AnswersAreTheSameFirstAndAfterOtherInputs) {
+    const fs::path root = fs::path(HOPDASH_SOURCE_DIR) / "tests" / "fuzz";
+    std::vector<std::string> inputs = {
+        // dense art for one input, the next back at the design size
+        "shot a.png; surface 1920 1080; shot a.png --scale 2; state",
+        "scene survival; jump; wait 4; shot a.png; jump; wait 2; state",
+        "scene level 7; jump; wait 2; tree; store; shot a.png",
+        "scene select; tap 480 320; wait 1; state; back; back; state",
+        "escape; background; foreground; scene level 40; wait 3; shot a.png; state",
+    };
+    for (const fs::path& f : filesIn(root / "corpus" / "script")) {
+        std::ifstream in(f, std::ios::binary);
+        inputs.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    auto answers = [](const std::string& input) {
+        return hdfuzz::simScriptAnswers(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    };
+    std::vector<std::string> first;
+    for (const std::string& input : inputs) first.push_back(answers(input));
+    // The first answer that differs, shortened: a whole tree or state is thousands of characters.
+    auto firstDifference = [](const std::string& a, const std::string& b) -> std::string {
+        std::istringstream x(a), y(b);
+        std::string p, q;
+        for (int line = 1;; ++line) {
+            const bool more = static_cast<bool>(std::getline(x, p)), moreToo = static_cast<bool>(std::getline(y, q));
+            if (!more && !moreToo) return "";
+            if (p != q || more != moreToo)
+                return "answer " + std::to_string(line) + ": " + p.substr(0, 300) + "\n   then: " + q.substr(0, 300);
+        }
+    };
+    for (std::size_t i = inputs.size(); i-- > 0;)
+        EXPECT_EQ(firstDifference(first[i], answers(inputs[i])), "") << "input: " << inputs[i].substr(0, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzInputs, ::testing::ValuesIn(hdfuzz::allTargets()),

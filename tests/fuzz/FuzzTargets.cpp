@@ -287,9 +287,10 @@ std::string tamed(const std::string& command, int& framesLeft) {
 
 }  // namespace
 
-void simScript(const uint8_t* data, std::size_t size) {
+std::string simScriptAnswers(const uint8_t* data, std::size_t size) {
     scratch();
     Simulator sim;
+    std::string answers;
     // Twenty seconds of game time were the most a fuzzed input could step; ten reach every
     // screen from the home menu and cost half as much.
     int framesLeft = 600;
@@ -309,10 +310,14 @@ void simScript(const uint8_t* data, std::size_t size) {
             if (answer.rfind("error: ", 0) == 0 && answer.size() <= 7) fail("an error that says nothing");
             if (answer[0] == '{' && nlohmann::json::parse(answer, nullptr, false).is_discarded())
                 fail("a report that is not JSON");
+            answers += answer + '\n';
         }
     }
-    (void)sim.state();
+    answers += sim.state().dump() + '\n';
+    return answers;
 }
+
+void simScript(const uint8_t* data, std::size_t size) { (void)simScriptAnswers(data, size); }
 
 const std::vector<NamedTarget>& allTargets() {
     static const std::vector<NamedTarget> targets = {

@@ -21,6 +21,9 @@ void settings(const uint8_t* data, std::size_t size);     // the settings file o
 void replay(const uint8_t* data, std::size_t size);       // a ".replay" read, written back, a short one played
 void simScript(const uint8_t* data, std::size_t size);    // a simulator script run on a fresh game
 void replayLink(const uint8_t* data, std::size_t size);   // a shared link read, made again, a short one played
+// What simScript does, giving every answer (one a line) and the final state: an input must get
+// the same whether it is the first of a process or comes after any others.
+std::string simScriptAnswers(const uint8_t* data, std::size_t size);
 
 struct NamedTarget {
     const char* name;  // also the folder of its corpus and its crash inputs
