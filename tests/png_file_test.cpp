@@ -38,6 +38,11 @@ SDL_Surface* picture(int w, int h, Uint32 format, bool noise, unsigned seed) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
     if (!s) return nullptr;
     std::mt19937 random(seed);
+    if (s->format->palette) {
+        std::vector<SDL_Color> colours(256);
+        for (SDL_Color& c : colours) c = {Uint8(random()), Uint8(random()), Uint8(random()), 255};
+        SDL_SetPaletteColors(s->format->palette, colours.data(), 0, 256);
+    }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const Uint32 v = noise ? static_cast<Uint32>(random()) : static_cast<Uint32>((x / 7 + y / 5) * 0x01030507u);
@@ -63,10 +68,12 @@ TEST(PngFile, EveryPixelComesBackFromEachSurfaceFormat) {
         {"RGBA bytes, as fixtures write them", 64, 40, SDL_PIXELFORMAT_RGBA32, true},
         {"three bytes a pixel, rows padded to four", 33, 17, SDL_PIXELFORMAT_RGB24, true},
         {"no alpha channel (opaque comes back)", 50, 30, SDL_PIXELFORMAT_XRGB8888, true},
+        {"a palette", 40, 20, SDL_PIXELFORMAT_INDEX8, true},
         {"one pixel", 1, 1, SDL_PIXELFORMAT_ARGB8888, true},
         {"one long row", 3000, 1, SDL_PIXELFORMAT_ARGB8888, true},
         {"a whole frame of flat runs", 960, 640, SDL_PIXELFORMAT_ARGB8888, false},
-        {"a large frame of noise (more than one output block)", 1500, 900, SDL_PIXELFORMAT_ARGB8888, true},
+        {"a large frame of noise (many bands and output blocks)", 1500, 900, SDL_PIXELFORMAT_ARGB8888, true},
+        {"a height that is no whole number of bands", 70, 33, SDL_PIXELFORMAT_ARGB8888, true},
     };
     unsigned seed = 1;
     for (const Case& c : cases) {
