@@ -24,6 +24,22 @@ struct PixelBox {
     static constexpr float kFar = 3.0e38f;
 };
 
+// Calls piece(first, count) for each piece of an index list: a quad (a, b, c, a, c, d) as its
+// six indices together (a blitter draws it as one picture), any other triangle as its three.
+template <class Piece>
+void forEachPiece(const int* indices, std::size_t count, Piece&& piece) {
+    std::size_t i = 0;
+    while (i + 2 < count) {
+        const bool quad = i + 5 < count && indices[i + 3] == indices[i] && indices[i + 4] == indices[i + 2];
+        const std::size_t n = quad ? 6 : 3;
+        piece(i, n);
+        i += n;
+    }
+}
+
+// The box of the corners a piece of an index list uses.
+PixelBox pieceBox(const Vertex* vertices, const int* indices, std::size_t count);
+
 struct DrawBatch {
     TextureHandle texture = 0;
     BlendMode blend = BlendMode::Alpha;

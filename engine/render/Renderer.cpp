@@ -10,6 +10,7 @@ namespace hd {
 
 Renderer::Renderer(Backend& backend) : backend_(backend) {
     TextureCache::instance().attachBackend(&backend_);
+    touching_.reserve(6144);
     for (DrawList* list : {&frame_, &last_}) {
         list->vertices.reserve(4096);
         list->indices.reserve(6144);
@@ -63,7 +64,19 @@ void Renderer::send() {
     backend_.beginPartialFrame(damage_.rects(), damage_.count(), frame_.covered);
     if (damage_.count() == 0) return;
     for (std::size_t i = 0; i < frame_.sentCount(); ++i)
-        if (damage_.touches(frame_.sent(i).bounds)) sendBatch(frame_.sent(i));
+        if (damage_.touches(frame_.sent(i).bounds)) sendDamagedPieces(frame_.sent(i));
+}
+
+void Renderer::sendDamagedPieces(const DrawBatch& b) {
+    const Vertex* v = frame_.vertices.data() + b.firstVertex;
+    const int* idx = frame_.indices.data() + b.firstIndex;
+    touching_.clear();
+    forEachPiece(idx, b.indexCount, [&](std::size_t first, std::size_t count) {
+        if (damage_.touches(pieceBox(v, idx + first, count))) touching_.insert(touching_.end(), idx + first, idx + first + count);
+    });
+    if (touching_.empty()) return;
+    backend_.drawTriangles(b.texture, v, b.vertexCount, touching_.data(), touching_.size(), b.blend);
+    ++stats_.batches;
 }
 
 void Renderer::sendBatch(const DrawBatch& b) {

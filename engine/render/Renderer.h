@@ -70,6 +70,8 @@ private:
     // Sends the frame gathered: the damage only when the backend kept the last one, else whole.
     void send();
     void sendBatch(const DrawBatch& b);
+    // Only the pieces of the batch that reach the damage.
+    void sendDamagedPieces(const DrawBatch& b);
 
     TextureHandle batchTexture_ = 0;
     ImageSize batchTexturePixels_;
@@ -80,6 +82,7 @@ private:
     bool haveLast_ = false;          // last_ holds the frame the backend drew last
     uint64_t lastHandleChanges_ = 0;  // the texture cache's count when last_ was drawn
     FrameDamage damage_;
+    std::vector<int> touching_;  // a partial frame's batch cut down to the pieces in the damage
     std::size_t batchFirstVertex_ = 0, batchFirstIndex_ = 0;  // of the batch being gathered
     Stats stats_;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/render/Backend.h"
+#include "engine/render/DrawList.h"
 
 struct SDL_Renderer;
 
@@ -49,6 +50,7 @@ private:
     std::vector<Call> calls_;
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<int> inRect_;
 };
 
 template <class Draw>
@@ -58,9 +60,18 @@ void DamageReplay::end(Draw&& draw) {
     if (rects_.size() > 1)
         for (const PixelRect& r : rects_) {
             clipTo(r);
-            for (const Call& c : calls_)
-                draw(c.texture, vertices_.data() + c.firstVertex, c.vertexCount, indices_.data() + c.firstIndex,
-                     c.indexCount, c.blend);
+            // Each rectangle is sent only the pieces that reach it.
+            for (const Call& c : calls_) {
+                const Vertex* v = vertices_.data() + c.firstVertex;
+                const int* idx = indices_.data() + c.firstIndex;
+                inRect_.clear();
+                forEachPiece(idx, c.indexCount, [&](std::size_t first, std::size_t count) {
+                    PixelBox b = pieceBox(v, idx + first, count);
+                    if (b.x1 + 1 > r.x && b.x0 - 1 < r.x + r.width && b.y1 + 1 > r.y && b.y0 - 1 < r.y + r.height)
+                        inRect_.insert(inRect_.end(), idx + first, idx + first + count);
+                });
+                if (!inRect_.empty()) draw(c.texture, v, c.vertexCount, inRect_.data(), inRect_.size(), c.blend);
+            }
         }
     replaying_ = false;
     unclip();
