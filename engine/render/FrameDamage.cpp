@@ -63,12 +63,25 @@ void FrameDamage::compare(const DrawList& a, const DrawBatch& ba, const DrawList
     while (front < n && front < m && same(front, front)) ++front;
     std::size_t back = 0;
     while (back < n - front && back < m - front && same(n - 1 - back, m - 1 - back)) ++back;
-    // Between: changed in place when both sides have as many, else taken out and put in.
+    // Between: changed in place when both sides have as many, else taken out and put in. A
+    // quad's two triangles, and a piece where it was and where it is, overlap: they go to the
+    // region as one box, which costs it a fraction of the merging.
     const bool inPlace = n == m;
-    for (std::size_t t = front; t < n - back; ++t)
-        if (!inPlace || !same(t, t)) add(triangleBox(va, ia + 3 * t));
-    for (std::size_t t = front; t < m - back; ++t)
-        if (!inPlace || !same(t, t)) add(triangleBox(vb, ib + 3 * t));
+    PixelBox pending = PixelBox::none();
+    auto collect = [&](const PixelBox& box) {
+        if (!pending.empty() && !pending.overlaps(box)) {
+            add(pending);
+            pending = box;
+        } else {
+            pending = pending.united(box);
+        }
+    };
+    for (std::size_t t = front; t < std::max(n, m) - back; ++t) {
+        if (inPlace && same(t, t)) continue;
+        if (t < n - back) collect(triangleBox(va, ia + 3 * t));
+        if (t < m - back) collect(triangleBox(vb, ib + 3 * t));
+    }
+    add(pending);
 }
 
 void FrameDamage::add(const PixelBox& box) {
