@@ -303,6 +303,9 @@ TEST_F(PartialRepaintGame, AStretchedBackdropIsDrawnWhole) {
 // The desktop's own backend: SDL's software renderer keeps its picture in the window's surface.
 TEST(PartialRepaintWindow, LevelOneAndItsResultInTheSoftwareRenderersWindow) {
     if (!haveAssets()) GTEST_SKIP() << "no generated assets under " << HOPDASH_RESOURCES;
+    // As the desktop sets it: otherwise SDL backs the window's surface with a GL renderer, whose
+    // driver allocations the sanitizer build reports as leaks.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     std::string error;
     auto replay = Replay::load(std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level01.replay", error);
