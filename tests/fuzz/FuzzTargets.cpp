@@ -285,12 +285,11 @@ std::string tamed(const std::string& command, int& framesLeft) {
     return out;
 }
 
-}  // namespace
-
-std::string simScriptAnswers(const uint8_t* data, std::size_t size) {
+// The script target; the answers are gathered only when asked for (a test), the fuzzer's inputs
+// would copy every tree and state report for nothing.
+void runScript(const uint8_t* data, std::size_t size, std::string* answers) {
     scratch();
     Simulator sim;
-    std::string answers;
     // Twenty seconds of game time were the most a fuzzed input could step; ten reach every
     // screen from the home menu and cost half as much.
     int framesLeft = 600;
@@ -310,14 +309,22 @@ std::string simScriptAnswers(const uint8_t* data, std::size_t size) {
             if (answer.rfind("error: ", 0) == 0 && answer.size() <= 7) fail("an error that says nothing");
             if (answer[0] == '{' && nlohmann::json::parse(answer, nullptr, false).is_discarded())
                 fail("a report that is not JSON");
-            answers += answer + '\n';
+            if (answers) *answers += answer + '\n';
         }
     }
-    answers += sim.state().dump() + '\n';
-    return answers;
+    const nlohmann::json last = sim.state();
+    if (answers) *answers += last.dump() + '\n';
 }
 
-void simScript(const uint8_t* data, std::size_t size) { (void)simScriptAnswers(data, size); }
+}  // namespace
+
+void simScript(const uint8_t* data, std::size_t size) { runScript(data, size, nullptr); }
+
+std::string simScriptAnswers(const uint8_t* data, std::size_t size) {
+    std::string answers;
+    runScript(data, size, &answers);
+    return answers;
+}
 
 const std::vector<NamedTarget>& allTargets() {
     static const std::vector<NamedTarget> targets = {
