@@ -68,6 +68,7 @@ public:
     }
     bool textureIsOpaque(hd::TextureHandle h) const override { return kept.textureIsOpaque(h); }
     bool keepsPicture() const override { return !drawOnWhole && kept.keepsPicture(); }
+    bool clipsStretchedCoverExactly() const override { return kept.clipsStretchedCoverExactly(); }
     void beginFrame() override { side().beginFrame(); }
     void beginCoveredFrame() override { side().beginCoveredFrame(); }
     void beginPartialFrame(const hd::PixelRect* rects, std::size_t count, bool covered) override {
@@ -300,20 +301,24 @@ TEST_F(PartialRepaintGame, AStretchedBackdropIsDrawnWhole) {
     expectSamePictures(figures, "level 2 at 640 by 360", false);
 }
 
-// The desktop's own backend: SDL's software renderer keeps its picture in the window's surface.
-TEST(PartialRepaintWindow, LevelOneAndItsResultInTheSoftwareRenderersWindow) {
+// The desktop's own backend: SDL's software renderer keeps its picture in the window's surface;
+// at 960 by 640 the art is drawn at its size, at 1200 by 800 all of it stretched.
+class PartialRepaintWindow : public ::testing::TestWithParam<hd::ImageSize> {};
+
+TEST_P(PartialRepaintWindow, LevelOneAndItsResultInTheSoftwareRenderersWindow) {
     if (!haveAssets()) GTEST_SKIP() << "no generated assets under " << HOPDASH_RESOURCES;
     // As the desktop sets it: otherwise SDL backs the window's surface with a GL renderer, whose
     // driver allocations the sanitizer build reports as leaks.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const hd::ImageSize size = GetParam();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     std::string error;
     auto replay = Replay::load(std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level01.replay", error);
     ASSERT_TRUE(replay) << error;
     RunFigures figures;
     {
-        Simulator sim({replay->seed});
-        auto twin = WindowTwin::create(960, 640);
+        Simulator sim({replay->seed, "", "", size.width, size.height});
+        auto twin = WindowTwin::create(size.width, size.height);
         ASSERT_TRUE(twin);
         hd::TextureCache::instance().attachBackend(twin.get());
         hd::Director::instance().setBackend(twin.get());
@@ -351,8 +356,59 @@ TEST(PartialRepaintWindow, LevelOneAndItsResultInTheSoftwareRenderersWindow) {
     EXPECT_LE(figures.worst.most, 3) << "worst frame " << figures.worst.pixels << " pixels off, first at ("
                                      << figures.worst.firstX << ", " << figures.worst.firstY << ")";
     EXPECT_GT(figures.partialFrames, figures.frames / 2);
-    std::printf("level 1 in the window: %d frames, %d partial, %d not bit-identical (worst %zu pixels, by up to %d)\n",
-                figures.frames, figures.partialFrames, figures.mismatchedFrames, figures.worst.pixels, figures.worst.most);
+    std::printf("level 1 in a %dx%d window: %d frames, %d partial, %d not bit-identical (worst %zu pixels, by up to %d)\n",
+                size.width, size.height, figures.frames, figures.partialFrames, figures.mismatchedFrames,
+                figures.worst.pixels, figures.worst.most);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PartialRepaintWindow, ::testing::Values(hd::ImageSize{960, 640}, hd::ImageSize{1200, 800}),
+                         [](const ::testing::TestParamInfo<hd::ImageSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+// The stretched backdrop is drawn from a copy from its second frame on, so that a clip cuts it
+// exactly; the copy must have the very pixels of the stretched blit it replaces.
+TEST(PartialRepaintWindowCover, AStretchedBackdropsCopyHasThePixelsOfItsBlit) {
+    if (!haveAssets()) GTEST_SKIP() << "no generated assets under " << HOPDASH_RESOURCES;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the desktop sets it (see above)
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    for (bool linear : {true, false}) {
+        SDL_Window* window = SDL_CreateWindow("cover", 0, 0, 1200, 800, SDL_WINDOW_HIDDEN);
+        ASSERT_TRUE(window) << SDL_GetError();
+        std::vector<std::vector<uint32_t>> frames;
+        {
+            auto backend = hd::SdlBackend::create(window, hd::RendererRequest::Software);
+            ASSERT_TRUE(backend);
+            EXPECT_TRUE(backend->clipsStretchedCoverExactly());
+            hd::ImageSize size;
+            hd::TextureHandle bg = backend->loadTexture(std::string(HOPDASH_RESOURCES) + "/bg4.png", size);
+            ASSERT_TRUE(bg && backend->textureIsOpaque(bg));
+            backend->setLinearFilter(bg, linear);
+            for (int f = 0; f < 3; ++f) {
+                hd::Vertex v[4];
+                const float xs[4] = {0, 1200, 1200, 0}, ys[4] = {800, 800, 0, 0}, us[4] = {0, 1, 1, 0}, vs[4] = {1, 1, 0, 0};
+                for (int i = 0; i < 4; ++i) v[i].x = xs[i], v[i].y = ys[i], v[i].u = us[i], v[i].v = vs[i];
+                const int indices[6] = {0, 1, 2, 0, 2, 3};
+                backend->beginCoveredFrame();
+                backend->drawTriangles(bg, v, 4, indices, 6, hd::BlendMode::Alpha);
+                backend->endFrame();
+                SDL_Surface* s = SDL_GetWindowSurface(window);
+                ASSERT_TRUE(s && s->format->BytesPerPixel == 4);
+                std::vector<uint32_t> px(static_cast<std::size_t>(s->w) * s->h);
+                for (int y = 0; y < s->h; ++y)
+                    std::memcpy(&px[static_cast<std::size_t>(y) * s->w], static_cast<const uint8_t*>(s->pixels) + y * s->pitch,
+                                static_cast<std::size_t>(s->w) * 4);
+                const uint32_t shown = s->format->Rmask | s->format->Gmask | s->format->Bmask;
+                for (uint32_t& p : px) p &= shown;
+                frames.push_back(std::move(px));
+            }
+        }
+        SDL_DestroyWindow(window);
+        // The first frame is the blit itself, the next ones the copy.
+        EXPECT_TRUE(frames[0] == frames[1]) << (linear ? "linear" : "nearest") << ": the copy differs from the blit";
+        EXPECT_TRUE(frames[1] == frames[2]) << (linear ? "linear" : "nearest");
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // ---- the tricky cases, drawn by hand ----

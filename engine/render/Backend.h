@@ -76,6 +76,10 @@ public:
     // unless `covered` (an opaque full-screen picture is the frame's first draw). The rects lie
     // inside the surface and may overlap. By default the whole frame is drawn again.
     virtual void beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered);
+    // Whether the frame's first, opaque full-screen picture comes out of a clip as it does drawn
+    // whole even when it is stretched (the backend draws it from a copy at the surface's size).
+    // When not, a frame whose backdrop is stretched is drawn whole. False by default.
+    virtual bool clipsStretchedCoverExactly() const { return false; }
     // Triangles in surface pixels (origin top-left, y down). texture 0 draws untextured colour.
     virtual void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
                                const int* indices, std::size_t indexCount, BlendMode blend) = 0;

@@ -26,7 +26,7 @@ PixelBox triangleBox(const Vertex* v, const int* idx) {
 
 }  // namespace
 
-bool FrameDamage::find(const DrawList& before, const DrawList& after) {
+bool FrameDamage::find(const DrawList& before, const DrawList& after, bool exactCover) {
     boxCount_ = rectCount_ = 0;
     if (before.width != after.width || before.height != after.height || before.covered != after.covered) return false;
     const std::size_t n = before.sentCount(), m = after.sentCount();
@@ -39,7 +39,7 @@ bool FrameDamage::find(const DrawList& before, const DrawList& after) {
     // The batches between, on either side, were taken out or put in whole.
     for (std::size_t i = front; i < n - back; ++i) add(before.sent(i).bounds);
     for (std::size_t i = front; i < m - back; ++i) add(after.sent(i).bounds);
-    return makeRects(after.width, after.height) && growOverStretched(after);
+    return makeRects(after.width, after.height) && growOverStretched(after, exactCover);
 }
 
 void FrameDamage::compare(const DrawList& a, const DrawBatch& ba, const DrawList& b, const DrawBatch& bb) {
@@ -176,11 +176,11 @@ PixelBox stretchedQuad(const Vertex* v, const int* k, ImageSize texture) {
 
 }  // namespace
 
-bool FrameDamage::growOver(PixelRect& r, const DrawList& list, const DrawBatch& b) const {
+bool FrameDamage::growOver(PixelRect& r, const DrawList& list, const DrawBatch& b, std::size_t firstIndex) const {
     const Vertex* v = list.vertices.data() + b.firstVertex;
     const int* idx = list.indices.data() + b.firstIndex;
     bool grew = false;
-    for (std::size_t i = 0; i + 5 < b.indexCount; i += 6) {
+    for (std::size_t i = firstIndex; i + 5 < b.indexCount; i += 6) {
         PixelBox q = stretchedQuad(v, idx + i, b.texturePixels);
         if (q.empty()) continue;
         // Whole pixels the blitter may touch, a pixel over for its rounding.
@@ -196,9 +196,11 @@ bool FrameDamage::growOver(PixelRect& r, const DrawList& list, const DrawBatch& 
     return grew;
 }
 
-bool FrameDamage::growOverStretched(const DrawList& after) {
+bool FrameDamage::growOverStretched(const DrawList& after, bool exactCover) {
     // An opaque full-screen picture drawn stretched (a surface of another size than the art)
-    // grows any rectangle to the whole surface: such frames are drawn whole.
+    // grows any rectangle to the whole surface, so such frames are drawn whole, unless the
+    // backend cuts it exactly.
+    const bool skipCover = after.covered && exactCover;  // its six indices open the first batch
     for (int pass = 0; pass < 8; ++pass) {
         bool grew = false;
         for (std::size_t ri = 0; ri < rectCount_; ++ri)
@@ -207,7 +209,7 @@ bool FrameDamage::growOverStretched(const DrawList& after) {
                 const PixelRect& r = rects_[ri];
                 if (b.bounds.x1 < r.x || b.bounds.x0 > r.x + r.width || b.bounds.y1 < r.y || b.bounds.y0 > r.y + r.height)
                     continue;
-                grew |= growOver(rects_[ri], after, b);
+                grew |= growOver(rects_[ri], after, b, i == 0 && skipCover ? 6 : 0);
             }
         if (!grew) break;
         mergeOverlappingRects();

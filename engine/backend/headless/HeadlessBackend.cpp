@@ -200,7 +200,7 @@ void HeadlessBackend::drawTriangles(TextureHandle texture, const Vertex* vertice
 void HeadlessBackend::endFrame() {
     if (!impl_->renderer) return;
     impl_->partial.end([this](TextureHandle t, const Vertex* v, std::size_t nv, const int* i, std::size_t ni,
-                              BlendMode b) { drawTriangles(t, v, nv, i, ni, b); });
+                              BlendMode b, bool) { drawTriangles(t, v, nv, i, ni, b); });
     SDL_RenderFlush(impl_->renderer);
     impl_->pictureKept = impl_->keepPicture;
     ++impl_->frames;

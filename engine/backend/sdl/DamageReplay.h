@@ -24,10 +24,13 @@ public:
     void keep(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
               std::size_t indexCount, BlendMode blend);
     // Ends the partial frame: plays what was kept through `draw` once per rectangle, then takes
-    // the clip off. Draw is called as draw(texture, vertices, vertexCount, indices, indexCount, blend).
+    // the clip off. Draw is called as draw(texture, vertices, vertexCount, indices, indexCount,
+    // blend, first), first true for the first draw played in each rectangle.
     template <class Draw>
     void end(Draw&& draw);
     bool active() const { return active_; }
+    // Whether the partial frame under way opens with an opaque full-screen picture.
+    bool covered() const { return covered_; }
     // The rectangles of the frame under way or last ended (empty after a whole frame).
     const std::vector<PixelRect>& rects() const { return rects_; }
     // A whole frame starts: nothing is clipped.
@@ -61,6 +64,7 @@ void DamageReplay::end(Draw&& draw) {
         for (const PixelRect& r : rects_) {
             clipTo(r);
             // Each rectangle is sent only the pieces that reach it.
+            bool first = true;
             for (const Call& c : calls_) {
                 const Vertex* v = vertices_.data() + c.firstVertex;
                 const int* idx = indices_.data() + c.firstIndex;
@@ -70,7 +74,9 @@ void DamageReplay::end(Draw&& draw) {
                     if (b.x1 + 1 > r.x && b.x0 - 1 < r.x + r.width && b.y1 + 1 > r.y && b.y0 - 1 < r.y + r.height)
                         inRect_.insert(inRect_.end(), idx + first, idx + first + count);
                 });
-                if (!inRect_.empty()) draw(c.texture, v, c.vertexCount, inRect_.data(), inRect_.size(), c.blend);
+                if (inRect_.empty()) continue;
+                draw(c.texture, v, c.vertexCount, inRect_.data(), inRect_.size(), c.blend, first);
+                first = false;
             }
         }
     replaying_ = false;

@@ -201,6 +201,7 @@ bool SdlBackend::textureIsOpaque(TextureHandle h) const {
 
 void SdlBackend::beginFrame() {
     damage_.reset();
+    coverNext_ = false;
     // Clear the whole window, bars included, then draw only inside the game's part of it.
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -216,6 +217,7 @@ void SdlBackend::beginFrame() {
 
 void SdlBackend::beginCoveredFrame() {
     damage_.reset();
+    coverNext_ = true;
     SDL_RenderSetViewport(renderer_, nullptr);
     if (viewW_ > 0) {
         ImageSize window = drawableSize();
@@ -248,6 +250,7 @@ void SdlBackend::beginPartialFrame(const PixelRect* rects, std::size_t count, bo
         SDL_RenderSetViewport(renderer_, nullptr);
     }
     damage_.begin(renderer_, rects, count, covered);
+    coverNext_ = covered;
     if (stretched_) stretched_->newFrame();
     inFrame_ = true;
 }
@@ -282,12 +285,16 @@ void SdlBackend::draw(TextureHandle texture, const Vertex* vertices, std::size_t
     static std::vector<SDL_Vertex> split;  // one game thread draws
     const SDL_Rect view{viewX_, viewY_, viewW_, viewH_};
     renderQuadsOrGeometry(renderer_, tex, out, indices, static_cast<int>(indexCount), split, stretched_.get(),
-                          viewW_ > 0 ? &view : nullptr);
+                          viewW_ > 0 ? &view : nullptr, coverNext_);
+    coverNext_ = false;
 }
 
 void SdlBackend::endFrame() {
     const bool partial = damage_.active();
-    damage_.end([this](TextureHandle t, const Vertex* v, std::size_t nv, const int* i, std::size_t ni, BlendMode b) {
+    const bool covered = coverNext_ || damage_.covered();
+    damage_.end([&](TextureHandle t, const Vertex* v, std::size_t nv, const int* i, std::size_t ni, BlendMode b,
+                    bool first) {
+        coverNext_ = covered && first;  // each rectangle opens with the backdrop
         draw(t, v, nv, i, ni, b);
     });
     if (!pendingShot_.empty()) {

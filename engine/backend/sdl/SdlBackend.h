@@ -46,6 +46,8 @@ public:
     bool keepsPicture() const override;
     // Clipped to the rectangles; only they are sent to the window at the end.
     void beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) override;
+    // The software renderer draws a stretched backdrop from a copy at the size drawn.
+    bool clipsStretchedCoverExactly() const override { return software_ && stretched_ != nullptr; }
     void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
                        std::size_t indexCount, BlendMode blend) override;
     // Writes a frame asked for with saveNextFrame, then presents.
@@ -94,6 +96,7 @@ private:
     bool deviceLost_ = false;
     bool software_ = false;      // SDL's software renderer on the window's surface
     bool pictureKept_ = false;   // the window's surface holds the last frame presented
+    bool coverNext_ = false;     // the next draw opens with the frame's opaque full-screen picture
     DamageReplay damage_;
     int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0;  // viewW_ 0: the whole window
     std::string pendingShot_;

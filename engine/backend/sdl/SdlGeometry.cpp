@@ -53,7 +53,7 @@ bool sameColour(const SDL_Color& a, const SDL_Color& b) {
 
 // The quad (a, b, c, a, c, d) drawn as a blit, if it is an upright rectangle of one colour.
 bool blitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* q[4], StretchCache* cache,
-              const SDL_Rect* view) {
+              const SDL_Rect* view, bool cover) {
     if (!texture) return false;
     for (int i = 1; i < 4; ++i)
         if (!sameColour(q[0]->color, q[i]->color)) return false;
@@ -100,6 +100,14 @@ bool blitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* q[
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     const bool stretched = src.w != int(right - left) || src.h != int(down - up);
     const bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
+    if (cover && cache && stretched && !tinted && c.a == 255 && SDL_GetTextureBlendMode(texture, &mode) == 0 &&
+        mode == SDL_BLENDMODE_NONE) {
+        if (SDL_Texture* copy = cache->findCover(texture, src, int(right - left), int(down - up), flip, view)) {
+            SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_NONE);
+            SDL_RenderCopyF(renderer, copy, nullptr, &dst);
+            return true;
+        }
+    }
     if (cache && (stretched || tinted) && SDL_GetTextureBlendMode(texture, &mode) == 0 && mode != SDL_BLENDMODE_NONE) {
         if (SDL_Texture* copy = cache->find(texture, src, int(right - left), int(down - up), c, flip, view)) {
             SDL_SetTextureBlendMode(copy, mode);
@@ -182,7 +190,7 @@ bool drawsNothing(BlendMode blend, const Vertex* vertices, std::size_t vertexCou
 
 void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
                            const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch,
-                           StretchCache* cache, const SDL_Rect* view) {
+                           StretchCache* cache, const SDL_Rect* view, bool firstIsCover) {
     int pendingFrom = 0;  // first index not drawn yet
     auto drawPending = [&](int upTo) {
         if (upTo > pendingFrom)
@@ -194,7 +202,7 @@ void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const S
         if (k[3] != k[0] || k[4] != k[2]) continue;  // not the (a, b, c, a, c, d) shape of a quad
         const SDL_Vertex* q[4] = {&vertices[k[0]], &vertices[k[1]], &vertices[k[2]], &vertices[k[5]]};
         drawPending(i);
-        if (blitQuad(renderer, texture, q, cache, view)) {
+        if (blitQuad(renderer, texture, q, cache, view, firstIsCover && i == 0)) {
             pendingFrom = i + 6;
         } else if (texture && quarterTurned(q)) {
             drawAsFan(renderer, texture, q, scratch);

@@ -42,9 +42,12 @@ void renderGeometrySplit(SDL_Renderer* renderer, SDL_Texture* texture, const SDL
 // The same, but quads that are upright rectangles of one colour go through SDL's blitter, which
 // is many times faster than its triangle rasteriser in software; everything else as above.
 // Drawing order is kept. With a cache, blended pieces drawn stretched or tinted come from copies
-// at the size and colour drawn (`view`: the viewport to keep, null for the whole window).
+// at the size and colour drawn (`view`: the viewport to keep, null for the whole window), and
+// with `firstIsCover` the first quad, the frame's opaque full-screen picture, from a copy at
+// the size drawn when it is stretched (a clip through the copy cuts it exactly).
 void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
                            const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch,
-                           class StretchCache* cache = nullptr, const SDL_Rect* view = nullptr);
+                           class StretchCache* cache = nullptr, const SDL_Rect* view = nullptr,
+                           bool firstIsCover = false);
 
 }  // namespace hd

@@ -61,7 +61,49 @@ SDL_Texture* StretchCache::makeCopy(const Key& k, const SDL_Rect* restoreView) {
     return copy;
 }
 
+SDL_Texture* StretchCache::findCover(SDL_Texture* texture, const SDL_Rect& src, int width, int height, int flip,
+                                     const SDL_Rect* restoreView) {
+    if (width <= 0 || height <= 0) return nullptr;
+    const Key k{texture, src.x, src.y, src.w, src.h, width, height, 0xffffffu, flip};
+    if (!(k == coverKey_)) {
+        if (cover_.copy) SDL_DestroyTexture(cover_.copy);
+        coverKey_ = k;
+        cover_ = Entry{nullptr, frame_};
+        return nullptr;
+    }
+    if (!cover_.copy && cover_.lastFrame + 1 == frame_) cover_.copy = makeCoverCopy(k, restoreView);
+    cover_.lastFrame = frame_;
+    return cover_.copy;
+}
+
+SDL_Texture* StretchCache::makeCoverCopy(const Key& k, const SDL_Rect* restoreView) {
+    Uint32 format = 0;
+    if (SDL_QueryTexture(k.texture, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+    SDL_Texture* copy = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, k.width, k.height);
+    if (!copy) return nullptr;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureBlendMode(k.texture, &mode);
+    if (SDL_SetRenderTarget(renderer_, copy) != 0) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    // The same stretch, from the same format to the same, as drawing it on the window.
+    SDL_SetTextureBlendMode(k.texture, SDL_BLENDMODE_NONE);
+    const SDL_Rect src{k.x, k.y, k.w, k.h};
+    const SDL_FRect dst{0, 0, float(k.width), float(k.height)};
+    SDL_RenderCopyExF(renderer_, k.texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(k.flip));
+    SDL_SetTextureBlendMode(k.texture, mode);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, restoreView);
+    return copy;
+}
+
 void StretchCache::forget(SDL_Texture* texture) {
+    if (coverKey_.texture == texture) {
+        if (cover_.copy) SDL_DestroyTexture(cover_.copy);
+        cover_ = Entry{};
+        coverKey_ = Key{};
+    }
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->first.texture == texture) {
             if (it->second.copy) SDL_DestroyTexture(it->second.copy);
@@ -82,6 +124,9 @@ void StretchCache::clear() {
     for (auto& [k, e] : entries_)
         if (e.copy) SDL_DestroyTexture(e.copy);
     entries_.clear();
+    if (cover_.copy) SDL_DestroyTexture(cover_.copy);
+    cover_ = Entry{};
+    coverKey_ = Key{};
 }
 
 }  // namespace hd

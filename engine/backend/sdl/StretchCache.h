@@ -23,6 +23,11 @@ public:
     // to put back after drawing the copy.
     SDL_Texture* find(SDL_Texture* texture, const SDL_Rect& src, int width, int height, SDL_Color tint, int flip,
                       const SDL_Rect* restoreView);
+    // The frame's opaque full-screen picture stretched to width x height, in its own pixel
+    // format (so the copy has exactly the pixels a stretched blit of it gives); made the second
+    // frame in a row it is drawn so, null before. One is kept: a new backdrop replaces it.
+    SDL_Texture* findCover(SDL_Texture* texture, const SDL_Rect& src, int width, int height, int flip,
+                           const SDL_Rect* restoreView);
     void newFrame() { ++frame_; }
     // Forgets the copies of one image (freed or reloaded), or of all (a lost device).
     void forget(SDL_Texture* texture);
@@ -47,8 +52,12 @@ private:
     };
     SDL_Texture* makeCopy(const Key& k, const SDL_Rect* restoreView);
 
+    SDL_Texture* makeCoverCopy(const Key& k, const SDL_Rect* restoreView);
+
     SDL_Renderer* renderer_;
     std::unordered_map<Key, Entry, KeyHash> entries_;
+    Key coverKey_{};
+    Entry cover_;
     uint64_t frame_ = 1;
 };
 
