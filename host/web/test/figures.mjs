@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {
-  CHROMIUM, SIM, SITE, SOURCE, WEB_DIR, followReplay, holdClock, homeToLevel1, launch, missingPart, openGame, readReplay, serve,
+  CHROMIUM, DESIGN, SIM, SITE, SOURCE, WEB_DIR, followReplay, holdClock, homeToLevel1, launch, missingPart, openGame, readReplay, serve,
   step, stepUntil,
 } from './game.mjs';
 import { loadFigures } from './load_figures.mjs';
@@ -22,6 +22,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const figures = {};
 const say = (line) => console.log(line);
+const paintCounts = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._hd_web_paint_counts())));
 
 const why = await missingPart();
 if (why) {
@@ -120,7 +121,10 @@ try {
   say(`  of which, by process: ${Object.entries(figures.chromiumCpuPerSecondByProcess).map(([k, v]) => `${k} ${v.toFixed(3)}`).join(', ')}`);
 
   // ---- CPU of level play by drawing backend and GPU flags: a browser of its own each, level 1
-  // with Space every 0.5 s, 20 s, median of three, every process of that browser ----
+  // with Space every 0.5 s, 20 s, median of three, every process of that browser. The canvas
+  // also repainted whole every frame (?repaint=whole, as before it painted only what changed),
+  // and, with --disable-gpu, the result screen left on show (little of it moves). The machine's
+  // load average is printed with each row: the same page costs more CPU time on a busy machine. ----
   {
     const { chromium } = await import('playwright-core');
     const flagSets = {
@@ -134,34 +138,62 @@ try {
         const probe = await openGame(own, server.url, { query: '?seed=1' });
         const auto = await probe.evaluate(() => Module.hdRenderer.name);
         await probe.context().close();
-        for (const renderer of ['canvas', 'webgl']) {
+        const kinds = [
+          { name: 'canvas', renderer: 'canvas', query: '' },
+          { name: 'canvas whole', renderer: 'canvas', query: '&repaint=whole' },
+          { name: 'webgl', renderer: 'webgl', query: '' },
+        ];
+        if (flagName === 'disable-gpu') {
+          kinds.push({ name: 'canvas result', renderer: 'canvas', query: '', result: true },
+            { name: 'canvas whole result', renderer: 'canvas', query: '&repaint=whole', result: true });
+        }
+        for (const kind of kinds) {
+          const { renderer } = kind;
           const rounds = [];
+          const load = [os.loadavg()[0]];
           for (let i = 0; i < 3; ++i) {
-            const page = await openGame(own, server.url, { query: `?seed=1&level=1&renderer=${renderer}` });
+            const page = await openGame(own, server.url, { query: `?seed=1&level=1&renderer=${renderer}${kind.query}` });
+            if (kind.result) {  // level 1 passed by its replay, then its result screen live
+              await holdClock(page);
+              await page.evaluate((r) => Module.ccall('hd_web_replay_drawn', 'string', ['string'], [r]), readReplay(LEVEL1).text);
+              await holdClock(page, false);
+            }
             await sleep(1000);
+            const p0 = await paintCounts(page);
             const c0 = cpuSeconds(server.pid);
             const t0 = performance.now();
             while (performance.now() - t0 < 20000) {
-              await page.keyboard.press('Space');
+              if (!kind.result) await page.keyboard.press('Space');
               await sleep(500);
             }
             const wall = (performance.now() - t0) / 1000;
             const c1 = cpuSeconds(server.pid);
             const parts = Object.fromEntries(Object.keys(c1).map((k) => [k, (c1[k] - (c0[k] || 0)) / wall]));
-            rounds.push({ cpu: total(parts), parts });
+            const p1 = await paintCounts(page);
+            const partial = p1.partial - p0.partial;
+            const frames = partial + p1.whole - p0.whole + p1.unchanged - p0.unchanged;
+            rounds.push({ cpu: total(parts), parts, partShare: partial / Math.max(1, frames),
+              damage: (p1.damagedPixels - p0.damagedPixels) / Math.max(1, partial) / (DESIGN.width * DESIGN.height) });
             await page.context().close();
           }
+          load.push(os.loadavg()[0]);
           const row = {
             cpu: median(rounds.map((r) => r.cpu)),
             rounds: rounds.map((r) => r.cpu),
             gpuProcess: median(rounds.map((r) => r.parts['gpu-process'] || 0)),
             renderer: median(rounds.map((r) => r.parts.renderer || 0)),
-            chosenByThePage: renderer === auto,
+            framesInParts: median(rounds.map((r) => r.partShare)),
+            damagePerPartialFrame: median(rounds.map((r) => r.damage)),
+            loadAverage: load,
+            chosenByThePage: renderer === auto && !kind.query,
           };
-          figures.levelPlayCpuPerSecond[`${renderer} --${flagName}`] = row;
-          say(`level 1 played (Space every 0.5 s), ${renderer} backend, Chromium ${flagName === 'disable-gpu' ? '--disable-gpu' : 'with SwiftShader WebGL'}: ` +
+          figures.levelPlayCpuPerSecond[`${kind.name} --${flagName}`] = row;
+          const what = kind.result ? 'level 1\'s result screen on show' : 'level 1 played (Space every 0.5 s)';
+          const how = kind.query ? ', repainted whole' : renderer === 'canvas' ? `, ${(row.framesInParts * 100).toFixed(0)} % of frames in parts (${(row.damagePerPartialFrame * 100).toFixed(0)} % of the picture each)` : '';
+          say(`${what}, ${renderer} backend${how}, Chromium ${flagName === 'disable-gpu' ? '--disable-gpu' : 'with SwiftShader WebGL'}: ` +
               `${row.cpu.toFixed(3)} CPU s per s in all its processes (median of ${rounds.map((r) => r.cpu.toFixed(3)).join(' / ')}; ` +
-              `GPU process ${row.gpuProcess.toFixed(3)}, renderer ${row.renderer.toFixed(3)})${row.chosenByThePage ? ', the page\'s own choice here' : ''}`);
+              `GPU process ${row.gpuProcess.toFixed(3)}, renderer ${row.renderer.toFixed(3)}; load average ${load.map((l) => l.toFixed(1)).join(' to ')})` +
+              `${row.chosenByThePage ? ', the page\'s own choice here' : ''}`);
         }
       } finally {
         await own.close();

@@ -147,7 +147,8 @@ export async function loadFigures(browser, server, shots, say) {
     await sleep(300);
   } });
   await shoot('halfway', { network: slow, waitFor: (page) => page.waitForFunction(
-    () => parseFloat(document.querySelector('#bar div').style.width) >= 50, null, { timeout: 60000, polling: 50 }) });
+    () => { const bar = document.querySelector('#bar div'); return bar && parseFloat(bar.style.width) >= 50; },  // none before the page is parsed
+    null, { timeout: 60000, polling: 50 }) });
   const failed = (page) => page.locator('#message').filter({ hasNotText: 'Loading' }).waitFor({ timeout: 30000 });
   await shoot('error-cut', { route: { pattern: /\.wasm$/, handler: (r) => r.abort('failed') }, waitFor: failed });
   await shoot('error-stalled', { init: 'window.HD_STALL_MS = 800;', route: { pattern: /first-2x\..*\.pack$/, handler: () => {} }, waitFor: failed });
