@@ -43,9 +43,31 @@ EM_JS(int, hd_canvas_open, (const char* selector), {
             H.tints.delete(key);
         });
     };
+    /* Whether the browser draws its 2D canvases on the GPU: reading a pixel back then waits for
+       the GPU (10 to 300 ms the first times on SwiftShader, against a tenth of a millisecond in
+       memory). Only the first two reads tell: the browser moves a canvas read from twice to
+       memory (and says so in the console). */
+    H.onGpu = (function() {
+        var probe = document.createElement('canvas');
+        probe.width = probe.height = 512;
+        var pg = probe.getContext('2d', { alpha: false });
+        if (!pg) return false;
+        var waited = 0;
+        for (var i = 0; i < 2; ++i) {
+            pg.fillRect(i, 0, 1, 1);
+            var t0 = performance.now();
+            pg.getImageData(0, 0, 1, 1);
+            waited += performance.now() - t0;
+        }
+        probe.width = probe.height = 0;
+        return waited > 4;
+    })();
     Module.hdCanvas = H;
     return 1;
 });
+
+EM_JS(int, hd_canvas_on_gpu, (), { return Module.hdCanvas.onGpu ? 1 : 0; });
+EM_JS(void, hd_canvas_report_painting, (int inParts), { Module.hdCanvas.paintsInParts = inParts !== 0; });
 
 EM_JS(void, hd_canvas_close, (), {
     var H = Module.hdCanvas;
@@ -332,7 +354,20 @@ std::unique_ptr<CanvasBackend> CanvasBackend::create(const std::string& canvasSe
         return nullptr;
     }
     hd_canvas_install_drawing();
-    return std::unique_ptr<CanvasBackend>(new CanvasBackend(canvasSelector));
+    auto backend = std::unique_ptr<CanvasBackend>(new CanvasBackend(canvasSelector));
+    // On a GPU canvas (SwiftShader's, here) a frame clipped to the changed parts cost 40 % more
+    // than a whole one: every frame is painted whole there.
+    if (hd_canvas_on_gpu()) {
+        backend->onGpu_ = true;
+        logLine("CanvasBackend: the browser draws the canvas on the GPU; every frame is painted whole");
+    }
+    hd_canvas_report_painting(backend->onGpu_ ? 0 : 1);
+    return backend;
+}
+
+void CanvasBackend::setWholeFrames(bool whole) {
+    wholeFrames_ = whole;
+    hd_canvas_report_painting(!wholeFrames_ && !onGpu_ ? 1 : 0);
 }
 
 CanvasBackend::CanvasBackend(std::string canvasSelector) : canvas_(std::move(canvasSelector)) {}
@@ -397,7 +432,7 @@ void CanvasBackend::beginFrame() {
 }
 
 bool CanvasBackend::keepsPicture() const {
-    if (wholeFrames_ || !drawnSize_) return false;
+    if (wholeFrames_ || onGpu_ || !drawnSize_) return false;
     ImageSize s = surfaceSize();
     return s.width == drawnSize_->width && s.height == drawnSize_->height && hd_canvas_still_kept();
 }

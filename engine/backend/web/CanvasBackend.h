@@ -29,11 +29,12 @@ public:
     bool textureIsOpaque(TextureHandle h) const override;
     void beginFrame() override;
     // The canvas keeps its bitmap between frames until it is resized (a new size or density)
-    // or its context is lost; until then a frame may repaint only what changed.
+    // or its context is lost; until then a frame may repaint only what changed. Not on a canvas
+    // the browser draws on the GPU. Module.hdCanvas.paintsInParts says which.
     bool keepsPicture() const override;
     void beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) override;
     // Every frame drawn whole, as before partial frames: for comparing pictures and costs.
-    void setWholeFrames(bool whole) override { wholeFrames_ = whole; }
+    void setWholeFrames(bool whole) override;
     void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
                        std::size_t indexCount, BlendMode blend) override;
     // Writes a frame asked for with saveNextFrame before the browser shows it.
@@ -62,6 +63,7 @@ private:
     enum class Partial { No, Nothing, Clipped };
     Partial partial_ = Partial::No;
     bool wholeFrames_ = false;
+    bool onGpu_ = false;  // the browser draws this canvas on the GPU: frames are painted whole
     ImageSize frameSize_;
     std::optional<ImageSize> drawnSize_;  // of the last frame drawn; none before the first
     std::string pendingShot_;

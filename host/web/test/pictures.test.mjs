@@ -81,13 +81,18 @@ const paintCounts = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString
 const minus = (a, b) => Object.fromEntries(Object.keys(a).map((k) => [k, a[k] - b[k]]));
 
 describe('the 2D canvas draws what WebGL and the native backend draw', { skip: why || false }, () => {
-  let server, browser;
+  // browser draws WebGL and its canvases on SwiftShader; soft is Chromium with --disable-gpu, whose
+  // canvases are drawn in memory (the only ones painted in parts).
+  let server, browser, soft;
   before(async () => {
     server = await serve();
     browser = await launch();
+    const { chromium } = await import('playwright-core');
+    soft = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--disable-gpu', '--no-sandbox'] });
     fs.mkdirSync(OUT, { recursive: true });
   });
   after(async () => {
+    await soft?.close();
     await browser?.close();
     server?.stop();
   });
@@ -121,8 +126,9 @@ describe('the 2D canvas draws what WebGL and the native backend draw', { skip: w
     }));
     const pages = {};
     for (const [r, query] of [['webgl', 'renderer=webgl'], ['canvas', 'renderer=canvas'], ['whole', 'renderer=canvas&repaint=whole']]) {
-      pages[r] = await openGame(browser, server.url, { query: `?seed=1&${query}` });
+      pages[r] = await openGame(r === 'webgl' ? browser : soft, server.url, { query: `?seed=1&${query}` });
       assert.equal(await pages[r].evaluate(() => Module.hdRenderer.name), r === 'webgl' ? 'webgl' : 'canvas');
+      if (r !== 'webgl') assert.equal(await pages[r].evaluate(() => Module.hdCanvas.paintsInParts), r === 'canvas');
       await holdClock(pages[r]);
     }
     // Every picture of the game has come before the canvases draw a replay step by step: a step
@@ -138,8 +144,9 @@ describe('the 2D canvas draws what WebGL and the native backend draw', { skip: w
         shots.whole = await webShot(pages.whole, f, true);
         const painted = minus(await paintCounts(pages.canvas), before);
         for (const [k, png] of Object.entries(shots)) fs.writeFileSync(path.join(OUT, `${f.name}-${k}.png`), png);
-        // The repaint of what changed against the whole repaint: the same picture but for the
-        // image filter at the clip's edges (measured: a mean of 0.002 at most, worst block 0.8).
+        // The repaint of what changed against the whole repaint: the same picture (measured: one
+        // pixel a channel apart at most; 0.8 in the worst block with the GPU's canvas, which is
+        // painted whole now).
         // Drawn without the clip (particles laid twice) the result screen's worst block is 228 apart.
         const toWhole = await difference(pages.canvas, shots.canvas, shots.whole);
         t.diagnostic(`${f.name}: painted ${JSON.stringify(painted)}, canvas-whole ${JSON.stringify(toWhole)}`);
@@ -176,7 +183,7 @@ describe('the 2D canvas draws what WebGL and the native backend draw', { skip: w
   test('a canvas cleared by its page is painted whole again', async () => {
     const pages = [];
     for (const query of ['', '&repaint=whole']) {
-      const page = await openGame(browser, server.url, { query: `?seed=1&renderer=canvas${query}` });
+      const page = await openGame(soft, server.url, { query: `?seed=1&renderer=canvas${query}` });
       await holdClock(page);
       await webShot(page, FRAMES[1]);  // every picture has come
       await webShot(page, FRAMES[1], true);
@@ -198,6 +205,21 @@ describe('the 2D canvas draws what WebGL and the native backend draw', { skip: w
       assert.deepEqual(page.problems, []);
       await page.context().close();
     }
+  });
+
+  // There a frame clipped to the changed parts costs more than a whole one (5.5 against 3.9 CPU
+  // s per s in level play): the GPU keeps no picture for free.
+  test('a canvas drawn on the GPU is painted whole every frame', async () => {
+    const page = await openGame(browser, server.url, { query: '?seed=1&renderer=canvas' });
+    assert.equal(await page.evaluate(() => Module.hdCanvas.paintsInParts), false);
+    await holdClock(page);
+    await webShot(page, FRAMES[1]);
+    const before = await paintCounts(page);
+    await webShot(page, FRAMES[1], true);
+    const painted = minus(await paintCounts(page), before);
+    assert.equal(painted.partial, 0, JSON.stringify(painted));
+    assert.deepEqual(page.problems, []);
+    await page.context().close();
   });
 
   test('with WebGL turned off the page draws on the 2D canvas and level 1 is passed', async () => {
