@@ -33,6 +33,8 @@ public:
     // the browser draws on the GPU. Module.hdCanvas.paintsInParts says which.
     bool keepsPicture() const override;
     void beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) override;
+    // A picture drawn stretched under the clip is the one drawn whole: the clip only masks.
+    bool clipsStretchedCoverExactly() const override { return true; }
     // Every frame drawn whole, as before partial frames: for comparing pictures and costs.
     void setWholeFrames(bool whole) override;
     void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,

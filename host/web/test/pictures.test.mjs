@@ -178,6 +178,29 @@ describe('the 2D canvas draws what WebGL and the native backend draw', { skip: w
     fs.rmSync(tmp, { recursive: true, force: true });
   });
 
+  // On a phone held sideways the picture is stretched to the screen's pixels; the parts painted
+  // must still make the whole repaint's picture.
+  test('a phone\'s stretched canvas painted in parts is the whole repaint', async () => {
+    const shots = [], counts = [];
+    for (const query of ['', '&repaint=whole']) {
+      const context = await soft.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+      const page = await openGame(soft, server.url, { query: `?seed=1&renderer=canvas${query}`, context });
+      await holdClock(page);
+      await webShot(page, FRAMES[2]);  // every picture has come
+      const before = await paintCounts(page);
+      shots.push(await webShot(page, FRAMES[2], true));
+      counts.push(minus(await paintCounts(page), before));
+      assert.deepEqual(page.problems, []);
+      if (!query) var judge = page;
+      else await context.close();
+    }
+    fs.writeFileSync(path.join(OUT, 'phone-death-canvas.png'), shots[0]);
+    assert.ok(counts[0].partial > FRAMES[2].frames / 2, `few frames were painted in parts: ${JSON.stringify(counts[0])}`);
+    const d = await difference(judge, shots[0], shots[1]);
+    assert.ok(!d.size && d.mean < 0.02 && d.worstBlock < 3, `the phone's canvas painted in parts is not the whole repaint: ${JSON.stringify(d)}`);
+    await judge.context().close();
+  });
+
   // Setting a canvas's size, even to the size it has, clears it (as a lost context does): the
   // next frame must be painted whole, not only what changed.
   test('a canvas cleared by its page is painted whole again', async () => {
