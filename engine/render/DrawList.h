@@ -24,6 +24,12 @@ struct PixelBox {
     static constexpr float kFar = 3.0e38f;
 };
 
+// Whether a box drawn may reach a pixel of the rectangle, with a pixel's worth of slack: a
+// blit's edge is rounded to whole pixels.
+inline bool reaches(const PixelBox& b, const PixelRect& r) {
+    return b.x0 - 1 < r.x + r.width && r.x < b.x1 + 1 && b.y0 - 1 < r.y + r.height && r.y < b.y1 + 1;
+}
+
 // Calls piece(first, count) for each piece of an index list: a quad (a, b, c, a, c, d) as its
 // six indices together (a blitter draws it as one picture), any other triangle as its three.
 template <class Piece>

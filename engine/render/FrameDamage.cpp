@@ -238,11 +238,8 @@ void FrameDamage::mergeOverlappingRects() {
 }
 
 bool FrameDamage::touches(const PixelBox& b) const {
-    // A pixel's worth of slack: a blit's edge is rounded to whole pixels.
-    for (std::size_t i = 0; i < rectCount_; ++i) {
-        const PixelRect& r = rects_[i];
-        if (b.x0 - 1 < r.x + r.width && r.x < b.x1 + 1 && b.y0 - 1 < r.y + r.height && r.y < b.y1 + 1) return true;
-    }
+    for (std::size_t i = 0; i < rectCount_; ++i)
+        if (reaches(b, rects_[i])) return true;
     return false;
 }
 

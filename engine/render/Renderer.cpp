@@ -29,8 +29,6 @@ void Renderer::beginFrame() {
     designHeight_ = design.height;
     // Sharp art on dense surfaces: from one and a half pixels per unit the "@2x" files are drawn.
     TextureCache::instance().setContentScale(std::min(sx_, sy_) >= 1.5f ? 2.f : 1.f);
-    surfaceWidth_ = static_cast<float>(surface.width);
-    surfaceHeight_ = static_cast<float>(surface.height);
     stats_ = {};
     frame_.clear();
     frame_.width = surface.width;
@@ -107,7 +105,7 @@ bool Renderer::coversSurface(TextureHandle texture, const Vertex* q, BlendMode b
     for (int i = 0; i < 4; ++i)
         if ((q[i].x != x0 && q[i].x != x1) || (q[i].y != y0 && q[i].y != y1)) return false;
     // Half a pixel's rounding is what the backends give an edge.
-    if (x0 > 0.5f || y0 > 0.5f || x1 < surfaceWidth_ - 0.5f || y1 < surfaceHeight_ - 0.5f) return false;
+    if (x0 > 0.5f || y0 > 0.5f || x1 < frame_.width - 0.5f || y1 < frame_.height - 0.5f) return false;
     return backend_.textureIsOpaque(texture);
 }
 

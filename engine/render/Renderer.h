@@ -76,7 +76,6 @@ private:
     TextureHandle batchTexture_ = 0;
     ImageSize batchTexturePixels_;
     BlendMode batchBlend_ = BlendMode::Alpha;
-    float surfaceWidth_ = 0, surfaceHeight_ = 0;
     // This frame's and the last one's; swapped at endFrame, so their storage is reused.
     DrawList frame_, last_;
     bool haveLast_ = false;          // last_ holds the frame the backend drew last

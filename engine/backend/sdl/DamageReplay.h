@@ -70,8 +70,7 @@ void DamageReplay::end(Draw&& draw) {
                 const int* idx = indices_.data() + c.firstIndex;
                 inRect_.clear();
                 forEachPiece(idx, c.indexCount, [&](std::size_t first, std::size_t count) {
-                    PixelBox b = pieceBox(v, idx + first, count);
-                    if (b.x1 + 1 > r.x && b.x0 - 1 < r.x + r.width && b.y1 + 1 > r.y && b.y0 - 1 < r.y + r.height)
+                    if (reaches(pieceBox(v, idx + first, count), r))
                         inRect_.insert(inRect_.end(), idx + first, idx + first + count);
                 });
                 if (inRect_.empty()) continue;
