@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -421,8 +422,22 @@ struct Quad {
     uint8_t alpha = 255;
     uint8_t red = 255;
     hd::BlendMode blend = hd::BlendMode::Alpha;
+    float turn = 0;            // degrees, about (aboutX, aboutY), or the quad's centre when both are 0
+    float aboutX = 0, aboutY = 0;
 };
 using Frame = std::vector<Quad>;
+
+// Five touching tiles of a bar 32 wide and 160 long standing at (x, y), turned about its foot.
+std::vector<Quad> turnedBar(int texture, float x, float y, float turn) {
+    std::vector<Quad> tiles;
+    for (int i = 0; i < 5; ++i)
+        tiles.push_back({texture, x - 16, y + 32 * i, 32, 32, 255, 255, hd::BlendMode::Alpha, turn, x, y});
+    return tiles;
+}
+Frame with(Frame f, const std::vector<Quad>& more) {
+    f.insert(f.end(), more.begin(), more.end());
+    return f;
+}
 
 // Between two frames: nothing, the sprite's file drawn anew and reloaded, or a new surface size.
 enum class Event { None, ReloadSprite, Resize };
@@ -464,6 +479,18 @@ const Case kCases[] = {
       {kBackdrop, {2, 100, 100, 32, 32}, {0, 0, 0, 960, 640, 120}}}, Event::None, false},
     {"a reloaded texture", {{kBackdrop, {2, 100, 100, 32, 32}}, {kBackdrop, {2, 100, 100, 32, 32}}}, Event::ReloadSprite, false},
     {"a resize", {{kBackdrop, {2, 100, 100, 32, 32}}, {kBackdrop, {2, 100, 100, 32, 32}}}, Event::Resize, false},
+    {"a turned sprite turns and moves",
+     {{kBackdrop, {2, 300, 200, 64, 64, 255, 255, hd::BlendMode::Alpha, 20}},
+      {kBackdrop, {2, 303, 201.5f, 64, 64, 255, 255, hd::BlendMode::Alpha, 27.5f}}}},
+    {"a turned opaque picture is cut by the damage",
+     {{kBackdrop, {1, 200, 150, 300, 200, 255, 255, hd::BlendMode::Alpha, 12}, {2, 260, 210, 32, 32}},
+      {kBackdrop, {1, 200, 150, 300, 200, 255, 255, hd::BlendMode::Alpha, 12}, {2, 266, 204, 32, 32}}}},
+    // The damage of sprites far apart makes rectangles of their own, and each is sent only the
+    // tiles of the bar that reach it.
+    {"a turned bar of tiles under several rectangles",
+     {with({kBackdrop, {3, 430, 95, 32, 32}, {3, 515, 205, 32, 32}}, turnedBar(2, 450, 100, 33)),
+      with({kBackdrop, {3, 434, 99, 32, 32}, {3, 511, 203, 32, 32}}, turnedBar(2, 450, 100, 33))}},
+    {"a turned bar of tiles turns", {with({kBackdrop}, turnedBar(2, 600, 200, -40)), with({kBackdrop}, turnedBar(2, 600, 200, -37))}},
 };
 
 class PartialRepaintCases : public hdtest::AssetTest, public ::testing::WithParamInterface<Case> {
@@ -499,8 +526,13 @@ TEST_P(PartialRepaintCases, DrawTheSamePictureAsAWholeRepaint) {
             hd::Vertex v[4];
             const float xs[4] = {q.x, q.x + q.w, q.x + q.w, q.x}, ys[4] = {q.y + q.h, q.y + q.h, q.y, q.y};
             const float us[4] = {0, 1, 1, 0}, vs[4] = {1, 1, 0, 0};
-            for (int i = 0; i < 4; ++i)
-                v[i] = {xs[i], 640 - ys[i], q.red, 255, 255, q.alpha, us[i], vs[i]};
+            const bool ownCentre = q.aboutX == 0 && q.aboutY == 0;
+            const float cx = ownCentre ? q.x + q.w / 2 : q.aboutX, cy = ownCentre ? q.y + q.h / 2 : q.aboutY;
+            const float c = std::cos(q.turn * 3.14159265f / 180), s = std::sin(q.turn * 3.14159265f / 180);
+            for (int i = 0; i < 4; ++i) {
+                const float x = cx + (xs[i] - cx) * c + (ys[i] - cy) * s, y = cy - (xs[i] - cx) * s + (ys[i] - cy) * c;
+                v[i] = {x, 640 - y, q.red, 255, 255, q.alpha, us[i], vs[i]};
+            }
             renderer.drawQuad(textures[q.texture].get(), v, q.blend);
         }
         renderer.endFrame();

@@ -274,11 +274,12 @@ TEST_F(RenderDrawing, RepeatWholeEndsEveryAxisOnWholeTiles) {
 
 // A bar thinner than its tile keeps the tile's border at its own width on both sides, with the
 // tile's face between, at any angle; the whole squeezed tile would shrink a 3-unit border to
-// half a unit, which the pixels of a turned bar miss along long stretches.
+// half a unit, which the pixels of a turned bar miss along long stretches. A turned bar's
+// pixels blend the colours they cover, so each colour is weighed by its channel.
 TEST_F(RenderDrawing, ThinTiledBarKeepsItsBorderOnBothSidesAtEveryAngle) {
-    constexpr RGBA kGreen{0, 255, 0, 255}, kYellow{255, 255, 0, 255};
-    // 32 x 32: a 3-wide green left border, a red face, a 3-wide yellow right border.
-    writePng("bar.png", 32, 32, [&](int x, int) { return x < 3 ? kGreen : x >= 29 ? kYellow : kRed; });
+    constexpr RGBA kGreen{0, 255, 0, 255};
+    // 32 x 32: a 3-wide green left border, a red face, a 3-wide blue right border.
+    writePng("bar.png", 32, 32, [&](int x, int) { return x < 3 ? kGreen : x >= 29 ? kBlue : kRed; });
     HeadlessBackend backend;
     Renderer renderer(backend);
     for (float angle : {0.f, 17.f, 30.f, 45.f, 90.f, 120.f, 160.f}) {
@@ -292,29 +293,34 @@ TEST_F(RenderDrawing, ThinTiledBarKeepsItsBorderOnBothSidesAtEveryAngle) {
         drawAlone(renderer, s);
         EXPECT_EQ(s->getContentSize(), Size(6, 128));
         // Across the middle half of the bar, every row (or column, for a bar lying flatter than
-        // 45 degrees) meets a border pixel first and last and the face between.
-        const bool rows = std::fabs(std::cos(angle * 3.14159265f / 180)) >= 0.7f;
-        const float reach = 32 * (rows ? std::fabs(std::cos(angle * 3.14159265f / 180))
-                                       : std::fabs(std::sin(angle * 3.14159265f / 180)));
+        // 45 degrees) holds about a pixel of each border, on either side of the face.
+        const float radians = angle * 3.14159265f / 180;
+        const bool rows = std::fabs(std::cos(radians)) >= 0.7f;
+        const float across = rows ? std::fabs(std::cos(radians)) : std::fabs(std::sin(radians));
+        const float reach = 32 * across;
         int lines = 0;
         for (int k = static_cast<int>(-reach); k <= static_cast<int>(reach); ++k) {
-            std::vector<RGBA> run;
+            SCOPED_TRACE(k);
+            float amount[3] = {0, 0, 0}, centre[3] = {0, 0, 0};  // red, green, blue
             for (int t = -80; t <= 80; ++t) {
                 RGBA c = rows ? pixel(backend, 480 + t, 320 + k) : pixel(backend, 480 + k, 320 + t);
-                if (c != kBlack) run.push_back(c);
+                for (int ch = 0; ch < 3; ++ch) amount[ch] += c[ch] / 255.f, centre[ch] += t * c[ch] / 255.f;
             }
-            SCOPED_TRACE(k);
-            ASSERT_GE(run.size(), 3u);
-            EXPECT_TRUE(run.front() == kGreen || run.front() == kYellow);
-            EXPECT_TRUE(run.back() == kGreen || run.back() == kYellow);
-            EXPECT_NE(run.front(), run.back());
-            EXPECT_NE(std::find(run.begin(), run.end(), kRed), run.end());
+            for (int ch = 0; ch < 3; ++ch) {
+                ASSERT_GT(amount[ch], 0.5f) << "channel " << ch;
+                centre[ch] /= amount[ch];
+            }
+            // One border unit across a line that crosses the bar at this slant.
+            EXPECT_NEAR(amount[1], 1 / across, 0.4f);
+            EXPECT_NEAR(amount[2], 1 / across, 0.4f);
+            EXPECT_GT(amount[0], 3 / across - 0.5f);
+            EXPECT_LT((centre[1] - centre[0]) * (centre[2] - centre[0]), 0) << "the face is not between the borders";
             ++lines;
         }
         EXPECT_GT(lines, 20);
     }
     // Wider than a sixth of the side, the border keeps its own 3 units: a 30-wide block shows
-    // columns 0 to 2 green, 3 to 26 red, 27 to 29 yellow.
+    // columns 0 to 2 green, 3 to 26 red, 27 to 29 blue.
     Sprite* wide = Sprite::create("bar.png", Rect(0, 0, 30, 32));
     wide->setRepeatWrap(true);
     wide->setRepeatWhole(true);
@@ -322,7 +328,7 @@ TEST_F(RenderDrawing, ThinTiledBarKeepsItsBorderOnBothSidesAtEveryAngle) {
     wide->setAnchorPoint({0, 0});
     wide->setPosition(100, 100);
     drawAlone(renderer, wide);
-    for (auto [x, c] : {std::pair{100, kGreen}, {102, kGreen}, {103, kRed}, {126, kRed}, {127, kYellow}, {129, kYellow},
+    for (auto [x, c] : {std::pair{100, kGreen}, {102, kGreen}, {103, kRed}, {126, kRed}, {127, kBlue}, {129, kBlue},
                         {130, kBlack}}) {
         EXPECT_EQ(pixel(backend, x, 530), c) << x;
     }

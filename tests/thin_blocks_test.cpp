@@ -1,13 +1,16 @@
 // Level 45's gate and spinning bar are 6 units wide, far thinner than their 32-unit brick tile.
-// Shot as the player sees them, turning, at both densities: every row and column of pixels that
-// crosses a bar meets the brick's dark frame on both sides of the bar's face.
+// Shot as the player sees them, turning, at both densities: every row (or column, for a bar lying
+// flatter than 45 degrees) of pixels that crosses a bar meets the brick's dark frame on both sides
+// of the bar's face.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +25,11 @@ namespace fs = std::filesystem;
 namespace {
 
 using Colour = std::array<uint8_t, 3>;
+
+// How far (in RGB) a pixel may be from the tile's colours and their blends and still show it,
+// and from the frame's colour and still show the frame.
+constexpr int kOnTile = 24;
+constexpr int kNear = 40;
 
 // An RGBA picture read from a PNG file; empty when it does not decode.
 struct Picture {
@@ -50,20 +58,71 @@ struct Tally {
     int ends = 0, framed = 0;
 };
 
+int distance2(const Colour& a, const Colour& b) {
+    int d = 0;
+    for (int i = 0; i < 3; ++i) d += (a[i] - b[i]) * (a[i] - b[i]);
+    return d;
+}
+
+// Whether a pixel shows the tile: one of its colours, or a blend of two of them (a turned
+// picture's pixels are means of the samples they hold).
+bool onTile(const Colour& c, const std::set<Colour>& tile) {
+    for (const Colour& a : tile)
+        for (const Colour& b : tile) {
+            // The nearest point to c on the segment from a to b.
+            double ab2 = 0, t = 0;
+            for (int i = 0; i < 3; ++i) ab2 += (b[i] - a[i]) * (b[i] - a[i]), t += (c[i] - a[i]) * (b[i] - a[i]);
+            t = ab2 > 0 ? std::clamp(t / ab2, 0.0, 1.0) : 0;
+            double d2 = 0;
+            for (int i = 0; i < 3; ++i) {
+                const double p = a[i] + t * (b[i] - a[i]) - c[i];
+                d2 += p * p;
+            }
+            if (d2 <= kOnTile * kOnTile) return true;
+        }
+    return false;
+}
+
+// How much of a pixel is frame: the weight of the frame's colour in the blend of it and one other
+// colour (of the tile, or the scenery's `outside`) that comes nearest the pixel.
+double frameShare(const Colour& c, const Colour& frame, const std::set<Colour>& tile, const Colour& outside) {
+    double best = 1e18, share = 0;
+    auto tryBlend = [&](const Colour& other) {
+        double ab2 = 0, t = 0;
+        for (int i = 0; i < 3; ++i) ab2 += (frame[i] - other[i]) * (frame[i] - other[i]), t += (c[i] - other[i]) * (frame[i] - other[i]);
+        t = ab2 > 0 ? std::clamp(t / ab2, 0.0, 1.0) : 1;
+        double d2 = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double p = other[i] + t * (frame[i] - other[i]) - c[i];
+            d2 += p * p;
+        }
+        if (d2 < best) best = d2, share = t;
+    };
+    for (const Colour& other : tile) tryBlend(other);
+    tryBlend(outside);
+    return share;
+}
+
 // Walks one line of pixels: each run of the tile's colours that holds some face (not only frame:
-// a creature's outline is the same dark colour) should start and end on the frame.
+// a creature's outline is the same dark colour) should start and end on the frame. A turned
+// picture's edge is smoothed, its pixels blends of the frame with the scenery outside and the face
+// inside: an end is framed when its two outermost pixels hold at least half a pixel of frame.
 void tallyLine(const std::vector<Colour>& line, const std::set<Colour>& tile, const Colour& frame, Tally& t) {
+    auto isFrame = [&](std::size_t i) { return distance2(line[i], frame) <= kNear * kNear; };
+    auto framedEnd = [&](std::size_t outer, std::size_t inner, std::size_t outside) {
+        return frameShare(line[outer], frame, tile, line[outside]) + frameShare(line[inner], frame, tile, line[outside]) >= 0.5;
+    };
     std::size_t start = 0;
     bool inRun = false, face = false;
     for (std::size_t i = 0; i <= line.size(); ++i) {
-        bool on = i < line.size() && tile.count(line[i]);
+        bool on = i < line.size() && onTile(line[i], tile);
         if (on && !inRun) inRun = true, start = i, face = false;
-        if (on && line[i] != frame) face = true;
+        if (on && !isFrame(i)) face = true;
         if (!on && inRun) {
             inRun = false;
-            if (face && i - start >= 3) {
+            if (face && i - start >= 3 && start > 0 && i < line.size()) {
                 t.ends += 2;
-                t.framed += (line[start] == frame) + (line[i - 1] == frame);
+                t.framed += framedEnd(start, start + 1, start - 1) + framedEnd(i - 1, i - 2, i);
             }
         }
     }
@@ -76,7 +135,7 @@ TEST(ThinBlocks, Level45BarsShowTheirFrameOnBothSidesWhileTheyTurn) {
         (fs::temp_directory_path() / ("hopdash-thin-" + std::to_string(::getpid()) + ".png")).string();
     for (int scale : {1, 2}) {
         SCOPED_TRACE(scale);
-        // The bars' tile, as that density draws it (turned, they are drawn texel for texel).
+        // The bars' tile, as that density draws it (turned, their pixels blend its colours).
         Picture tilePicture(std::string(HOPDASH_RESOURCES) + (scale == 1 ? "/brick3.png" : "/brick3@2x.png"));
         ASSERT_GT(tilePicture.width, 0);
         const std::set<Colour> tile(tilePicture.pixels.begin(), tilePicture.pixels.end());
@@ -91,26 +150,35 @@ TEST(ThinBlocks, Level45BarsShowTheirFrameOnBothSidesWhileTheyTurn) {
             ASSERT_TRUE(sim.shot(shotFile, scale));
             Picture shot(shotFile);
             ASSERT_EQ(shot.width, 960 * scale);
-            // Around both bars, each 128 long about its foot at (360, 103) and (720, 103).
-            for (int foot : {360, 720}) {
-                const int x0 = (foot - 132) * scale, x1 = (foot + 132) * scale;
-                const int y0 = (640 - 103 - 132) * scale, y1 = 640 * scale;
-                for (int y = y0; y < y1; ++y) {
-                    std::vector<Colour> line;
-                    for (int x = x0; x < x1; ++x) line.push_back(shot.at(x, y));
-                    tallyLine(line, tile, frame, t);
-                }
-                for (int x = x0; x < x1; ++x) {
-                    std::vector<Colour> line;
-                    for (int y = y0; y < y1; ++y) line.push_back(shot.at(x, y));
-                    tallyLine(line, tile, frame, t);
+            // Across each bar, by rows where it stands steeper than 45 degrees, by columns where it
+            // lies flatter, leaving out its ends (cut aslant, they have no frame of their own).
+            const std::string tree = sim.execute("tree");
+            static const std::regex kBar(R"re("box":\[([-0-9.]+),([-0-9.]+),([-0-9.]+),([-0-9.]+)\][^{}]*"image":"brick3\.png")re");
+            int bars = 0;
+            for (auto m = std::sregex_iterator(tree.begin(), tree.end(), kBar); m != std::sregex_iterator(); ++m, ++bars) {
+                const float bx = std::stof((*m)[1]), by = std::stof((*m)[2]), bw = std::stof((*m)[3]), bh = std::stof((*m)[4]);
+                const int x0 = std::max(0, int((bx - 4) * scale)), x1 = std::min(960 * scale, int((bx + bw + 4) * scale));
+                const int y0 = std::max(0, int((640 - by - bh - 4) * scale)), y1 = std::min(640 * scale, int((640 - by + 4) * scale));
+                if (bh >= bw) {
+                    for (int y = y0 + 12 * scale; y < y1 - 12 * scale; ++y) {
+                        std::vector<Colour> line;
+                        for (int x = x0; x < x1; ++x) line.push_back(shot.at(x, y));
+                        tallyLine(line, tile, frame, t);
+                    }
+                } else {
+                    for (int x = x0 + 12 * scale; x < x1 - 12 * scale; ++x) {
+                        std::vector<Colour> line;
+                        for (int y = y0; y < y1; ++y) line.push_back(shot.at(x, y));
+                        tallyLine(line, tile, frame, t);
+                    }
                 }
             }
+            ASSERT_EQ(bars, 2) << tree;
         }
         fs::remove(shotFile);
         ASSERT_GT(t.ends, 500);
-        // The whole tile squeezed into the bar shrank its frame to half a unit, which about half
-        // the line ends missed at 1x; the few misses left are where a bar's end is cut aslant.
+        // The whole tile squeezed into the bar shrank its frame to half a unit, which about two in
+        // five of the line ends missed at 1x.
         EXPECT_GE(t.framed, t.ends * 97 / 100) << t.framed << " of " << t.ends << " line ends are frame";
     }
 }

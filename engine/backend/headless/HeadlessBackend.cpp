@@ -12,6 +12,7 @@
 #include "engine/backend/sdl/ImageDecode.h"
 #include "engine/backend/sdl/PngFile.h"
 #include "engine/backend/sdl/SdlGeometry.h"
+#include "engine/backend/sdl/TurnedQuads.h"
 
 #include "engine/base/Log.h"
 
@@ -46,6 +47,7 @@ struct HeadlessBackend::Impl {
     bool keepPicture = false;
     bool pictureKept = false;  // the target holds the last whole frame and the damage since
     DamageReplay partial;
+    std::unique_ptr<TurnedQuads> turned;  // smooth edges of turned pictures, made with the renderer
 
     Impl(int w, int h) : width(w), height(h) {}
     ~Impl() {
@@ -55,6 +57,7 @@ struct HeadlessBackend::Impl {
 
     // Textures belong to the renderer, so they go with it.
     void dropFrame() {
+        turned.reset();
         for (auto& [h, img] : images) {
             if (img.texture) SDL_DestroyTexture(img.texture);
             img.texture = nullptr;
@@ -77,7 +80,15 @@ struct HeadlessBackend::Impl {
             dropFrame();
             return false;
         }
+        turned = std::make_unique<TurnedQuads>(renderer);
         return true;
+    }
+
+    // Destroys an image's texture and whatever was drawn from it.
+    void forgetTexture(SDL_Texture* texture) {
+        if (!texture) return;
+        if (turned) turned->forget(texture);
+        SDL_DestroyTexture(texture);
     }
 
     SDL_Texture* textureOf(TextureHandle h) {
@@ -120,7 +131,7 @@ bool HeadlessBackend::reloadTexture(TextureHandle h, const std::string& path, Im
     bool opaque = false;
     SDL_Surface* s = decodeImage(path, opaque);
     if (!s) return false;
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    impl_->forgetTexture(it->second.texture);
     it->second.texture = nullptr;
     SDL_FreeSurface(it->second.surface);
     it->second.surface = s;
@@ -132,7 +143,7 @@ bool HeadlessBackend::reloadTexture(TextureHandle h, const std::string& path, Im
 void HeadlessBackend::freeTexture(TextureHandle h) {
     auto it = impl_->images.find(h);
     if (it == impl_->images.end()) return;
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    impl_->forgetTexture(it->second.texture);
     SDL_FreeSurface(it->second.surface);
     impl_->images.erase(it);
 }
@@ -163,6 +174,7 @@ void HeadlessBackend::beginPartialFrame(const PixelRect* rects, std::size_t coun
         return;
     }
     impl_->partial.begin(impl_->renderer, rects, count, covered);
+    impl_->turned->newFrame();
 }
 
 void HeadlessBackend::beginFrame() {
@@ -171,6 +183,7 @@ void HeadlessBackend::beginFrame() {
     SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
     SDL_RenderClear(impl_->renderer);
+    impl_->turned->newFrame();
 }
 
 void HeadlessBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
@@ -194,7 +207,8 @@ void HeadlessBackend::drawTriangles(TextureHandle texture, const Vertex* vertice
         const Vertex& v = vertices[i];
         out[i] = SDL_Vertex{{v.x, v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
     }
-    renderQuadsOrGeometry(impl_->renderer, tex, out.data(), indices, static_cast<int>(indexCount), impl_->split);
+    renderQuadsOrGeometry(impl_->renderer, tex, out.data(), indices, static_cast<int>(indexCount), impl_->split,
+                          nullptr, nullptr, false, impl_->turned.get());
 }
 
 void HeadlessBackend::endFrame() {

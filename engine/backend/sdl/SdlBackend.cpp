@@ -8,6 +8,7 @@
 #include "engine/backend/sdl/ImageDecode.h"
 #include "engine/backend/sdl/SdlGeometry.h"
 #include "engine/backend/sdl/StretchCache.h"
+#include "engine/backend/sdl/TurnedQuads.h"
 #include "engine/base/Log.h"
 
 namespace hd {
@@ -96,12 +97,17 @@ SdlBackend::SdlBackend(SDL_Window* window, SDL_Renderer* renderer)
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     // A GPU stretches and tints as it draws; only SDL's software blitter needs the copies.
-    if (software_ && (info.flags & SDL_RENDERER_TARGETTEXTURE)) stretched_ = std::make_unique<StretchCache>(renderer);
+    if (software_ && (info.flags & SDL_RENDERER_TARGETTEXTURE)) {
+        stretched_ = std::make_unique<StretchCache>(renderer);
+        // A GPU renderer smooths turned pictures by multisampling (the host asks for it).
+        turned_ = std::make_unique<TurnedQuads>(renderer);
+    }
 }
 
 SdlBackend::~SdlBackend() {
     SDL_DelEventWatch(&SdlBackend::watchEvents, this);
     stretched_.reset();
+    turned_.reset();
     for (auto& [h, img] : images_) SDL_DestroyTexture(img.texture);
     SDL_DestroyRenderer(renderer_);
 }
@@ -133,6 +139,7 @@ bool SdlBackend::keepsPicture() const { return software_ && pictureKept_; }
 bool SdlBackend::consumeDeviceLost() {
     bool lost = deviceLost_;
     if (lost && stretched_) stretched_->clear();
+    if (lost && turned_) turned_->clear();
     deviceLost_ = false;
     return lost;
 }
@@ -155,6 +162,7 @@ bool SdlBackend::reloadTexture(TextureHandle h, const std::string& path, ImageSi
     SDL_Texture* t = decode(renderer_, path, size, opaque, opaqueFormat_);
     if (!t) return false;
     if (stretched_) stretched_->forget(it->second.texture);
+    if (turned_) turned_->forget(it->second.texture);
     SDL_DestroyTexture(it->second.texture);
     it->second.texture = t;
     it->second.opaque = opaque;
@@ -166,6 +174,7 @@ void SdlBackend::freeTexture(TextureHandle h) {
     auto it = images_.find(h);
     if (it == images_.end()) return;
     if (stretched_) stretched_->forget(it->second.texture);
+    if (turned_) turned_->forget(it->second.texture);
     SDL_DestroyTexture(it->second.texture);
     images_.erase(it);
 }
@@ -212,6 +221,7 @@ void SdlBackend::beginFrame() {
         SDL_RenderSetViewport(renderer_, &view);
     }
     if (stretched_) stretched_->newFrame();
+    if (turned_) turned_->newFrame();
     inFrame_ = true;
 }
 
@@ -234,6 +244,7 @@ void SdlBackend::beginCoveredFrame() {
         SDL_RenderSetViewport(renderer_, &view);
     }
     if (stretched_) stretched_->newFrame();
+    if (turned_) turned_->newFrame();
     inFrame_ = true;
 }
 
@@ -252,6 +263,7 @@ void SdlBackend::beginPartialFrame(const PixelRect* rects, std::size_t count, bo
     damage_.begin(renderer_, rects, count, covered);
     coverNext_ = covered;
     if (stretched_) stretched_->newFrame();
+    if (turned_) turned_->newFrame();
     inFrame_ = true;
 }
 
@@ -285,7 +297,7 @@ void SdlBackend::draw(TextureHandle texture, const Vertex* vertices, std::size_t
     static std::vector<SDL_Vertex> split;  // one game thread draws
     const SDL_Rect view{viewX_, viewY_, viewW_, viewH_};
     renderQuadsOrGeometry(renderer_, tex, out, indices, static_cast<int>(indexCount), split, stretched_.get(),
-                          viewW_ > 0 ? &view : nullptr, coverNext_);
+                          viewW_ > 0 ? &view : nullptr, coverNext_, turned_.get());
     coverNext_ = false;
 }
 

@@ -104,6 +104,7 @@ private:
     std::vector<char> vertexBuffer_;  // SDL_Vertex storage, kept between frames
     std::vector<SDL_Rect> updateRects_;  // the damage in window pixels, kept between frames
     std::unique_ptr<class StretchCache> stretched_;  // the software renderer's stretched pieces
+    std::unique_ptr<class TurnedQuads> turned_;      // and its turned pictures, drawn smooth
 };
 
 // The factory the desktop host calls with its window.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/backend/sdl/StretchCache.h"
+#include "engine/backend/sdl/TurnedQuads.h"
 
 namespace hd {
 namespace {
@@ -190,17 +191,43 @@ bool drawsNothing(BlendMode blend, const Vertex* vertices, std::size_t vertexCou
 
 void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
                            const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch,
-                           StretchCache* cache, const SDL_Rect* view, bool firstIsCover) {
+                           StretchCache* cache, const SDL_Rect* view, bool firstIsCover, TurnedQuads* turned) {
     int pendingFrom = 0;  // first index not drawn yet
     auto drawPending = [&](int upTo) {
         if (upTo > pendingFrom)
             renderGeometrySplit(renderer, texture, vertices, indices + pendingFrom, upTo - pendingFrom, scratch);
         pendingFrom = upTo;
     };
+    // Consecutive turned quads that touch, [runFrom, runTo) of the indices, drawn smooth together.
+    int runFrom = 0, runTo = 0;
+    float runBox[4] = {0, 0, 0, 0};
+    auto drawRun = [&] {
+        if (runTo > runFrom && !turned->draw(texture, vertices, indices + runFrom, runTo - runFrom))
+            renderGeometrySplit(renderer, texture, vertices, indices + runFrom, runTo - runFrom, scratch);
+        runFrom = runTo = 0;
+    };
     for (int i = 0; i + 5 < indexCount; i += 6) {
         const int* k = indices + i;
         if (k[3] != k[0] || k[4] != k[2]) continue;  // not the (a, b, c, a, c, d) shape of a quad
         const SDL_Vertex* q[4] = {&vertices[k[0]], &vertices[k[1]], &vertices[k[2]], &vertices[k[5]]};
+        const bool joins = turned && runTo == i && runTo > runFrom && TurnedQuads::turned(q) &&
+                           TurnedQuads::touches(runBox, q);
+        if (joins || (turned && texture && TurnedQuads::turned(q) && !TurnedQuads::tiny(q))) {
+            if (!joins) {
+                drawRun();
+                drawPending(i);
+                runFrom = i;
+                runBox[0] = runBox[2] = q[0]->position.x;
+                runBox[1] = runBox[3] = q[0]->position.y;
+            }
+            for (const SDL_Vertex* v : q) {
+                runBox[0] = std::min(runBox[0], v->position.x), runBox[2] = std::max(runBox[2], v->position.x);
+                runBox[1] = std::min(runBox[1], v->position.y), runBox[3] = std::max(runBox[3], v->position.y);
+            }
+            runTo = pendingFrom = i + 6;
+            continue;
+        }
+        drawRun();
         drawPending(i);
         if (blitQuad(renderer, texture, q, cache, view, firstIsCover && i == 0)) {
             pendingFrom = i + 6;
@@ -209,6 +236,7 @@ void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const S
             pendingFrom = i + 6;
         }
     }
+    drawRun();
     drawPending(indexCount);
 }
 

@@ -44,10 +44,12 @@ void renderGeometrySplit(SDL_Renderer* renderer, SDL_Texture* texture, const SDL
 // Drawing order is kept. With a cache, blended pieces drawn stretched or tinted come from copies
 // at the size and colour drawn (`view`: the viewport to keep, null for the whole window), and
 // with `firstIsCover` the first quad, the frame's opaque full-screen picture, from a copy at
-// the size drawn when it is stretched (a clip through the copy cuts it exactly).
+// the size drawn when it is stretched (a clip through the copy cuts it exactly). With `turned`,
+// runs of turned quads that touch (a turned sprite, the tiles of a turned block) are drawn with
+// smooth edges, SDL's software triangles having hard ones.
 void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
                            const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch,
                            class StretchCache* cache = nullptr, const SDL_Rect* view = nullptr,
-                           bool firstIsCover = false);
+                           bool firstIsCover = false, class TurnedQuads* turned = nullptr);
 
 }  // namespace hd

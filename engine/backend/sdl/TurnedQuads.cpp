@@ -1,0 +1,265 @@
+#include "engine/backend/sdl/TurnedQuads.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace hd {
+namespace {
+
+// Quads no longer than this (in pixels) keep SDL's own drawing: sparks and tiny particles.
+constexpr float kSmallestSide = 4;
+// SDL's software triangles overflow on large ones (see SdlGeometry.h): a triangle on the sample
+// grid is halved until no side is longer than this many samples.
+constexpr long kLongestSide = 256;
+
+float side(const SDL_Vertex& a, const SDL_Vertex& b) {
+    return std::hypot(a.position.x - b.position.x, a.position.y - b.position.y);
+}
+
+long long side2(const SDL_Vertex& a, const SDL_Vertex& b) {
+    const long long dx = std::llround(a.position.x - b.position.x), dy = std::llround(a.position.y - b.position.y);
+    return dx * dx + dy * dy;
+}
+
+// Halfway between two corners on the sample grid: rounded down, so that a run moved by whole
+// pixels (a clip cutting it elsewhere) rounds its midpoints the same way.
+SDL_Vertex gridMid(const SDL_Vertex& a, const SDL_Vertex& b) {
+    auto avg = [](Uint8 x, Uint8 y) { return static_cast<Uint8>((x + y + 1) / 2); };
+    return {{std::floor((a.position.x + b.position.x) / 2), std::floor((a.position.y + b.position.y) / 2)},
+            {avg(a.color.r, b.color.r), avg(a.color.g, b.color.g), avg(a.color.b, b.color.b), avg(a.color.a, b.color.a)},
+            {(a.tex_coord.x + b.tex_coord.x) / 2, (a.tex_coord.y + b.tex_coord.y) / 2}};
+}
+
+uint64_t hashRun(const std::vector<SDL_Vertex>& run, const SDL_Texture* texture, SDL_BlendMode mode) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, std::size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    mix(&texture, sizeof texture);
+    mix(&mode, sizeof mode);
+    mix(run.data(), run.size() * sizeof(SDL_Vertex));
+    return h;
+}
+
+bool sameRun(const std::vector<SDL_Vertex>& a, const std::vector<SDL_Vertex>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(SDL_Vertex)) == 0;
+}
+
+bool intersect(SDL_Rect& r, const SDL_Rect& with) {
+    const int x0 = std::max(r.x, with.x), y0 = std::max(r.y, with.y);
+    const int x1 = std::min(r.x + r.w, with.x + with.w), y1 = std::min(r.y + r.h, with.y + with.h);
+    r = {x0, y0, x1 - x0, y1 - y0};
+    return r.w > 0 && r.h > 0;
+}
+
+}  // namespace
+
+bool TurnedQuads::turned(const SDL_Vertex* const q[4]) {
+    float x0 = q[0]->position.x, x1 = x0, y0 = q[0]->position.y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, q[i]->position.x), x1 = std::max(x1, q[i]->position.x);
+        y0 = std::min(y0, q[i]->position.y), y1 = std::max(y1, q[i]->position.y);
+    }
+    if (!std::isfinite(x1 - x0) || !std::isfinite(y1 - y0)) return false;
+    for (int i = 0; i < 4; ++i) {
+        const float x = q[i]->position.x, y = q[i]->position.y;
+        if ((x != x0 && x != x1) || (y != y0 && y != y1)) return true;
+    }
+    return false;
+}
+
+bool TurnedQuads::tiny(const SDL_Vertex* const q[4]) {
+    return std::max(side(*q[0], *q[1]), side(*q[1], *q[2])) < kSmallestSide;
+}
+
+bool TurnedQuads::touches(const float runBox[4], const SDL_Vertex* const q[4]) {
+    float x0 = q[0]->position.x, x1 = x0, y0 = q[0]->position.y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, q[i]->position.x), x1 = std::max(x1, q[i]->position.x);
+        y0 = std::min(y0, q[i]->position.y), y1 = std::max(y1, q[i]->position.y);
+    }
+    return x0 <= runBox[2] + 1 && runBox[0] - 1 <= x1 && y0 <= runBox[3] + 1 && runBox[1] - 1 <= y1;
+}
+
+bool TurnedQuads::draw(SDL_Texture* texture, const SDL_Vertex* vertices, const int* indices, int indexCount) {
+    SDL_BlendMode mode = SDL_BLENDMODE_INVALID;
+    if (broken_ || !texture || SDL_GetTextureBlendMode(texture, &mode) != 0 ||
+        (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE))
+        return false;
+    if (!target_) {
+        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kPiece * kScale,
+                                    kPiece * kScale);
+        if (!target_) {
+            broken_ = true;
+            return false;
+        }
+        SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+    }
+    run_.clear();
+    for (int i = 0; i < indexCount; ++i) run_.push_back(vertices[indices[i]]);
+    if (run_.empty()) return true;
+    float x0 = run_[0].position.x, x1 = x0, y0 = run_[0].position.y, y1 = y0;
+    for (const SDL_Vertex& v : run_) {
+        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    }
+    // The whole pixels the run touches, within the viewport and the clip (the damage of a partial
+    // frame): nothing outside them is drawn.
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer_, &view);
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+    const float left = std::max(std::floor(x0), 0.f), top = std::max(std::floor(y0), 0.f);
+    const float right = std::min(std::ceil(x1), float(view.w)), bottom = std::min(std::ceil(y1), float(view.h));
+    if (!(right > left && bottom > top)) return true;
+    SDL_Rect box{int(left), int(top), int(right - left), int(bottom - top)};
+    if (clipped && !intersect(box, clip)) return true;
+
+    const uint64_t hash = hashRun(run_, texture, mode);
+    for (int py = box.y; py < box.y + box.h; py += kPiece)
+        for (int px = box.x; px < box.x + box.w; px += kPiece) {
+            const SDL_Rect area{px, py, std::min(kPiece, box.x + box.w - px), std::min(kPiece, box.y + box.h - py)};
+            bool found = false;
+            Slot& slot = slotFor(texture, mode, area, hash, found);
+            if (!found && !render(slot, texture, mode, area, hash, view, clipped ? &clip : nullptr)) {
+                broken_ = true;  // SDL cannot: from now on the run is drawn its way
+                return false;
+            }
+            slot.lastFrame = frame_;
+            const SDL_Rect src{0, 0, area.w, area.h};
+            SDL_RenderCopy(renderer_, slot.result, &src, &area);
+        }
+    return true;
+}
+
+TurnedQuads::Slot& TurnedQuads::slotFor(SDL_Texture* texture, SDL_BlendMode mode, const SDL_Rect& area, uint64_t hash,
+                                        bool& found) {
+    Slot* oldest = &slots_[0];
+    for (Slot& s : slots_) {
+        if (s.texture == texture && s.hash == hash && s.mode == mode && s.area.x == area.x && s.area.y == area.y &&
+            s.area.w == area.w && s.area.h == area.h && sameRun(s.run, run_)) {
+            found = true;
+            return s;
+        }
+        if (s.lastFrame < oldest->lastFrame) oldest = &s;
+    }
+    found = false;
+    return *oldest;
+}
+
+bool TurnedQuads::render(Slot& slot, SDL_Texture* texture, SDL_BlendMode mode, const SDL_Rect& area, uint64_t hash,
+                         const SDL_Rect& view, const SDL_Rect* clip) {
+    slot.texture = nullptr;  // until it holds this piece
+    if (!slot.result) {
+        slot.result = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kPiece, kPiece);
+        if (!slot.result) return false;
+        SDL_SetTextureBlendMode(slot.result, SDL_BLENDMODE_BLEND);
+    }
+    // The run on the sample grid of this piece: corners rounded to whole samples first, then
+    // moved by whole samples, so that every piece (and every clip) puts them on the same grid.
+    scaled_.clear();
+    for (std::size_t i = 0; i + 2 < run_.size(); i += 3) {
+        SDL_Vertex t[3] = {run_[i], run_[i + 1], run_[i + 2]};
+        for (SDL_Vertex& v : t) {
+            v.position.x = float(std::floor(double(v.position.x) * kScale + 0.5) - double(area.x) * kScale);
+            v.position.y = float(std::floor(double(v.position.y) * kScale + 0.5) - double(area.y) * kScale);
+        }
+        splitInto(t[0], t[1], t[2], 0);
+    }
+    const int w = area.w * kScale, h = area.h * kScale;
+    const SDL_Rect samplesRect{0, 0, w, h};
+    if (SDL_SetRenderTarget(renderer_, target_) != 0) return false;
+    SDL_RenderSetClipRect(renderer_, &samplesRect);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderFillRect(renderer_, &samplesRect);
+    // Blended onto transparent black, each sample comes out premultiplied by its alpha, and
+    // pieces of the run that overlap are composed as they would be on the picture. An opaque
+    // picture (no blending asked) is copied, its alpha all 255.
+    SDL_SetTextureBlendMode(texture, mode == SDL_BLENDMODE_NONE ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (!scaled_.empty())
+        SDL_RenderGeometry(renderer_, texture, scaled_.data(), int(scaled_.size()), nullptr, 0);
+    samples_.resize(std::size_t(w) * h);
+    const bool read = SDL_RenderReadPixels(renderer_, &samplesRect, SDL_PIXELFORMAT_ARGB8888, samples_.data(),
+                                           w * int(sizeof(uint32_t))) == 0;
+    SDL_SetTextureBlendMode(texture, mode);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, &view);
+    SDL_RenderSetClipRect(renderer_, clip);
+    if (!read) return false;
+
+    // Each pixel the mean of its samples, back to straight alpha for the blit's blending.
+    constexpr int kCount = kScale * kScale;
+    averaged_.resize(std::size_t(area.w) * area.h);
+    for (int y = 0; y < area.h; ++y)
+        for (int x = 0; x < area.w; ++x) {
+            uint32_t a = 0, r = 0, g = 0, b = 0;
+            const uint32_t* row = samples_.data() + std::size_t(y) * kScale * w + std::size_t(x) * kScale;
+            for (int sy = 0; sy < kScale; ++sy, row += w)
+                for (int sx = 0; sx < kScale; ++sx) {
+                    const uint32_t p = row[sx];
+                    a += p >> 24, r += (p >> 16) & 255, g += (p >> 8) & 255, b += p & 255;
+                }
+            uint32_t out = 0;
+            if (a > 0) {
+                auto straight = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+                out = ((a + kCount / 2) / kCount) << 24 | straight(r) << 16 | straight(g) << 8 | straight(b);
+            }
+            averaged_[std::size_t(y) * area.w + x] = out;
+        }
+    const SDL_Rect piece{0, 0, area.w, area.h};
+    if (SDL_UpdateTexture(slot.result, &piece, averaged_.data(), area.w * int(sizeof(uint32_t))) != 0) return false;
+    slot.texture = texture;
+    slot.mode = mode;
+    slot.area = area;
+    slot.hash = hash;
+    slot.run = run_;
+    return true;
+}
+
+void TurnedQuads::splitInto(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth) {
+    const long long ab = side2(a, b), bc = side2(b, c), ca = side2(c, a);
+    const long long longest = std::max({ab, bc, ca});
+    if (depth >= 12 || longest <= kLongestSide * kLongestSide) {
+        scaled_.push_back(a);
+        scaled_.push_back(b);
+        scaled_.push_back(c);
+        return;
+    }
+    if (longest == ab) {
+        const SDL_Vertex m = gridMid(a, b);
+        splitInto(a, m, c, depth + 1);
+        splitInto(m, b, c, depth + 1);
+    } else if (longest == bc) {
+        const SDL_Vertex m = gridMid(b, c);
+        splitInto(a, b, m, depth + 1);
+        splitInto(a, m, c, depth + 1);
+    } else {
+        const SDL_Vertex m = gridMid(c, a);
+        splitInto(a, b, m, depth + 1);
+        splitInto(m, b, c, depth + 1);
+    }
+}
+
+void TurnedQuads::forget(SDL_Texture* texture) {
+    for (Slot& s : slots_)
+        if (s.texture == texture) {
+            s.texture = nullptr;
+            s.lastFrame = 0;
+            s.run.clear();
+        }
+}
+
+void TurnedQuads::clear() {
+    for (Slot& s : slots_) {
+        if (s.result) SDL_DestroyTexture(s.result);
+        s = Slot{};
+    }
+    if (target_) SDL_DestroyTexture(target_);
+    target_ = nullptr;
+}
+
+}  // namespace hd
