@@ -47,6 +47,29 @@ std::string glRendererName(SDL_Renderer* r) {
     return name ? reinterpret_cast<const char*>(name) : "";
 }
 
+// The accelerated renderer on a multisampled GL window (4 samples), so that the edges of turned
+// pictures are smooth, or on a plain one where the driver has no such window. SDL makes the
+// window a GL one (again) as it creates the renderer, with the attributes set now.
+SDL_Renderer* createSmoothedRenderer(SDL_Window* window) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (r) return r;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+}
+
+// ", 4x multisampled" for a GL renderer whose window has samples, "" for any other.
+std::string samplesOf(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::string(info.name).rfind("opengl", 0) != 0) return {};
+    int buffers = 0, samples = 0;
+    if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers) != 0 || buffers == 0) return ", not multisampled";
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    return ", " + std::to_string(samples) + "x multisampled";
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::create(SDL_Window* window, RendererRequest request, std::string* choice) {
@@ -59,14 +82,14 @@ std::unique_ptr<SdlBackend> SdlBackend::create(SDL_Window* window, RendererReque
     if (request == RendererRequest::Software) {
         why = "software renderer (asked for)";
     } else {
-        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        r = createSmoothedRenderer(window);
         if (!r) {
             why = std::string("software renderer (no accelerated one: ") + SDL_GetError() + ")";
         } else {
             SDL_RendererInfo info{};
             SDL_GetRendererInfo(r, &info);
             std::string gl = glRendererName(r);
-            std::string name = std::string(info.name ? info.name : "?") + (gl.empty() ? "" : ", " + gl);
+            std::string name = std::string(info.name ? info.name : "?") + (gl.empty() ? "" : ", " + gl) + samplesOf(r);
             if (request == RendererRequest::Auto && isSoftwareGlRenderer(gl)) {
                 // A software rasterizer behind GL pays for a GPU's pipeline without having one.
                 SDL_DestroyRenderer(r);
