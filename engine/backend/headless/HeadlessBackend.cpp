@@ -8,7 +8,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "engine/backend/sdl/DamageReplay.h"
+#include "engine/backend/sdl/SdlDamageReplay.h"
 #include "engine/backend/sdl/ImageDecode.h"
 #include "engine/backend/sdl/PngFile.h"
 #include "engine/backend/sdl/SdlGeometry.h"
@@ -46,7 +46,7 @@ struct HeadlessBackend::Impl {
     std::vector<SDL_Vertex> split;
     bool keepPicture = false;
     bool pictureKept = false;  // the target holds the last whole frame and the damage since
-    DamageReplay partial;
+    SdlDamageReplay partial;
     std::unique_ptr<TurnedQuads> turned;  // smooth edges of turned pictures, made with the renderer
 
     Impl(int w, int h) : width(w), height(h) {}

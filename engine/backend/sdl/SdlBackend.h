@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/backend/sdl/DamageReplay.h"
+#include "engine/backend/sdl/SdlDamageReplay.h"
 #include "engine/backend/sdl/RendererChoice.h"
 #include "engine/render/Backend.h"
 
@@ -97,7 +97,7 @@ private:
     bool software_ = false;      // SDL's software renderer on the window's surface
     bool pictureKept_ = false;   // the window's surface holds the last frame presented
     bool coverNext_ = false;     // the next draw opens with the frame's opaque full-screen picture
-    DamageReplay damage_;
+    SdlDamageReplay damage_;
     int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0;  // viewW_ 0: the whole window
     std::string pendingShot_;
     std::string shotProblem_;

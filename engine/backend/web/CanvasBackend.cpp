@@ -109,29 +109,27 @@ EM_JS(void, hd_canvas_begin, (int w, int h), {
     Module.hdCanvas.lastFill = null;
 });
 
-// A frame that paints only the rects (x, y, width, height each, surface pixels): every draw
-// until hd_canvas_end_partial is clipped to them, and each is cleared to black first unless an
-// opaque picture covers the whole frame.
-EM_JS(void, hd_canvas_begin_partial, (const int* rects, int count, int covered), {
+// Within a partial frame, every draw until hd_canvas_unclip is clipped to one rectangle
+// (surface pixels), cleared to black first unless an opaque picture covers the whole frame.
+EM_JS(void, hd_canvas_clip, (int x, int y, int w, int h, int covered), {
     var g = Module.hdCanvas.ctx;
-    var r = rects >> 2;
     g.save();
     g.setTransform(1, 0, 0, 1, 0, 0);
     g.globalCompositeOperation = 'source-over';
     g.globalAlpha = 1;
     g.beginPath();
-    for (var i = 0; i < count; ++i) g.rect(HEAP32[r + 4 * i], HEAP32[r + 4 * i + 1], HEAP32[r + 4 * i + 2], HEAP32[r + 4 * i + 3]);
+    g.rect(x, y, w, h);
     g.clip();
     if (!covered) {
         g.fillStyle = '#000';
-        for (i = 0; i < count; ++i) g.fillRect(HEAP32[r + 4 * i], HEAP32[r + 4 * i + 1], HEAP32[r + 4 * i + 2], HEAP32[r + 4 * i + 3]);
+        g.fillRect(x, y, w, h);
     }
     Module.hdCanvas.lastFill = null;
 });
 
-EM_JS(void, hd_canvas_end_partial, (), {
+EM_JS(void, hd_canvas_unclip, (), {
     Module.hdCanvas.ctx.restore();
-    Module.hdCanvas.lastFill = null;  /* restore put back the fill of before the frame */
+    Module.hdCanvas.lastFill = null;  /* restore put back the fill of before the clip */
 });
 
 // Whether the canvas still holds what was drawn on it: setting its size (even to the same
@@ -449,14 +447,28 @@ void CanvasBackend::beginPartialFrame(const PixelRect* rects, std::size_t count,
         partial_ = Partial::Nothing;
         return;
     }
-    static_assert(sizeof(PixelRect) == 4 * sizeof(int), "the page reads the rects as four ints each");
     partial_ = Partial::Clipped;
-    hd_canvas_begin_partial(&rects[0].x, static_cast<int>(count), covered ? 1 : 0);
+    clips_.begin(rects, count, covered);
 }
+
+void CanvasBackend::Clips::clipTo(const PixelRect& r, bool covered) {
+    hd_canvas_clip(r.x, r.y, r.width, r.height, covered ? 1 : 0);
+}
+
+void CanvasBackend::Clips::unclip() { hd_canvas_unclip(); }
 
 void CanvasBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
                                   const int* indices, std::size_t indexCount, BlendMode blend) {
     if (!inFrame_ || partial_ == Partial::Nothing || vertexCount == 0 || indexCount == 0) return;
+    if (partial_ == Partial::Clipped && clips_.keeping()) {
+        clips_.keep(texture, vertices, vertexCount, indices, indexCount, blend);
+        return;
+    }
+    drawNow(texture, vertices, vertexCount, indices, indexCount, blend);
+}
+
+void CanvasBackend::drawNow(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
+                            const int* indices, std::size_t indexCount, BlendMode blend) {
     bool linear = true;
     if (texture) {
         auto it = images_.find(texture);
@@ -468,7 +480,9 @@ void CanvasBackend::drawTriangles(TextureHandle texture, const Vertex* vertices,
 }
 
 void CanvasBackend::endFrame() {
-    if (partial_ == Partial::Clipped) hd_canvas_end_partial();
+    if (partial_ == Partial::Clipped)
+        clips_.end([this](TextureHandle t, const Vertex* v, std::size_t nv, const int* i, std::size_t ni, BlendMode b,
+                          bool) { drawNow(t, v, nv, i, ni, b); });
     partial_ = Partial::No;
     if (inFrame_) {
         hd_canvas_mark_kept();

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "engine/backend/web/PageBackend.h"
+#include "engine/render/DamageReplay.h"
 
 namespace hd {
 
@@ -53,6 +54,16 @@ private:
     // Decodes path into the page's image for handle h; false when it cannot.
     bool upload(TextureHandle h, const std::string& path, ImageSize& size, bool& opaque);
 
+    // Several rectangles of damage are drawn one at a time, each under a clip of its own: the
+    // canvas draws under a clip made of several rectangles far more slowly than under one.
+    class Clips : public DamageReplay {
+    protected:
+        void clipTo(const PixelRect& r, bool covered) override;
+        void unclip() override;
+    };
+    void drawNow(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
+                 std::size_t indexCount, BlendMode blend);
+
     struct Image {
         bool linear = true;
         bool opaque = false;
@@ -64,6 +75,7 @@ private:
     // Within a frame begun partially: Nothing (no damage, nothing drawn), Clipped (to the damage).
     enum class Partial { No, Nothing, Clipped };
     Partial partial_ = Partial::No;
+    Clips clips_;
     bool wholeFrames_ = false;
     bool onGpu_ = false;  // the browser draws this canvas on the GPU: frames are painted whole
     ImageSize frameSize_;

@@ -1,6 +1,7 @@
-// The part of a partial frame that SDL cannot do by itself: it clips to one rectangle only, so
-// a frame with several rectangles of damage keeps its draws and plays them once per rectangle,
-// each under its own clip. With one rectangle the draws go straight through.
+// A partial frame for a backend that clips well to one rectangle only: SDL clips to one, and a
+// 2D canvas clipped by several rectangles at once draws everything far more slowly than under
+// one. A frame with several rectangles of damage keeps its draws and plays them once per
+// rectangle, each under its own clip; with one rectangle the draws go straight through.
 #pragma once
 
 #include <cstddef>
@@ -9,15 +10,16 @@
 #include "engine/render/Backend.h"
 #include "engine/render/DrawList.h"
 
-struct SDL_Renderer;
-
 namespace hd {
 
 class DamageReplay {
 public:
-    // Starts a partial frame on `renderer` (clip rectangles count from its viewport): with one
-    // rectangle, clips to it and clears it unless `covered`; with several, keeps what is drawn.
-    void begin(SDL_Renderer* renderer, const PixelRect* rects, std::size_t count, bool covered);
+    virtual ~DamageReplay() = default;
+
+    // Starts a partial frame: with one rectangle, clips to it; with several, keeps what is drawn.
+    // Unless `covered` (an opaque picture is drawn over all of it first) each rectangle is
+    // cleared when it is clipped to.
+    void begin(const PixelRect* rects, std::size_t count, bool covered);
     // Whether draws are to be kept (given to keep) rather than made now: with no rectangle
     // they are kept and never played.
     bool keeping() const { return active_ && !replaying_ && rects_.size() != 1; }
@@ -39,15 +41,17 @@ public:
         rects_.clear();
     }
 
+protected:
+    // Clips the backend's drawing to r, clearing it to black unless `covered`.
+    virtual void clipTo(const PixelRect& r, bool covered) = 0;
+    virtual void unclip() = 0;
+
 private:
-    void clipTo(const PixelRect& r);
-    void unclip();
     struct Call {
         TextureHandle texture;
         BlendMode blend;
         std::size_t firstVertex, vertexCount, firstIndex, indexCount;
     };
-    SDL_Renderer* renderer_ = nullptr;
     bool active_ = false, covered_ = false, replaying_ = false;
     std::vector<PixelRect> rects_;
     std::vector<Call> calls_;
@@ -62,7 +66,8 @@ void DamageReplay::end(Draw&& draw) {
     replaying_ = true;
     if (rects_.size() > 1)
         for (const PixelRect& r : rects_) {
-            clipTo(r);
+            if (&r != &rects_.front()) unclip();
+            clipTo(r, covered_);
             // Each rectangle is sent only the pieces that reach it.
             bool first = true;
             for (const Call& c : calls_) {
@@ -79,7 +84,7 @@ void DamageReplay::end(Draw&& draw) {
             }
         }
     replaying_ = false;
-    unclip();
+    if (!rects_.empty()) unclip();
     calls_.clear();
     vertices_.clear();
     indices_.clear();
