@@ -27,6 +27,10 @@ EM_JS(int, hd_canvas_open, (const char* selector), {
     var ctx = canvas && canvas.getContext('2d', { alpha: false, desynchronized: true });
     if (!ctx) return 0;
     var H = { canvas: canvas, ctx: ctx, images: {}, tints: new Map(), lastFill: null };
+    /* The context's settings as last set (null: not known, after a restore), so a quad sets
+       only what differs from the one before: each setting costs a call into the browser. */
+    H.forget = function() { H.lastFill = H.alpha = H.op = H.smooth = null; H.identity = false; };
+    H.forget();
     /* Where OffscreenCanvas is missing, plain canvases stand in for the bitmaps. */
     H.offscreen = function(w, h) {
         if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(w, h);
@@ -65,6 +69,9 @@ EM_JS(int, hd_canvas_open, (const char* selector), {
     Module.hdCanvas = H;
     return 1;
 });
+
+EM_JS(int, hd_canvas_width, (), { return Module.hdCanvas ? Module.hdCanvas.canvas.width : 0; });
+EM_JS(int, hd_canvas_height, (), { return Module.hdCanvas ? Module.hdCanvas.canvas.height : 0; });
 
 EM_JS(int, hd_canvas_on_gpu, (), { return Module.hdCanvas.onGpu ? 1 : 0; });
 EM_JS(void, hd_canvas_report_painting, (int inParts), { Module.hdCanvas.paintsInParts = inParts !== 0; });
@@ -106,7 +113,7 @@ EM_JS(void, hd_canvas_begin, (int w, int h), {
     g.globalAlpha = 1;
     g.fillStyle = '#000';
     g.fillRect(0, 0, w, h);
-    Module.hdCanvas.lastFill = null;
+    Module.hdCanvas.forget();
 });
 
 // Within a partial frame, every draw until hd_canvas_unclip is clipped to one rectangle
@@ -124,12 +131,12 @@ EM_JS(void, hd_canvas_clip, (int x, int y, int w, int h, int covered), {
         g.fillStyle = '#000';
         g.fillRect(x, y, w, h);
     }
-    Module.hdCanvas.lastFill = null;
+    Module.hdCanvas.forget();
 });
 
 EM_JS(void, hd_canvas_unclip, (), {
     Module.hdCanvas.ctx.restore();
-    Module.hdCanvas.lastFill = null;  /* restore put back the fill of before the clip */
+    Module.hdCanvas.forget();  /* restore put back the settings of before the clip */
 });
 
 // Whether the canvas still holds what was drawn on it: setting its size (even to the same
@@ -190,6 +197,7 @@ EM_JS(void, hd_canvas_install_drawing, (), {
     };
 
     var m = [0, 0, 0, 0, 0, 0];
+    var tri = [0, 0, 0], quad = [0, 0, 0, 0];  /* the shape drawn, reused */
     /* The affine map from image pixels to surface pixels through corners a, b, c. */
     var solve = function(a, b, c) {
         var s1 = S(b) - S(a), t1 = T(b) - T(a), s2 = S(c) - S(a), t2 = T(c) - T(a);
@@ -232,6 +240,13 @@ EM_JS(void, hd_canvas_install_drawing, (), {
         }
         return true;
     };
+    var identity = function() {
+        if (!H.identity) { g.setTransform(1, 0, 0, 1, 0, 0); H.identity = true; }
+    };
+    var transform = function() {
+        g.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+        H.identity = false;
+    };
     var path = function(corners) {
         g.beginPath();
         g.moveTo(X(corners[0]), Y(corners[0]));
@@ -246,11 +261,12 @@ EM_JS(void, hd_canvas_install_drawing, (), {
         var r = U[base + 8], gr = U[base + 9], b = U[base + 10], al = U[base + 11];
         for (var q = 1; q < corners.length; ++q) al = Math.max(al, alphaOf(corners[q]));
         if (al === 0 && blend !== 3) return;
-        g.globalAlpha = blend === 3 ? 1 : al / 255;
+        var alpha = blend === 3 ? 1 : al / 255;
+        if (alpha !== H.alpha) { g.globalAlpha = alpha; H.alpha = alpha; }
         if (!img) {
             var fill = 'rgb(' + r + ',' + gr + ',' + b + ')';
             if (fill !== H.lastFill) { g.fillStyle = fill; H.lastFill = fill; }
-            g.setTransform(1, 0, 0, 1, 0, 0);
+            identity();
             path(corners);
             g.fill();
             return;
@@ -270,12 +286,16 @@ EM_JS(void, hd_canvas_install_drawing, (), {
             }
             if (rect && s1 - s0 > 0 && t1 - t0 > 0) {
                 if (!snap(s0, s1, t0, t1)) return;
-                g.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
-                if (white) {
-                    g.drawImage(img, s0, t0, s1 - s0, t1 - t0, s0, t0, s1 - s0, t1 - t0);
+                var src = white ? img : tinted(s0, t0, s1 - s0, t1 - t0, r, gr, b);
+                var sx = white ? s0 : 0, sy = white ? t0 : 0;
+                var sw = white ? s1 - s0 : src.width, sh = white ? t1 - t0 : src.height;
+                if (m[0] > 0 && m[3] > 0 && Math.abs(m[1]) < 1e-6 && Math.abs(m[2]) < 1e-6) {
+                    /* Neither turned nor flipped: the destination rectangle alone places it. */
+                    identity();
+                    g.drawImage(src, sx, sy, sw, sh, m[0] * s0 + m[4], m[3] * t0 + m[5], m[0] * (s1 - s0), m[3] * (t1 - t0));
                 } else {
-                    var tc = tinted(s0, t0, s1 - s0, t1 - t0, r, gr, b);
-                    g.drawImage(tc, 0, 0, tc.width, tc.height, s0, t0, s1 - s0, t1 - t0);
+                    transform();
+                    g.drawImage(src, sx, sy, sw, sh, s0, t0, s1 - s0, t1 - t0);
                 }
                 return;
             }
@@ -291,6 +311,7 @@ EM_JS(void, hd_canvas_install_drawing, (), {
             g.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
             g.drawImage(white ? img : tinted(0, 0, W, HH, r, gr, b), 0, 0, W, HH);
             g.restore();
+            H.identity = false;  /* the restore keeps what was set before the save */
         }
     };
 
@@ -302,32 +323,35 @@ EM_JS(void, hd_canvas_install_drawing, (), {
         W = img ? img.width : 1;
         HH = img ? img.height : 1;
         var ib = ip >> 2;
-        g.globalCompositeOperation = blend === 1 ? 'lighter' : blend === 2 ? 'multiply' : 'source-over';
-        if (img) g.imageSmoothingEnabled = linear !== 0;
+        var op = blend === 1 ? 'lighter' : blend === 2 ? 'multiply' : 'source-over';
+        if (op !== H.op) { g.globalCompositeOperation = op; H.op = op; }
+        var smooth = linear !== 0;
+        if (img && smooth !== H.smooth) { g.imageSmoothingEnabled = smooth; H.smooth = smooth; }
         for (var k = 0; k + 2 < indexCount;) {
             var a = I[ib + k], b = I[ib + k + 1], c = I[ib + k + 2];
             if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount) return 0;
-            var corners = [a, b, c];
+            tri[0] = a; tri[1] = b; tri[2] = c;
             if (k + 5 < indexCount) {
                 /* Two triangles that share an edge make a quad: the second's new corner goes
                    between the shared two, opposite the first's own corner. */
-                var second = [I[ib + k + 3], I[ib + k + 4], I[ib + k + 5]];
+                var d = I[ib + k + 3], e = I[ib + k + 4], f = I[ib + k + 5];
                 var fresh = -1, shared = 0;
                 for (var q = 0; q < 3; ++q) {
-                    if (second[q] === a || second[q] === b || second[q] === c) ++shared;
-                    else fresh = second[q];
+                    var x = q === 0 ? d : q === 1 ? e : f;
+                    if (x === a || x === b || x === c) ++shared;
+                    else fresh = x;
                 }
                 if (shared === 2 && fresh >= 0 && fresh < vertexCount) {
                     var own = 0;
-                    while (second.indexOf(corners[own]) >= 0) ++own;
-                    corners = [corners[own], corners[(own + 1) % 3], fresh, corners[(own + 2) % 3]];
+                    while (tri[own] === d || tri[own] === e || tri[own] === f) ++own;
+                    quad[0] = tri[own]; quad[1] = tri[(own + 1) % 3]; quad[2] = fresh; quad[3] = tri[(own + 2) % 3];
                     k += 6;
-                    drawShape(corners);
+                    drawShape(quad);
                     continue;
                 }
             }
             k += 3;
-            drawShape(corners);
+            drawShape(tri);
         }
         return 1;
     };
@@ -496,8 +520,9 @@ void CanvasBackend::endFrame() {
 }
 
 ImageSize CanvasBackend::surfaceSize() const {
-    ImageSize s;
-    emscripten_get_canvas_element_size(canvas_.c_str(), &s.width, &s.height);
+    // Read from the canvas the page side holds: looking it up by its selector each time cost
+    // more than the frame's state checks it serves.
+    ImageSize s{hd_canvas_width(), hd_canvas_height()};
     return s;
 }
 
