@@ -129,8 +129,10 @@ bool TurnedQuads::draw(SDL_Texture* texture, const SDL_Vertex* vertices, const i
                 return false;
             }
             slot.lastFrame = frame_;
-            const SDL_Rect src{0, 0, area.w, area.h};
-            SDL_RenderCopy(renderer_, slot.result, &src, &area);
+            for (const SDL_Rect& span : slot.spans) {
+                const SDL_Rect dst{area.x + span.x, area.y + span.y, span.w, span.h};
+                SDL_RenderCopy(renderer_, slot.result, &span, &dst);
+            }
         }
     return true;
 }
@@ -163,19 +165,30 @@ bool TurnedQuads::render(Slot& slot, SDL_Texture* texture, SDL_BlendMode mode, c
     scaled_.clear();
     for (std::size_t i = 0; i + 2 < run_.size(); i += 3) {
         SDL_Vertex t[3] = {run_[i], run_[i + 1], run_[i + 2]};
+        // (Corners millions of pixels away are held there, so that they stay floats.)
+        auto onGrid = [](float p, int origin) {
+            return float(std::clamp(std::floor(double(p) * kScale + 0.5) - double(origin) * kScale, -1e7, 1e7));
+        };
         for (SDL_Vertex& v : t) {
-            v.position.x = float(std::floor(double(v.position.x) * kScale + 0.5) - double(area.x) * kScale);
-            v.position.y = float(std::floor(double(v.position.y) * kScale + 0.5) - double(area.y) * kScale);
+            v.position.x = onGrid(v.position.x, area.x);
+            v.position.y = onGrid(v.position.y, area.y);
         }
         splitInto(t[0], t[1], t[2], 0);
     }
+    findSpans(area, slot.spans);
     const int w = area.w * kScale, h = area.h * kScale;
     const SDL_Rect samplesRect{0, 0, w, h};
+    auto inSamples = [](const SDL_Rect& span) {
+        return SDL_Rect{span.x * kScale, span.y * kScale, span.w * kScale, span.h * kScale};
+    };
     if (SDL_SetRenderTarget(renderer_, target_) != 0) return false;
     SDL_RenderSetClipRect(renderer_, &samplesRect);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-    SDL_RenderFillRect(renderer_, &samplesRect);
+    for (const SDL_Rect& span : slot.spans) {
+        const SDL_Rect r = inSamples(span);
+        SDL_RenderFillRect(renderer_, &r);
+    }
     // Blended onto transparent black, each sample comes out premultiplied by its alpha, and
     // pieces of the run that overlap are composed as they would be on the picture. An opaque
     // picture (no blending asked) is copied, its alpha all 255.
@@ -183,8 +196,12 @@ bool TurnedQuads::render(Slot& slot, SDL_Texture* texture, SDL_BlendMode mode, c
     if (!scaled_.empty())
         SDL_RenderGeometry(renderer_, texture, scaled_.data(), int(scaled_.size()), nullptr, 0);
     samples_.resize(std::size_t(w) * h);
-    const bool read = SDL_RenderReadPixels(renderer_, &samplesRect, SDL_PIXELFORMAT_ARGB8888, samples_.data(),
-                                           w * int(sizeof(uint32_t))) == 0;
+    bool read = true;
+    for (const SDL_Rect& span : slot.spans) {
+        const SDL_Rect r = inSamples(span);
+        read = read && SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888,
+                                            samples_.data() + std::size_t(r.y) * w + r.x, w * int(sizeof(uint32_t))) == 0;
+    }
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetViewport(renderer_, &view);
@@ -194,30 +211,79 @@ bool TurnedQuads::render(Slot& slot, SDL_Texture* texture, SDL_BlendMode mode, c
     // Each pixel the mean of its samples, back to straight alpha for the blit's blending.
     constexpr int kCount = kScale * kScale;
     averaged_.resize(std::size_t(area.w) * area.h);
-    for (int y = 0; y < area.h; ++y)
-        for (int x = 0; x < area.w; ++x) {
-            uint32_t a = 0, r = 0, g = 0, b = 0;
-            const uint32_t* row = samples_.data() + std::size_t(y) * kScale * w + std::size_t(x) * kScale;
-            for (int sy = 0; sy < kScale; ++sy, row += w)
-                for (int sx = 0; sx < kScale; ++sx) {
-                    const uint32_t p = row[sx];
-                    a += p >> 24, r += (p >> 16) & 255, g += (p >> 8) & 255, b += p & 255;
+    for (const SDL_Rect& span : slot.spans)
+        for (int y = span.y; y < span.y + span.h; ++y)
+            for (int x = span.x; x < span.x + span.w; ++x) {
+                uint32_t a = 0, r = 0, g = 0, b = 0;
+                const uint32_t* row = samples_.data() + std::size_t(y) * kScale * w + std::size_t(x) * kScale;
+                for (int sy = 0; sy < kScale; ++sy, row += w)
+                    for (int sx = 0; sx < kScale; ++sx) {
+                        const uint32_t p = row[sx];
+                        a += p >> 24, r += (p >> 16) & 255, g += (p >> 8) & 255, b += p & 255;
+                    }
+                uint32_t out = 0;
+                if (a > 0) {
+                    auto straight = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+                    out = ((a + kCount / 2) / kCount) << 24 | straight(r) << 16 | straight(g) << 8 | straight(b);
                 }
-            uint32_t out = 0;
-            if (a > 0) {
-                auto straight = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-                out = ((a + kCount / 2) / kCount) << 24 | straight(r) << 16 | straight(g) << 8 | straight(b);
+                averaged_[std::size_t(y) * area.w + x] = out;
             }
-            averaged_[std::size_t(y) * area.w + x] = out;
-        }
-    const SDL_Rect piece{0, 0, area.w, area.h};
-    if (SDL_UpdateTexture(slot.result, &piece, averaged_.data(), area.w * int(sizeof(uint32_t))) != 0) return false;
+    for (const SDL_Rect& span : slot.spans)
+        if (SDL_UpdateTexture(slot.result, &span, averaged_.data() + std::size_t(span.y) * area.w + span.x,
+                              area.w * int(sizeof(uint32_t))) != 0)
+            return false;
     slot.texture = texture;
     slot.mode = mode;
     slot.area = area;
     slot.hash = hash;
     slot.run = run_;
     return true;
+}
+
+void TurnedQuads::findSpans(const SDL_Rect& area, std::vector<SDL_Rect>& spans) const {
+    spans.clear();
+    // A square is reached unless some side of a triangle (on the sample grid) has all of the
+    // square's corners strictly outside it, or the triangle's box misses it.
+    auto reaches = [&](const SDL_Vertex* t, float x0, float y0, float x1, float y1) {
+        float bx0 = t[0].position.x, bx1 = bx0, by0 = t[0].position.y, by1 = by0;
+        for (int i = 1; i < 3; ++i) {
+            bx0 = std::min(bx0, t[i].position.x), bx1 = std::max(bx1, t[i].position.x);
+            by0 = std::min(by0, t[i].position.y), by1 = std::max(by1, t[i].position.y);
+        }
+        if (bx1 < x0 || bx0 > x1 || by1 < y0 || by0 > y1) return false;
+        const float turn = (t[1].position.x - t[0].position.x) * (t[2].position.y - t[0].position.y) -
+                           (t[1].position.y - t[0].position.y) * (t[2].position.x - t[0].position.x);
+        if (turn == 0) return false;  // no area
+        for (int i = 0; i < 3; ++i) {
+            const SDL_FPoint a = t[i].position, b = t[(i + 1) % 3].position;
+            bool allOutside = true;
+            for (const SDL_FPoint c : {SDL_FPoint{x0, y0}, SDL_FPoint{x1, y0}, SDL_FPoint{x0, y1}, SDL_FPoint{x1, y1}}) {
+                const float side = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+                if (turn > 0 ? side >= 0 : side <= 0) allOutside = false;
+            }
+            if (allOutside) return false;
+        }
+        return true;
+    };
+    for (int sy = 0; sy < area.h; sy += kSquare) {
+        const int sh = std::min(kSquare, area.h - sy);
+        int spanFrom = -1;
+        for (int sx = 0; sx < area.w + kSquare; sx += kSquare) {  // one past the last, to end a span
+            bool reached = false;
+            if (sx < area.w) {
+                // The square in samples, a sample wider all round for the rounding of corners.
+                const float x0 = float(sx * kScale - 1), y0 = float(sy * kScale - 1);
+                const float x1 = float((sx + std::min(kSquare, area.w - sx)) * kScale + 1), y1 = float((sy + sh) * kScale + 1);
+                for (std::size_t i = 0; i + 2 < scaled_.size() && !reached; i += 3)
+                    reached = reaches(&scaled_[i], x0, y0, x1, y1);
+            }
+            if (reached && spanFrom < 0) spanFrom = sx;
+            if (!reached && spanFrom >= 0) {
+                spans.push_back({spanFrom, sy, std::min(sx, area.w) - spanFrom, sh});
+                spanFrom = -1;
+            }
+        }
+    }
 }
 
 void TurnedQuads::splitInto(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth) {

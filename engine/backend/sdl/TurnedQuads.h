@@ -49,8 +49,11 @@ public:
 
 private:
     // The largest piece done at once, in pixels each way; a larger run is done piece by piece.
-    static constexpr int kPiece = 256;
+    static constexpr int kPiece = 128;
     static constexpr int kSlots = 16;
+    // A piece is done in squares of this many pixels, and only those the run reaches: a thin bar
+    // lying aslant fills a small part of its box.
+    static constexpr int kSquare = 8;
 
     struct Slot {
         SDL_Texture* result = nullptr;  // kPiece x kPiece, the averaged pixels at its top left
@@ -60,12 +63,15 @@ private:
         uint64_t hash = 0;
         uint64_t lastFrame = 0;
         std::vector<SDL_Vertex> run;  // the corners it was drawn from
+        std::vector<SDL_Rect> spans;  // the rows of squares the run reaches, from the area's corner
     };
 
     // Draws the run's part within `area` (viewport pixels) into `slot`'s result.
     bool render(Slot& slot, SDL_Texture* texture, SDL_BlendMode mode, const SDL_Rect& area, uint64_t hash,
                 const SDL_Rect& view, const SDL_Rect* clip);
     void splitInto(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth);
+    // The squares of `area` that a triangle of the run reaches, as spans of squares along rows.
+    void findSpans(const SDL_Rect& area, std::vector<SDL_Rect>& spans) const;
     Slot& slotFor(SDL_Texture* texture, SDL_BlendMode mode, const SDL_Rect& area, uint64_t hash, bool& found);
 
     SDL_Renderer* renderer_;
