@@ -109,7 +109,7 @@ bool WebBackend::makeContext() {
     attrs.alpha = false;  // the page shows no colour through the game
     attrs.depth = false;
     attrs.stencil = false;
-    attrs.antialias = false;  // the SDL backends do not smooth edges either
+    attrs.antialias = true;  // smooth edges of turned pictures, as the software renderers draw them
     attrs.premultipliedAlpha = false;
     attrs.preserveDrawingBuffer = false;
     attrs.majorVersion = 1;
