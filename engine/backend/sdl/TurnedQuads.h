@@ -2,8 +2,8 @@
 // corners to whole pixels and sample the nearest texel: a turned sprite shows stair steps along
 // its outline. A run of turned quads of one draw is drawn kScale times larger into a target
 // texture, read back, averaged over kScale x kScale blocks (in premultiplied colour) and blended
-// onto the picture with one upright blit. The outline gets real coverage, and tiles that touch
-// show no seam between them, as they are rasterised together.
+// onto the picture with upright blits of the squares it reaches. The outline gets real coverage,
+// and tiles that touch show no seam between them, as they are rasterised together.
 //
 // Each pixel depends on its own samples only, and the corners go to the same sample grid
 // wherever the run is cut: a run drawn under a clip (a partial frame, or one of its rectangles
