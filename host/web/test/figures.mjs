@@ -195,6 +195,37 @@ try {
               `GPU process ${row.gpuProcess.toFixed(3)}, renderer ${row.renderer.toFixed(3)}; load average ${load.map((l) => l.toFixed(1)).join(' to ')})` +
               `${row.chosenByThePage ? ', the page\'s own choice here' : ''}`);
         }
+        if (flagName === 'disable-gpu') {
+          // For scale, in the same browser: a bare 960x640 canvas in which only a 60-pixel square
+          // moves each frame, Space pressed as above. Any page drawing 60 frames a second pays
+          // this much; the machine's load moves it as much as it moves the game.
+          const rounds = [];
+          const load = [os.loadavg()[0]];
+          for (let i = 0; i < 3; ++i) {
+            const ctx = await own.newContext({ viewport: DESIGN });
+            const page = await ctx.newPage();
+            await page.setContent(`<canvas id=c width=960 height=640 style="display:block"></canvas><script>
+              const g = document.getElementById('c').getContext('2d', { alpha: false, desynchronized: true });
+              g.fillStyle = '#6af'; g.fillRect(0, 0, 960, 640);
+              let n = 0;
+              (function f() { const x = (n * 4) % 900; g.fillStyle = '#6af'; g.fillRect(x - 4, 400, 64, 60);
+                g.fillStyle = '#f84'; g.fillRect(x, 400, 60, 60); ++n; requestAnimationFrame(f); })();
+              </script>`);
+            await sleep(1000);
+            const c0 = cpuSeconds(server.pid);
+            const t0 = performance.now();
+            while (performance.now() - t0 < 20000) {
+              await page.keyboard.press('Space');
+              await sleep(500);
+            }
+            rounds.push((total(cpuSeconds(server.pid)) - total(c0)) / ((performance.now() - t0) / 1000));
+            await ctx.close();
+          }
+          load.push(os.loadavg()[0]);
+          figures.levelPlayCpuPerSecond['bare canvas --disable-gpu'] = { cpu: median(rounds), rounds, loadAverage: load };
+          say(`for scale, a bare 960x640 2D canvas moving a 60-pixel square each frame, Chromium --disable-gpu: ${median(rounds).toFixed(3)} CPU s per s ` +
+              `(median of ${rounds.map((r) => r.toFixed(3)).join(' / ')}; load average ${load.map((l) => l.toFixed(1)).join(' to ')})`);
+        }
       } finally {
         await own.close();
       }
