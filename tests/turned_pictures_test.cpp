@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -40,28 +41,37 @@ class TurnedPictures : public AssetTest {};
 
 // A white square turned on black: along its outline the pixels take the share of them it covers,
 // so the picture holds the square's area, and grey pixels run all round it. SDL's own triangles
-// leave every pixel black or white.
+// leave every pixel black or white. Faded, or with see-through pixels, it blends as much less.
 TEST_F(TurnedPictures, OutlineOfATurnedSquareIsCoveredInPart) {
     writePng("white.png", 32, 32, [](int, int) { return kWhite; });
+    writePng("half.png", 32, 32, [](int, int) { return RGBA{255, 255, 255, 128}; });
     HeadlessBackend backend;
     Renderer renderer(backend);
-    for (float angle : {10.f, 30.f, 45.f, 77.f}) {
-        SCOPED_TRACE(angle);
-        Sprite* s = Sprite::create("white.png");
-        s->setScale(2);  // 64 x 64 units, one pixel a unit
-        s->setPosition(480.3f, 320.6f);
-        s->setRotation(angle);
-        drawAlone(renderer, s);
-        const std::vector<int> red = reds(backend);
-        long partial = 0, sum = 0;
-        for (int v : red) {
-            partial += v > 0 && v < 255;
-            sum += v;
+    struct Case {
+        const char* file;
+        uint8_t opacity;
+        float share;  // of white where the square covers a pixel whole
+    };
+    for (const Case& c : {Case{"white.png", 255, 1.f}, Case{"white.png", 128, 128 / 255.f}, Case{"half.png", 255, 128 / 255.f}})
+        for (float angle : {10.f, 30.f, 45.f, 77.f}) {
+            SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.opacity) + ", " + std::to_string(angle));
+            Sprite* s = Sprite::create(c.file);
+            s->setScale(2);  // 64 x 64 units, one pixel a unit
+            s->setPosition(480.3f, 320.6f);
+            s->setRotation(angle);
+            s->setOpacity(c.opacity);
+            drawAlone(renderer, s);
+            const std::vector<int> red = reds(backend);
+            long partial = 0, sum = 0;
+            for (int v : red) {
+                partial += v > 0 && v < 255;
+                sum += v;
+            }
+            // The outline is about 4 x 64 pixels long; most of them are cut by it.
+            EXPECT_GT(partial, 150);
+            EXPECT_NEAR(sum / 255.0, 64.0 * 64.0 * c.share, 64.0 * 64.0 * 0.01);
+            EXPECT_NEAR(red[320 * 960 + 480], 255 * c.share, 2);  // the middle, covered whole
         }
-        // The outline is about 4 x 64 pixels long; most of them are cut by it.
-        EXPECT_GT(partial, 150);
-        EXPECT_NEAR(sum / 255.0, 64.0 * 64.0, 64.0 * 64.0 * 0.01);
-    }
 }
 
 // A turned block of touching tiles: each tile is its own quad, yet no seam shows between them,

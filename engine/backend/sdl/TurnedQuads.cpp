@@ -189,10 +189,11 @@ bool TurnedQuads::render(Slot& slot, SDL_Texture* texture, SDL_BlendMode mode, c
         const SDL_Rect r = inSamples(span);
         SDL_RenderFillRect(renderer_, &r);
     }
-    // Blended onto transparent black, each sample comes out premultiplied by its alpha, and
-    // pieces of the run that overlap are composed as they would be on the picture. An opaque
-    // picture (no blending asked) is copied, its alpha all 255.
-    SDL_SetTextureBlendMode(texture, mode == SDL_BLENDMODE_NONE ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // One picture on its own, or opaque ones, are copied as they are (SDL's quicker way), their
+    // samples in straight alpha. Several translucent ones may overlap: blended onto transparent
+    // black, their samples come out premultiplied by alpha, composed as on the picture.
+    const bool copied = mode == SDL_BLENDMODE_NONE || run_.size() <= 6;
+    SDL_SetTextureBlendMode(texture, copied ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     if (!scaled_.empty())
         SDL_RenderGeometry(renderer_, texture, scaled_.data(), int(scaled_.size()), nullptr, 0);
     samples_.resize(std::size_t(w) * h);
@@ -214,16 +215,17 @@ bool TurnedQuads::render(Slot& slot, SDL_Texture* texture, SDL_BlendMode mode, c
     for (const SDL_Rect& span : slot.spans)
         for (int y = span.y; y < span.y + span.h; ++y)
             for (int x = span.x; x < span.x + span.w; ++x) {
+                // Sums of colour premultiplied by alpha (out of 255 * 255), and of alpha.
                 uint32_t a = 0, r = 0, g = 0, b = 0;
                 const uint32_t* row = samples_.data() + std::size_t(y) * kScale * w + std::size_t(x) * kScale;
                 for (int sy = 0; sy < kScale; ++sy, row += w)
                     for (int sx = 0; sx < kScale; ++sx) {
-                        const uint32_t p = row[sx];
-                        a += p >> 24, r += (p >> 16) & 255, g += (p >> 8) & 255, b += p & 255;
+                        const uint32_t p = row[sx], pa = p >> 24, k = copied ? pa : 255;
+                        a += pa, r += ((p >> 16) & 255) * k, g += ((p >> 8) & 255) * k, b += (p & 255) * k;
                     }
                 uint32_t out = 0;
                 if (a > 0) {
-                    auto straight = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+                    auto straight = [a](uint32_t c) { return std::min<uint32_t>(255, (c + a / 2) / a); };
                     out = ((a + kCount / 2) / kCount) << 24 | straight(r) << 16 | straight(g) << 8 | straight(b);
                 }
                 averaged_[std::size_t(y) * area.w + x] = out;
