@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -152,11 +152,14 @@ TEST(ThinBlocks, Level45BarsShowTheirFrameOnBothSidesWhileTheyTurn) {
             ASSERT_EQ(shot.width, 960 * scale);
             // Across each bar, by rows where it stands steeper than 45 degrees, by columns where it
             // lies flatter, leaving out its ends (cut aslant, they have no frame of their own).
-            const std::string tree = sim.execute("tree");
-            static const std::regex kBar(R"re("box":\[([-0-9.]+),([-0-9.]+),([-0-9.]+),([-0-9.]+)\][^{}]*"image":"brick3\.png")re");
-            int bars = 0;
-            for (auto m = std::sregex_iterator(tree.begin(), tree.end(), kBar); m != std::sregex_iterator(); ++m, ++bars) {
-                const float bx = std::stof((*m)[1]), by = std::stof((*m)[2]), bw = std::stof((*m)[3]), bh = std::stof((*m)[4]);
+            const nlohmann::json tree = sim.tree();
+            std::vector<std::array<float, 4>> boxes;  // of the bars, from the scene's tree
+            auto findBars = [&](const nlohmann::json& node, auto&& self) -> void {
+                if (node.value("image", "") == "brick3.png") boxes.push_back(node["box"].get<std::array<float, 4>>());
+                for (const nlohmann::json& child : node.value("children", nlohmann::json::array())) self(child, self);
+            };
+            findBars(tree, findBars);
+            for (const auto& [bx, by, bw, bh] : boxes) {
                 const int x0 = std::max(0, int((bx - 4) * scale)), x1 = std::min(960 * scale, int((bx + bw + 4) * scale));
                 const int y0 = std::max(0, int((640 - by - bh - 4) * scale)), y1 = std::min(640 * scale, int((640 - by + 4) * scale));
                 if (bh >= bw) {
@@ -173,7 +176,7 @@ TEST(ThinBlocks, Level45BarsShowTheirFrameOnBothSidesWhileTheyTurn) {
                     }
                 }
             }
-            ASSERT_EQ(bars, 2) << tree;
+            ASSERT_EQ(boxes.size(), 2u) << tree.dump();
         }
         fs::remove(shotFile);
         ASSERT_GT(t.ends, 500);
