@@ -118,7 +118,9 @@ describe('the page under a player\'s fingers', { skip: why || false }, () => {
     await reloaded;
     await page.waitForFunction(() => window.Module && Module.firstFrameMs !== undefined, null, { timeout: 60000 });
     assert.equal((await state(page)).running, true);
-    // A tap on the button works as well: its touch is the page's, not the game's.
+    // A tap on the button works as well: its touch is the page's, not the game's. Once the
+    // downloads are in: a reload would cancel the one under way, which is no fault of the page.
+    await page.waitForLoadState('networkidle');
     await page.keyboard.press('Escape');
     await page.locator('#ended').waitFor({ state: 'visible', timeout: 5000 });
     const again = page.waitForEvent('load', { timeout: 10000 });
