@@ -220,6 +220,8 @@ bool WebHost::frame(double nowMs) {
     return true;
 }
 
+bool WebHost::framesShowThemselves() const { return backend_ && backend_->showsFramesByItself(); }
+
 bool WebHost::draw(float blend) {
     Director& d = Director::instance();
     if (!d.isAnimating() || backend_->contextLost()) return false;

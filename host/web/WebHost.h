@@ -1,5 +1,5 @@
 // The web host: the page stands in for the phone. It owns the canvas's backend and the Web
-// Audio engine, runs the fixed 1/60 s steps on requestAnimationFrame as the desktop does, maps
+// Audio engine, runs the fixed 1/60 s steps at the frame clock's frames as the desktop does, maps
 // pointer, touch and keys to the game's touches and Back key, turns a hidden page into the
 // background call, and keeps the settings file in localStorage.
 #pragma once
@@ -15,6 +15,7 @@
 #include "common/FramePacer.h"
 #include "engine/base/Math.h"
 #include "engine/input/TouchDispatcher.h"
+#include "host/web/FrameClock.h"
 #include "host/web/PictureArrivals.h"
 #include "host/web/WebRuns.h"
 
@@ -33,6 +34,7 @@ struct WebOptions {
     std::string renderer;   // "webgl" or "canvas" forces that backend; else the page's best
     std::string watch;      // a shared run's link (its "run=..." fragment) to watch
     bool wholeFrames = false;  // repaint every frame whole, even where only a part changed
+    FramePacing pacing = FramePacing::Auto;
 };
 
 // How the frames drawn so far reached the canvas: whole, only what changed, or not at all.
@@ -57,9 +59,11 @@ public:
     // Makes the canvas's context, restores the saved settings and starts the game. False (and
     // the reason logged) when it cannot.
     bool start();
-    // One animation frame at page time nowMs (requestAnimationFrame's); false once the game has
-    // ended. Each frame is drawn with the motion between the last two steps at that time.
+    // One display frame at page time nowMs (the frame clock's: an animation frame's time or
+    // one on the display's grid); false once the game has ended. Each frame is drawn with the motion between the last two steps at that time.
     bool frame(double nowMs);
+    // Whether the canvas shows each frame as it is drawn, with no animation frame needed.
+    bool framesShowThemselves() const;
     // Where the hero was drawn in the last frame, in design units (NaN when no level or run
     // shows): what the browser test's check of even motion reads.
     hd::Vec2 heroDrawn() const { return heroDrawn_; }

@@ -13,6 +13,7 @@
 #include "engine/backend/web/WebAudio.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
+#include "host/web/FrameClock.h"
 #include "host/web/PageInput.h"
 #include "host/web/WebHost.h"
 
@@ -47,8 +48,6 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
     return EM_FALSE;
 }
 
-EM_BOOL onAnimationFrame(double nowMs, void*) { return host->frame(nowMs) ? EM_TRUE : EM_FALSE; }
-
 void listen() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, onKeyDown);
     listenToPagePointers();
@@ -77,6 +76,9 @@ int main(int argc, char** argv) {
             std::string how = argv[++i];
             if (how == "whole") options.wholeFrames = true;
             else if (how != "changed") hd::logLine("web: unknown repaint " + how + " (whole or changed)");
+        } else if (a == "--pacing" && i + 1 < argc) {
+            std::string how = argv[++i];
+            if (!parseFramePacing(how, options.pacing)) hd::logLine("web: unknown pacing " + how + " (auto or raf)");
         } else if (a == "--watch" && i + 1 < argc) {
             options.watch = argv[++i];
         } else if ((a == "--seed" || a == "--level") && i + 1 < argc && parseNumber(argv[i + 1], n) && n >= 0) {
@@ -93,13 +95,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     listen();
-    emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
+    startFrameClock(options.pacing, host->framesShowThemselves());
     return 0;
 }
 
 // ---- what the page and its tests call ----
 
 extern "C" {
+
+// One display frame at page time ms, from the frame clock; 0 once the game has ended.
+EMSCRIPTEN_KEEPALIVE int hd_web_frame(double ms) { return host->frame(ms) ? 1 : 0; }
 
 // The page's pointers (PageInput): kind, the finger's identifier (the mouse's is -1) and CSS
 // pixels from the canvas's top-left corner.

@@ -74,6 +74,10 @@ EM_JS(int, hd_canvas_width, (), { return Module.hdCanvas ? Module.hdCanvas.canva
 EM_JS(int, hd_canvas_height, (), { return Module.hdCanvas ? Module.hdCanvas.canvas.height : 0; });
 
 EM_JS(int, hd_canvas_on_gpu, (), { return Module.hdCanvas.onGpu ? 1 : 0; });
+EM_JS(int, hd_canvas_desynchronized, (), {
+    var g = Module.hdCanvas.ctx;
+    return g.getContextAttributes && g.getContextAttributes().desynchronized ? 1 : 0;
+});
 EM_JS(void, hd_canvas_report_painting, (int inParts), { Module.hdCanvas.paintsInParts = inParts !== 0; });
 
 EM_JS(void, hd_canvas_close, (), {
@@ -384,6 +388,7 @@ std::unique_ptr<CanvasBackend> CanvasBackend::create(const std::string& canvasSe
         logLine("CanvasBackend: the browser draws the canvas on the GPU; every frame is painted whole");
     }
     hd_canvas_report_painting(backend->onGpu_ ? 0 : 1);
+    backend->showsItself_ = !backend->onGpu_ && hd_canvas_desynchronized();
     return backend;
 }
 

@@ -48,6 +48,8 @@ public:
     bool saveFramePng(const std::string& path) override;
     void saveNextFrame(const std::string& path) override { pendingShot_ = path; }
     const char* name() const override { return "canvas"; }
+    // True for a desynchronized canvas in memory; one on the GPU waits for the page's frames.
+    bool showsFramesByItself() const override { return showsItself_; }
 
 private:
     explicit CanvasBackend(std::string canvasSelector);
@@ -77,7 +79,8 @@ private:
     Partial partial_ = Partial::No;
     Clips clips_;
     bool wholeFrames_ = false;
-    bool onGpu_ = false;  // the browser draws this canvas on the GPU: frames are painted whole
+    bool onGpu_ = false;        // the browser draws this canvas on the GPU: frames are painted whole
+    bool showsItself_ = false;  // desynchronized and in memory
     ImageSize frameSize_;
     std::optional<ImageSize> drawnSize_;  // of the last frame drawn; none before the first
     std::string pendingShot_;

@@ -17,6 +17,9 @@ public:
     virtual bool contextLost() const { return false; }
     // Draws every frame whole even where the backend could repaint only what changed.
     virtual void setWholeFrames(bool) {}
+    // Whether the browser shows what is drawn on the canvas as soon as it is drawn (a
+    // desynchronized canvas in memory), so the frames need no animation frame of the page's.
+    virtual bool showsFramesByItself() const { return false; }
     // "webgl" or "canvas", for the page's report.
     virtual const char* name() const = 0;
 };

@@ -144,6 +144,8 @@ try {
           { name: 'webgl', renderer: 'webgl', query: '' },
         ];
         if (flagName === 'disable-gpu') {
+          // Its frames on timers, the page's own pacing there, against one animation frame each.
+          kinds.splice(1, 0, { name: 'canvas animation frames', renderer: 'canvas', query: '&pacing=raf' });
           kinds.push({ name: 'canvas result', renderer: 'canvas', query: '', result: true },
             { name: 'canvas whole result', renderer: 'canvas', query: '&repaint=whole', result: true });
         }
@@ -170,9 +172,10 @@ try {
             const c1 = cpuSeconds(server.pid);
             const parts = Object.fromEntries(Object.keys(c1).map((k) => [k, (c1[k] - (c0[k] || 0)) / wall]));
             const p1 = await paintCounts(page);
+            const pacing = await page.evaluate(() => Module.hdFrameClock.pacing);
             const partial = p1.partial - p0.partial;
             const frames = partial + p1.whole - p0.whole + p1.unchanged - p0.unchanged;
-            rounds.push({ cpu: total(parts), parts, partShare: partial / Math.max(1, frames),
+            rounds.push({ cpu: total(parts), parts, partShare: partial / Math.max(1, frames), pacing,
               damage: (p1.damagedPixels - p0.damagedPixels) / Math.max(1, partial) / (DESIGN.width * DESIGN.height) });
             await page.context().close();
           }
@@ -186,10 +189,11 @@ try {
             damagePerPartialFrame: median(rounds.map((r) => r.damage)),
             loadAverage: load,
             chosenByThePage: renderer === auto && !kind.query,
+            pacing: rounds.map((r) => r.pacing).join(' / '),
           };
           figures.levelPlayCpuPerSecond[`${kind.name} --${flagName}`] = row;
           const what = kind.result ? 'level 1\'s result screen on show' : 'level 1 played (Space every 0.5 s)';
-          const how = kind.query ? ', repainted whole' : renderer === 'canvas' ? `, ${(row.framesInParts * 100).toFixed(0)} % of frames in parts (${(row.damagePerPartialFrame * 100).toFixed(0)} % of the picture each)` : '';
+          const how = kind.query.includes('repaint') ? ', repainted whole' : renderer === 'canvas' ? `, ${(row.framesInParts * 100).toFixed(0)} % of frames in parts (${(row.damagePerPartialFrame * 100).toFixed(0)} % of the picture each), frames on ${row.pacing}` : '';
           say(`${what}, ${renderer} backend${how}, Chromium ${flagName === 'disable-gpu' ? '--disable-gpu' : 'with SwiftShader WebGL'}: ` +
               `${row.cpu.toFixed(3)} CPU s per s in all its processes (median of ${rounds.map((r) => r.cpu.toFixed(3)).join(' / ')}; ` +
               `GPU process ${row.gpuProcess.toFixed(3)}, renderer ${row.renderer.toFixed(3)}; load average ${load.map((l) => l.toFixed(1)).join(' to ')})` +

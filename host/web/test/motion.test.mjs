@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { launch, missingPart, openGame, serve, state } from './game.mjs';
+import { CHROMIUM, launch, missingPart, openGame, serve, state } from './game.mjs';
 
 const why = await missingPart();
 
@@ -80,6 +80,98 @@ describe('motion drawn between steps', { skip: why || false }, () => {
         }
         await ctx.close();
       });
+    }
+  });
+});
+
+// Where the canvas shows each frame by itself (a desynchronized canvas drawn in memory, as in
+// --disable-gpu Chromium), the page's frames come from timers on the display's grid instead of
+// requestAnimationFrame; elsewhere, or with ?pacing=raf, from animation frames.
+describe('frames on timers', { skip: why || false }, () => {
+  let server, soft, gpu;
+  before(async () => {
+    server = await serve();
+    const { chromium } = await import('playwright-core');
+    soft = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--disable-gpu', '--no-sandbox'] });
+    gpu = await launch();
+  });
+  after(async () => {
+    await soft?.close();
+    await gpu?.close();
+    server?.stop();
+  });
+  const clock = (page) => page.evaluate(() => ({ ...Module.hdFrameClock }));
+  const onTimers = (page) => page.waitForFunction(() => Module.hdFrameClock.pacing === 'timers', null, { timeout: 10000 });
+
+  test('on a canvas in memory: one frame a display period, drawn on the grid, the hero even', async () => {
+    const page = await openGame(soft, server.url, { query: '?seed=1&level=1&renderer=canvas' });
+    await page.waitForLoadState('networkidle');
+    await onTimers(page);
+    const c = await clock(page);
+    assert.ok(Math.abs(c.period - 1000 / 60) < 0.5, `period ${c.period} ms`);
+    // Each call of the frame, with the hero where it was drawn, over a second and a half of running.
+    const frames = await page.evaluate(async () => {
+      const out = [];
+      const frame = Module._hd_web_frame;
+      Module._hd_web_frame = (ms) => {
+        const going = frame(ms);
+        out.push({ ms, late: performance.now() - ms, x: Module._hd_web_hero_drawn_x() });
+        return going;
+      };
+      window.dispatchEvent(new KeyboardEvent('keydown', { code: 'Space', key: ' ', bubbles: true }));
+      window.dispatchEvent(new KeyboardEvent('keyup', { code: 'Space', key: ' ', bubbles: true }));
+      await new Promise((r) => setTimeout(r, 1500));
+      Module._hd_web_frame = frame;
+      return out;
+    });
+    const s = await state(page);
+    assert.equal(s.scene, 'GameScene');
+    assert.ok(frames.length >= 80 && frames.length <= 95, `${frames.length} frames in 1.5 s`);
+    // Frame times a period apart (a late timer skips to the frame due, never draws one twice),
+    // each drawn after its time and before the next one's.
+    for (let i = 1; i < frames.length; ++i) {
+      const periods = (frames[i].ms - frames[i - 1].ms) / c.period;
+      assert.ok(Math.abs(periods - Math.round(periods)) < 0.01 && Math.round(periods) >= 1, `frame ${i}: ${periods} periods after the last`);
+    }
+    const onTime = frames.filter((f) => f.late >= 0 && f.late < c.period).length;
+    assert.ok(onTime >= frames.length * 0.9, `${onTime} of ${frames.length} frames within their period: ${frames.map((f) => f.late.toFixed(1))}`);
+    // The hero on the flat, from a few steps after the tap that starts the run: 200 units a second.
+    const xs = frames.slice(8, 60).map((f) => f.x);
+    for (let i = 1; i < xs.length; ++i) {
+      const advance = (xs[i] - xs[i - 1]) / Math.round((frames[8 + i].ms - frames[7 + i].ms) / c.period);
+      assert.ok(Math.abs(advance - 200 / 60) <= (200 / 60) * 0.1, `frame ${i}: ${advance.toFixed(3)} units; all ${xs.map((x) => x.toFixed(2))}`);
+    }
+    assert.ok(s.frame > 60, `the game stepped: ${s.frame}`);
+    await page.context().close();
+  });
+
+  test('a hidden page goes back to animation frames, and to timers when it shows again', async () => {
+    const page = await openGame(soft, server.url, { query: '?seed=1&level=1&renderer=canvas' });
+    await onTimers(page);
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await page.waitForFunction(() => Module.hdFrameClock.pacing === 'animation-frames', null, { timeout: 5000 });
+    assert.equal(await page.evaluate(() => Module._hd_web_paused()), 1);
+    await page.evaluate(() => {
+      delete document.hidden;
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await onTimers(page);
+    assert.equal(await page.evaluate(() => Module._hd_web_paused()), 0);
+    await page.context().close();
+  });
+
+  test('animation frames with ?pacing=raf, with WebGL and on a canvas the GPU draws', async () => {
+    for (const [browser, query] of [[soft, 'renderer=canvas&pacing=raf'], [gpu, 'renderer=webgl'], [gpu, 'renderer=canvas']]) {
+      const page = await openGame(browser, server.url, { query: `?seed=1&level=1&${query}` });
+      const before = await state(page);
+      await new Promise((r) => setTimeout(r, 1500));
+      const c = await clock(page);
+      assert.equal(c.pacing, 'animation-frames', query);
+      assert.ok((await state(page)).frame > before.frame + 30, `${query}: the game steps`);
+      await page.context().close();
     }
   });
 });
