@@ -5,12 +5,13 @@
 namespace {
 
 // The clock on the page side. Animation-frame times lie on the display's grid; the clock learns
-// the grid from LEARN of them in a row, then sets each timer a quarter period after the next grid time
-// (room for a timer late or early) and gives the frame that grid time, so motion is drawn as evenly as on animation frames. One
-// animation frame every RESYNC frames puts the grid back where the display has it (timers and
-// the display's clock drift apart slowly); one off by more than a third of a period (another
-// display, another rate) sends the clock back to learning. A hidden page has no animation
-// frames and its timers are slowed: the clock waits on an animation frame until it shows again.
+// the grid from LEARN of them in a row, then sets each timer a quarter period after the next
+// grid time (room for a timer early or late) and gives the frame that grid time, so motion is
+// drawn as evenly as on animation frames. One animation frame every RESYNC frames puts the grid
+// back where the display has it (timers and the display's clock drift apart slowly); one off by
+// more than a third of a period (another display, another rate) sends the clock back to
+// learning. A hidden page has no animation frames and its timers are slowed: the clock waits on
+// an animation frame until it shows again.
 EM_JS(void, hd_frame_clock_start, (int timersAllowed), {
     var LEARN = 30, RESYNC = 300;
     var C = { pacing: 'animation-frames', period: 0, frames: 0, late: 0, resyncs: 0, stopped: false };
