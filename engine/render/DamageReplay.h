@@ -51,12 +51,20 @@ private:
         TextureHandle texture;
         BlendMode blend;
         std::size_t firstVertex, vertexCount, firstIndex, indexCount;
+        std::size_t firstPiece, pieceCount;
+        PixelBox bounds;  // of its pieces
+    };
+    // A piece of a kept call (a quad or a triangle) and its box, found once when it is kept.
+    struct Piece {
+        std::size_t firstIndex, indexCount;  // within the call's indices
+        PixelBox box;
     };
     bool active_ = false, covered_ = false, replaying_ = false;
     std::vector<PixelRect> rects_;
     std::vector<Call> calls_;
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<Piece> pieces_;
     std::vector<int> inRect_;
 };
 
@@ -71,14 +79,15 @@ void DamageReplay::end(Draw&& draw) {
             // Each rectangle is sent only the pieces that reach it.
             bool first = true;
             for (const Call& c : calls_) {
-                const Vertex* v = vertices_.data() + c.firstVertex;
+                if (!reaches(c.bounds, r)) continue;
                 const int* idx = indices_.data() + c.firstIndex;
                 inRect_.clear();
-                forEachPiece(idx, c.indexCount, [&](std::size_t first, std::size_t count) {
-                    if (reaches(pieceBox(v, idx + first, count), r))
-                        inRect_.insert(inRect_.end(), idx + first, idx + first + count);
-                });
+                for (std::size_t p = c.firstPiece; p < c.firstPiece + c.pieceCount; ++p)
+                    if (reaches(pieces_[p].box, r))
+                        inRect_.insert(inRect_.end(), idx + pieces_[p].firstIndex,
+                                       idx + pieces_[p].firstIndex + pieces_[p].indexCount);
                 if (inRect_.empty()) continue;
+                const Vertex* v = vertices_.data() + c.firstVertex;
                 draw(c.texture, v, c.vertexCount, inRect_.data(), inRect_.size(), c.blend, first);
                 first = false;
             }
@@ -88,6 +97,7 @@ void DamageReplay::end(Draw&& draw) {
     calls_.clear();
     vertices_.clear();
     indices_.clear();
+    pieces_.clear();
     active_ = false;
 }
 
