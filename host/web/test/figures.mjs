@@ -22,6 +22,15 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const figures = {};
 const say = (line) => console.log(line);
+// A bare 960x640 canvas in which only a 60-pixel square moves each animation frame: what any
+// page drawing 60 frames a second pays, for scale.
+const BARE_CANVAS = `<canvas id=c width=960 height=640 style="display:block"></canvas><script>
+  const g = document.getElementById('c').getContext('2d', { alpha: false, desynchronized: true });
+  g.fillStyle = '#6af'; g.fillRect(0, 0, 960, 640);
+  let n = 0;
+  (function f() { const x = (n * 4) % 900; g.fillStyle = '#6af'; g.fillRect(x - 4, 400, 64, 60);
+    g.fillStyle = '#f84'; g.fillRect(x, 400, 60, 60); ++n; requestAnimationFrame(f); })();
+  </script>`;
 const paintCounts = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._hd_web_paint_counts())));
 
 const why = await missingPart();
@@ -208,13 +217,7 @@ try {
           for (let i = 0; i < 3; ++i) {
             const ctx = await own.newContext({ viewport: DESIGN });
             const page = await ctx.newPage();
-            await page.setContent(`<canvas id=c width=960 height=640 style="display:block"></canvas><script>
-              const g = document.getElementById('c').getContext('2d', { alpha: false, desynchronized: true });
-              g.fillStyle = '#6af'; g.fillRect(0, 0, 960, 640);
-              let n = 0;
-              (function f() { const x = (n * 4) % 900; g.fillStyle = '#6af'; g.fillRect(x - 4, 400, 64, 60);
-                g.fillStyle = '#f84'; g.fillRect(x, 400, 60, 60); ++n; requestAnimationFrame(f); })();
-              </script>`);
+            await page.setContent(BARE_CANVAS);
             await sleep(1000);
             const c0 = cpuSeconds(server.pid);
             const t0 = performance.now();
@@ -233,6 +236,58 @@ try {
       } finally {
         await own.close();
       }
+    }
+  }
+
+  // ---- level play beside the bare canvas at the same moment: this machine's speed for the same
+  // work moves by up to three times within an hour, and every row above with it. Played at once,
+  // each in a --disable-gpu browser of its own (swapped every round, so each side meets each
+  // browser), both pay the same moment's speed, and their ratio says what the page costs. ----
+  {
+    const { chromium } = await import('playwright-core');
+    const children = () => new Set(tree(process.pid).filter((p) => {
+      try { return Number(fs.readFileSync(`/proc/${p}/stat`, 'utf8').split(') ')[1].split(' ')[1]) === process.pid; } catch { return false; }
+    }));
+    const own = [];
+    try {
+      for (let i = 0; i < 2; ++i) {
+        const before = children();
+        const b = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--disable-gpu', '--no-sandbox'] });
+        own.push({ b, root: [...children()].find((p) => !before.has(p)) });
+      }
+      const cpuOf = (root) => tree(root).reduce((t, pid) => {
+        try {
+          const f = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+          return t + (Number(f[11]) + Number(f[12])) / TICK;
+        } catch { return t; }
+      }, 0);
+      const game = [], bare = [];
+      for (let i = 0; i < 3; ++i) {
+        const [forGame, forBare] = i % 2 ? [own[1], own[0]] : [own[0], own[1]];
+        const gamePage = await openGame(forGame.b, server.url, { query: '?seed=1&level=1' });
+        const bareContext = await forBare.b.newContext({ viewport: DESIGN });
+        const barePage = await bareContext.newPage();
+        await barePage.setContent(BARE_CANVAS);
+        await sleep(1000);
+        const c0 = [cpuOf(forGame.root), cpuOf(forBare.root)];
+        const t0 = performance.now();
+        while (performance.now() - t0 < 20000) {
+          await Promise.all([gamePage.keyboard.press('Space'), barePage.keyboard.press('Space')]);
+          await sleep(500);
+        }
+        const wall = (performance.now() - t0) / 1000;
+        game.push((cpuOf(forGame.root) - c0[0]) / wall);
+        bare.push((cpuOf(forBare.root) - c0[1]) / wall);
+        await gamePage.context().close();
+        await bareContext.close();
+      }
+      const ratios = game.map((g, i) => g / bare[i]);
+      figures.levelPlayBesideBareCanvas = { game, bare, ratios, ratio: median(ratios) };
+      say(`level 1 played (Space every 0.5 s, the page's own choice) and the bare canvas at the same moment, --disable-gpu: ` +
+          `${median(game).toFixed(3)} and ${median(bare).toFixed(3)} CPU s per s, level play ${median(ratios).toFixed(2)} times the bare canvas ` +
+          `(per round ${ratios.map((r) => r.toFixed(2)).join(' / ')})`);
+    } finally {
+      for (const o of own) await o.b.close();
     }
   }
 
