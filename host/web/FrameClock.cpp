@@ -17,6 +17,8 @@ EM_JS(void, hd_frame_clock_start, (int timersAllowed), {
     var C = { pacing: 'animation-frames', period: 0, frames: 0, late: 0, resyncs: 0, stopped: false };
     Module.hdFrameClock = C;
     var phase = 0, next = 0, seen = [];
+    /* The next timer, a quarter period after the next grid time. */
+    var schedule = function() { setTimeout(timer, Math.max(0, next + C.period / 4 - performance.now())); };
     var run = function(ms) {
         ++C.frames;
         if (!Module._hd_web_frame(ms)) C.stopped = true;
@@ -53,7 +55,7 @@ EM_JS(void, hd_frame_clock_start, (int timersAllowed), {
         run(at);
         if (C.stopped) return;
         if (C.frames % RESYNC === 0) requestAnimationFrame(resync);
-        setTimeout(timer, Math.max(0, next + C.period / 4 - performance.now()));
+        schedule();
     };
     var resync = function(ms) {
         if (C.stopped || C.pacing !== 'timers') return;
@@ -77,7 +79,7 @@ EM_JS(void, hd_frame_clock_start, (int timersAllowed), {
                 if (seen.length > LEARN) seen.shift();
                 if (seen.length === LEARN && learnt()) {
                     C.pacing = 'timers';
-                    setTimeout(timer, Math.max(0, next + C.period / 4 - performance.now()));
+                    schedule();
                     return;
                 }
             } else {

@@ -19,5 +19,6 @@ bool parseFramePacing(const std::string& text, FramePacing& out);
 
 // Starts the clock; timersAllowed: the canvas shows each frame without an animation frame.
 // It stops for good once hd_web_frame returns 0. Module.hdFrameClock tells the page and its
-// tests how it runs ({pacing: "timers" | "animation-frames", period, frames, late}).
+// tests how it runs: {pacing: "timers" | "animation-frames" | "relearning", period (ms), frames,
+// late (frames skipped by late timers), resyncs, stopped}.
 void startFrameClock(FramePacing pacing, bool timersAllowed);

@@ -60,7 +60,8 @@ public:
     // the reason logged) when it cannot.
     bool start();
     // One display frame at page time nowMs (the frame clock's: an animation frame's time or
-    // one on the display's grid); false once the game has ended. Each frame is drawn with the motion between the last two steps at that time.
+    // one on the display's grid); false once the game has ended. Each frame is drawn with the
+    // motion between the last two steps at that time.
     bool frame(double nowMs);
     // Whether the canvas shows each frame as it is drawn, with no animation frame needed.
     bool framesShowThemselves() const;

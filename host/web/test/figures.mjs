@@ -54,17 +54,31 @@ for (const f of [...fs.readdirSync(SITE), ...fs.readdirSync(path.join(SITE, 'ass
 
 // ---- CPU seconds of a process tree, from /proc ----
 const TICK = 100;  // USER_HZ on Linux
-function tree(root) {
+// The fields of /proc/<pid>/stat after the command's name (state first), or null once it is gone.
+function statFields(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  } catch {
+    return null;
+  }
+}
+const processCpu = (f) => (Number(f[11]) + Number(f[12])) / TICK;  // utime, stime
+// Every process's children, by parent.
+function childrenByParent() {
   const kids = new Map();
   for (const d of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(d)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!kids.has(ppid)) kids.set(ppid, []);
-      kids.get(ppid).push(Number(d));
-    } catch { /* gone meanwhile */ }
+    const f = statFields(d);
+    if (!f) continue;
+    const ppid = Number(f[1]);
+    if (!kids.has(ppid)) kids.set(ppid, []);
+    kids.get(ppid).push(Number(d));
   }
+  return kids;
+}
+function tree(root) {
+  const kids = childrenByParent();
   const all = [root];
   for (let i = 0; i < all.length; ++i) all.push(...(kids.get(all[i]) || []));
   return all;
@@ -75,15 +89,17 @@ function cpuSeconds(skip) {
   const byType = {};
   const skipped = new Set(tree(skip));
   for (const pid of tree(process.pid).slice(1).filter((p) => !skipped.has(p))) {
+    const f = statFields(pid);
+    if (!f) continue;
     try {
-      const s = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const f = s.slice(s.lastIndexOf(')') + 2).split(' ');
       const type = (fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([a-z-]+)/) || [, 'browser'])[1];
-      byType[type] = (byType[type] || 0) + (Number(f[11]) + Number(f[12])) / TICK;  // utime, stime
+      byType[type] = (byType[type] || 0) + processCpu(f);
     } catch { /* gone meanwhile */ }
   }
   return byType;
 }
+// CPU seconds of a process and all its descendants.
+const treeCpu = (root) => tree(root).reduce((t, pid) => { const f = statFields(pid); return f ? t + processCpu(f) : t; }, 0);
 const total = (byType) => Object.values(byType).reduce((a, b) => a + b, 0);
 
 const server = await serve();
@@ -245,9 +261,7 @@ try {
   // browser), both pay the same moment's speed, and their ratio says what the page costs. ----
   {
     const { chromium } = await import('playwright-core');
-    const children = () => new Set(tree(process.pid).filter((p) => {
-      try { return Number(fs.readFileSync(`/proc/${p}/stat`, 'utf8').split(') ')[1].split(' ')[1]) === process.pid; } catch { return false; }
-    }));
+    const children = () => new Set(childrenByParent().get(process.pid) || []);
     const own = [];
     try {
       for (let i = 0; i < 2; ++i) {
@@ -255,12 +269,6 @@ try {
         const b = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--disable-gpu', '--no-sandbox'] });
         own.push({ b, root: [...children()].find((p) => !before.has(p)) });
       }
-      const cpuOf = (root) => tree(root).reduce((t, pid) => {
-        try {
-          const f = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-          return t + (Number(f[11]) + Number(f[12])) / TICK;
-        } catch { return t; }
-      }, 0);
       const game = [], bare = [];
       for (let i = 0; i < 3; ++i) {
         const [forGame, forBare] = i % 2 ? [own[1], own[0]] : [own[0], own[1]];
@@ -269,15 +277,15 @@ try {
         const barePage = await bareContext.newPage();
         await barePage.setContent(BARE_CANVAS);
         await sleep(1000);
-        const c0 = [cpuOf(forGame.root), cpuOf(forBare.root)];
+        const c0 = [treeCpu(forGame.root), treeCpu(forBare.root)];
         const t0 = performance.now();
         while (performance.now() - t0 < 20000) {
           await Promise.all([gamePage.keyboard.press('Space'), barePage.keyboard.press('Space')]);
           await sleep(500);
         }
         const wall = (performance.now() - t0) / 1000;
-        game.push((cpuOf(forGame.root) - c0[0]) / wall);
-        bare.push((cpuOf(forBare.root) - c0[1]) / wall);
+        game.push((treeCpu(forGame.root) - c0[0]) / wall);
+        bare.push((treeCpu(forBare.root) - c0[1]) / wall);
         await gamePage.context().close();
         await bareContext.close();
       }
