@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {
-  CHROMIUM, DESIGN, SIM, SITE, SOURCE, WEB_DIR, followReplay, holdClock, homeToLevel1, launch, missingPart, openGame, readReplay, serve,
+  DESIGN, SIM, SITE, SOURCE, SWIFTSHADER, WEB_DIR, followReplay, holdClock, homeToLevel1, launch, missingPart, openGame, readReplay, serve,
   step, stepUntil,
 } from './game.mjs';
 import { loadFigures } from './load_figures.mjs';
@@ -151,14 +151,10 @@ try {
   // and, with --disable-gpu, the result screen left on show (little of it moves). The machine's
   // load average is printed with each row: the same page costs more CPU time on a busy machine. ----
   {
-    const { chromium } = await import('playwright-core');
-    const flagSets = {
-      'disable-gpu': ['--disable-gpu'],
-      swiftshader: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
-    };
+    const flagSets = { 'disable-gpu': ['--disable-gpu'], swiftshader: SWIFTSHADER };
     figures.levelPlayCpuPerSecond = {};
     for (const [flagName, flags] of Object.entries(flagSets)) {
-      const own = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...flags, '--no-sandbox'] });
+      const own = await launch(flags);
       try {
         const probe = await openGame(own, server.url, { query: '?seed=1' });
         const auto = await probe.evaluate(() => Module.hdRenderer.name);
@@ -260,13 +256,12 @@ try {
   // each in a --disable-gpu browser of its own (swapped every round, so each side meets each
   // browser), both pay the same moment's speed, and their ratio says what the page costs. ----
   {
-    const { chromium } = await import('playwright-core');
     const children = () => new Set(childrenByParent().get(process.pid) || []);
     const own = [];
     try {
       for (let i = 0; i < 2; ++i) {
         const before = children();
-        const b = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--disable-gpu', '--no-sandbox'] });
+        const b = await launch(['--disable-gpu']);
         own.push({ b, root: [...children()].find((p) => !before.has(p)) });
       }
       const game = [], bare = [];

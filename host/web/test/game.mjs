@@ -43,14 +43,12 @@ export function serve() {
   });
 }
 
-export async function launch() {
+// No GPU here: WebGL runs on SwiftShader, which Chromium only offers when asked.
+export const SWIFTSHADER = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
+// Headless Chromium with these flags (SwiftShader's unless others are given).
+export async function launch(flags = SWIFTSHADER) {
   const { chromium } = await import('playwright-core');
-  // No GPU here: WebGL runs on SwiftShader, which Chromium only offers when asked.
-  return chromium.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--no-sandbox'],
-  });
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...flags, '--no-sandbox'] });
 }
 
 // A page of the game in its own context (its own localStorage unless one is given), loaded to

@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { CHROMIUM, launch, missingPart, openGame, serve, state } from './game.mjs';
+import { launch, missingPart, openGame, serve, state } from './game.mjs';
 
 const why = await missingPart();
 
@@ -91,8 +91,7 @@ describe('frames on timers', { skip: why || false }, () => {
   let server, soft, gpu;
   before(async () => {
     server = await serve();
-    const { chromium } = await import('playwright-core');
-    soft = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--disable-gpu', '--no-sandbox'] });
+    soft = await launch(['--disable-gpu']);
     gpu = await launch();
   });
   after(async () => {

@@ -14,7 +14,7 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 
 import {
-  CHROMIUM, SIM, SOURCE, WEB_DIR, followReplay, holdClock, homeToLevel1, launch, missingPart, openGame,
+  SIM, SOURCE, WEB_DIR, followReplay, holdClock, homeToLevel1, launch, missingPart, openGame,
   pictureStats, readReplay, serve, state, stepUntil,
 } from './game.mjs';
 
@@ -87,8 +87,7 @@ describe('the 2D canvas draws what WebGL and the native backend draw', { skip: w
   before(async () => {
     server = await serve();
     browser = await launch();
-    const { chromium } = await import('playwright-core');
-    soft = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--disable-gpu', '--no-sandbox'] });
+    soft = await launch(['--disable-gpu']);
     fs.mkdirSync(OUT, { recursive: true });
   });
   after(async () => {
@@ -246,8 +245,7 @@ describe('the 2D canvas draws what WebGL and the native backend draw', { skip: w
   });
 
   test('with WebGL turned off the page draws on the 2D canvas and level 1 is passed', async () => {
-    const { chromium } = await import('playwright-core');
-    const noGl = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--disable-webgl', '--disable-3d-apis', '--no-sandbox'] });
+    const noGl = await launch(['--disable-webgl', '--disable-3d-apis']);
     try {
       const page = await openGame(noGl, server.url, { query: '?seed=1' });
       assert.deepEqual(await page.evaluate(() => Module.hdRenderer), { name: 'canvas', reason: 'no WebGL' });
