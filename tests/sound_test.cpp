@@ -144,6 +144,41 @@ TEST_F(SoundAndProgress, FreshInstallIsSilentUntilTheFirstSetup) {
     EXPECT_EQ(audio.takeEffects(), Lines{"button.mp3"});
 }
 
+// The engine is told whether any switch is on, at every change and when the service starts,
+// so the browser's audio device runs only while the game may sound.
+TEST_F(SoundAndProgress, EngineHearsWhetherAnySwitchIsOn) {
+    audio.expectSound(true);  // stale from before: the new service must say otherwise
+    ASSERT_FALSE(sound()->musicOn() || sound()->effectsOn());
+    EXPECT_FALSE(audio.soundExpected()) << "a fresh install expects no sound";
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool expected;
+    };
+    const Step steps[] = {
+        {"effects on", [&] { sound()->setEffectEnable(true); }, true},
+        {"music on too", [&] { sound()->setMusicEnable(true); }, true},
+        {"effects off, music still on", [&] { sound()->setEffectEnable(false); }, true},
+        {"music off: both off", [&] { sound()->setMusicEnable(false); }, false},
+        {"a home menu's unMute", [&] { sound()->unMute(); }, true},
+        {"both off again", [&] { sound()->setMusicEnable(false), sound()->setEffectEnable(false); }, false},
+        {"the first setup's enable", [&] { sound()->enable(); }, true},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(audio.soundExpected(), s.expected) << s.what;
+    }
+    EXPECT_TRUE(std::none_of(audio.log().begin(), audio.log().end(),
+                             [](const std::string& l) { return l.find("expect") != std::string::npos; }))
+        << "the hint is not something heard";
+
+    restartGame();
+    audio.expectSound(false);
+    sound();
+    EXPECT_TRUE(audio.soundExpected()) << "a new process reads the stored switches and says so";
+}
+
 TEST_F(SoundAndProgress, LaterSetupOnlyCountsAndLeavesTheSwitchesAsThePlayerSetThem) {
     global()->setup();
     sound()->setMusicEnable(false);  // the player turns music off, then the app is killed

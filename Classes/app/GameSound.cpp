@@ -23,7 +23,12 @@ GameSound::GameSound() {
     auto& store = hd::SettingsStore::instance();
     musicOn_ = store.getBoolForKey(kMusicKey, false);
     effectsOn_ = store.getBoolForKey(kEffectKey, false);
+    tellEngine();
 }
+
+// The browser's audio device costs CPU for as long as it runs, sounding or not, so the engine
+// hears when neither switch is on.
+void GameSound::tellEngine() { hd::AudioEngine::current()->expectSound(musicOn_ || effectsOn_); }
 
 void GameSound::playMusicBackground(const std::string& file) {
     if (!musicOn_ || file == currentMusic_) return;
@@ -41,6 +46,7 @@ void GameSound::setEffectEnable(bool on) {
     auto& store = hd::SettingsStore::instance();
     store.setBoolForKey(kEffectKey, on);
     store.flush();
+    tellEngine();
 }
 
 void GameSound::setMusicEnable(bool on) {
@@ -50,6 +56,7 @@ void GameSound::setMusicEnable(bool on) {
     auto& store = hd::SettingsStore::instance();
     store.setBoolForKey(kMusicKey, on);
     store.flush();
+    tellEngine();
 }
 
 void GameSound::enable() {
@@ -77,4 +84,5 @@ void GameSound::save() {
     store.setBoolForKey(kMusicKey, musicOn_);
     store.setBoolForKey(kEffectKey, effectsOn_);
     store.flush();
+    tellEngine();
 }

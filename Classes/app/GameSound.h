@@ -43,6 +43,7 @@ public:
 
 private:
     GameSound();
+    void tellEngine();
 
     // A copy, not the caller's pointer: the caller's text may not live as long as the service.
     std::string currentMusic_;

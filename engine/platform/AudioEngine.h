@@ -25,6 +25,10 @@ public:
     virtual void stopAllEffects() = 0;
     virtual void setEffectsVolume(float volume) = 0;  // 0 to 1, clamped
 
+    // Whether the game means to play sound (a sound switch is on). An engine whose audio device
+    // costs while it runs may hold it back until then; a play call sounds whatever this says.
+    virtual void expectSound(bool /*expected*/) {}
+
     // The engine in use; never null (the silent engine when none is installed).
     static AudioEngine* current();
     // Installs engine (not owned; it must outlive its use), or the silent engine for nullptr.

@@ -23,6 +23,9 @@ public:
     int playEffect(const std::string& file) override;
     void stopAllEffects() override;
     void setEffectsVolume(float volume) override;
+    // Kept as state, not logged: it is a hint, not something heard.
+    void expectSound(bool expected) override { soundExpected_ = expected; }
+    bool soundExpected() const { return soundExpected_; }
 
     // Every command so far, in order; queries are not recorded. Lines: "playBackgroundMusic
     // home.mp3 loop" (or "once"), "stopBackgroundMusic", "pauseBackgroundMusic",
@@ -61,6 +64,7 @@ private:
     bool loop_ = false;
     bool musicStarted_ = false;
     bool musicPaused_ = false;
+    bool soundExpected_ = false;
     float musicVolume_ = 1.f;
     float effectsVolume_ = 1.f;
     int nextEffectId_ = 1;

@@ -16,6 +16,7 @@ void hd_audio_music_volume(float volume);
 void hd_audio_play_effect(const char* path);
 void hd_audio_stop_effects();
 void hd_audio_effects_volume(float volume);
+void hd_audio_expect(int on);
 }
 
 namespace hd {
@@ -78,6 +79,8 @@ int WebAudio::playEffect(const std::string& file) {
 void WebAudio::stopAllEffects() { hd_audio_stop_effects(); }
 
 void WebAudio::setEffectsVolume(float volume) { hd_audio_effects_volume(clampVolume(volume)); }
+
+void WebAudio::expectSound(bool expected) { hd_audio_expect(expected ? 1 : 0); }
 
 std::vector<std::string> WebAudio::takeEffects() {
     std::vector<std::string> out;

@@ -29,6 +29,8 @@ public:
     int playEffect(const std::string& file) override;
     void stopAllEffects() override;
     void setEffectsVolume(float volume) override;
+    // Until a switch is on the page makes no audio context, and holds it while none is.
+    void expectSound(bool expected) override;
 
     // The track started last and not stopped since ("" when none), and whether it is paused.
     const std::string& musicTrack() const { return track_; }

@@ -1,6 +1,8 @@
 // Web Audio for WebAudio.cpp: decoded buffers cached by path, one looped music source that
 // pauses and resumes where it stood, effects through their own gain. Browsers start an audio
-// context suspended until the page is touched, so the first touch or key resumes it.
+// context suspended until the page is touched, so the first touch or key resumes it. A running
+// context renders on an audio thread at the device's rate whether anything sounds or not, so it
+// is made only once the game expects sound and runs only while it does or something sounds.
 mergeInto(LibraryManager.library, {
   $HDA: {
     ctx: null, musicGain: null, effectsGain: null,
@@ -9,6 +11,7 @@ mergeInto(LibraryManager.library, {
     generation: 0,      // bumps at every music change, so a late decode starts nothing stale
     effects: [],        // sources still sounding
     musicVolume: 1, effectsVolume: 1,
+    expected: false,    // a sound switch is on (the game says so)
     decoded: 0, failed: 0,
     context: function () {
       if (HDA.ctx) return HDA.ctx;
@@ -53,13 +56,28 @@ mergeInto(LibraryManager.library, {
       s.start(0, m.offset % buffer.duration);
       m.source = s;
       m.startedAt = HDA.ctx.currentTime;
+      HDA.settle();  // a play sounds whatever the switches say
     },
     stopSource: function (m) {
       if (m && m.source) { try { m.source.stop(); } catch (e) {} m.source.disconnect(); m.source = null; }
     },
+    sounding: function () { return !!(HDA.music && HDA.music.source) || HDA.effects.length > 0; },
+    wanted: function () { return HDA.expected || HDA.sounding(); },
+    // Runs the context while sound is expected or sounding, holds it otherwise. Its state changes
+    // only once the switch is done, so what is wanted is asked again then.
+    settle: function () {
+      var ctx = HDA.ctx;
+      if (!ctx) return;
+      if (HDA.wanted() && ctx.state === 'suspended') {
+        ctx.resume().then(function () { if (!HDA.wanted()) HDA.settle(); }, function () {});
+      } else if (!HDA.wanted() && ctx.state === 'running') {
+        ctx.suspend().then(function () { if (HDA.wanted()) HDA.settle(); }, function () {});
+      }
+    },
+    // Called within a touch or key, where every browser lets a context start (some only there).
     unlock: function () {
-      var ctx = HDA.context();
-      if (ctx && ctx.state === 'suspended') ctx.resume();
+      if (HDA.expected) HDA.context();
+      HDA.settle();
     },
   },
 
@@ -70,6 +88,12 @@ mergeInto(LibraryManager.library, {
       window.addEventListener(type, unlock, true);
     });
     Module.hdAudio = HDA;  // tests and developers read the real playback state here
+  },
+
+  hd_audio_expect__deps: ['$HDA'],
+  hd_audio_expect: function (on) {
+    HDA.expected = !!on;
+    HDA.settle();
   },
 
   hd_audio_play_music__deps: ['$HDA'],
@@ -90,6 +114,7 @@ mergeInto(LibraryManager.library, {
     HDA.stopSource(HDA.music);
     HDA.music = null;
     HDA.generation++;
+    HDA.settle();
   },
 
   hd_audio_pause_music__deps: ['$HDA'],
@@ -99,6 +124,7 @@ mergeInto(LibraryManager.library, {
     m.offset = HDA.position(m);
     HDA.stopSource(m);
     m.paused = true;
+    HDA.settle();
   },
 
   hd_audio_resume_music__deps: ['$HDA'],
@@ -130,8 +156,10 @@ mergeInto(LibraryManager.library, {
         var i = HDA.effects.indexOf(s);
         if (i >= 0) HDA.effects.splice(i, 1);
         s.disconnect();
+        HDA.settle();
       };
       HDA.effects.push(s);
+      HDA.settle();
       s.start();
     });
   },
@@ -140,6 +168,7 @@ mergeInto(LibraryManager.library, {
   hd_audio_stop_effects: function () {
     HDA.effects.slice().forEach(function (s) { try { s.stop(); } catch (e) {} });
     HDA.effects = [];
+    HDA.settle();
   },
 
   hd_audio_effects_volume__deps: ['$HDA'],

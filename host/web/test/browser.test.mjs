@@ -101,6 +101,53 @@ describe('the game in Chromium', { skip: why || false }, () => {
     await page.context().close();
   });
 
+  // A running audio context renders on a thread of its own whether anything sounds or not.
+  test('no audio context runs while both sound switches are off', async (t) => {
+    await t.test('a level opened from a link on a fresh profile (both still off)', async () => {
+      const page = await openGame(browser, server.url, { query: '?seed=1&level=1' });
+      for (let i = 0; i < 3; ++i) {
+        await page.keyboard.press('Space');
+        await sleep(300);
+      }
+      const s = await state(page);
+      assert.equal(s.scene, 'GameScene');
+      assert.equal(s.level.started, true);
+      assert.equal(await page.evaluate(() => Module.hdAudio.ctx), null, 'a context was made with nothing to sound');
+      assert.deepEqual(page.problems, []);
+      await page.context().close();
+    });
+
+    await t.test('both switched off on the home menu, then music on again', async () => {
+      const page = await openGame(browser, server.url, { query: '?seed=1' });
+      await holdClock(page);
+      await stepUntil(page, (s) => 'home' in s, 120);
+      const audio = () => page.evaluate(() => ({ state: Module.hdAudio.ctx && Module.hdAudio.ctx.state,
+                                                  music: !!(Module.hdAudio.music && Module.hdAudio.music.source) }));
+      const tapSwitch = async (x) => {
+        const p = await pagePoint(page, x, 600);
+        await page.mouse.click(p.x, p.y);
+        await step(page, 3);
+      };
+      await page.keyboard.press('Shift');  // the gesture that lets sound start
+      await step(page, 3);
+      await page.waitForFunction(() => Module.hdAudio.music && Module.hdAudio.music.source, null, { timeout: 10000 });
+      assert.deepEqual(await audio(), { state: 'running', music: true });
+
+      await tapSwitch(820);  // effects
+      await tapSwitch(900);  // music
+      const off = await store(page);
+      assert.deepEqual([off.keyGameSoundEffect, off.keyGameSoundMusic], [false, false], JSON.stringify(off));
+      await page.waitForFunction(() => Module.hdAudio.ctx.state === 'suspended', null, { timeout: 5000 })
+        .catch(async () => assert.fail(`still ${JSON.stringify(await audio())} with both switches off`));
+
+      await tapSwitch(900);
+      await page.waitForFunction(() => Module.hdAudio.ctx.state === 'running' && Module.hdAudio.music && Module.hdAudio.music.source,
+        null, { timeout: 5000 }).catch(async () => assert.fail(`music on, but ${JSON.stringify(await audio())}`));
+      assert.deepEqual(page.problems, []);
+      await page.context().close();
+    });
+  });
+
   test('a hidden page stops its frames and pauses the music; shown again, both go on', async () => {
     const page = await openGame(browser, server.url, { query: '?seed=1' });
     await page.keyboard.press('Shift');  // a gesture, so the browser lets the music sound
