@@ -167,7 +167,11 @@ try {
         if (flagName === 'disable-gpu') {
           // Its frames on timers, the page's own pacing there, against one animation frame each.
           kinds.splice(1, 0, { name: 'canvas animation frames', renderer: 'canvas', query: '&pacing=raf' });
-          kinds.push({ name: 'canvas result', renderer: 'canvas', query: '', result: true },
+          // The rows above open level 1 from a link on a fresh profile, where both sound switches
+          // are still off; a player comes through the home menu, which switches them on, and its
+          // music plays on into the level.
+          kinds.push({ name: 'canvas sound on', renderer: 'canvas', query: '', throughHome: true },
+            { name: 'canvas result', renderer: 'canvas', query: '', result: true },
             { name: 'canvas whole result', renderer: 'canvas', query: '&repaint=whole', result: true });
         }
         for (const kind of kinds) {
@@ -175,7 +179,15 @@ try {
           const rounds = [];
           const load = [os.loadavg()[0]];
           for (let i = 0; i < 3; ++i) {
-            const page = await openGame(own, server.url, { query: `?seed=1&level=1&renderer=${renderer}${kind.query}` });
+            const level = kind.throughHome ? '' : '&level=1';
+            const page = await openGame(own, server.url, { query: `?seed=1${level}&renderer=${renderer}${kind.query}` });
+            if (kind.throughHome) {
+              await holdClock(page);
+              await homeToLevel1(page);
+              await holdClock(page, false);
+              await page.waitForFunction(() => Module.hdAudio.ctx.state === 'running' && Module.hdAudio.music && Module.hdAudio.music.source,
+                null, { timeout: 10000 });
+            }
             if (kind.result) {  // level 1 passed by its replay, then its result screen live
               await holdClock(page);
               await page.evaluate((r) => Module.ccall('hd_web_replay_drawn', 'string', ['string'], [r]), readReplay(LEVEL1).text);
@@ -213,7 +225,9 @@ try {
             pacing: rounds.map((r) => r.pacing).join(' / '),
           };
           figures.levelPlayCpuPerSecond[`${kind.name} --${flagName}`] = row;
-          const what = kind.result ? 'level 1\'s result screen on show' : 'level 1 played (Space every 0.5 s)';
+          const what = kind.result ? 'level 1\'s result screen on show'
+            : kind.throughHome ? 'level 1 played (Space every 0.5 s) with music and effects on, reached through the home menu'
+            : 'level 1 played (Space every 0.5 s)';
           const how = kind.query.includes('repaint') ? ', repainted whole' : renderer === 'canvas' ? `, ${(row.framesInParts * 100).toFixed(0)} % of frames in parts (${(row.damagePerPartialFrame * 100).toFixed(0)} % of the picture each), frames on ${row.pacing}` : '';
           say(`${what}, ${renderer} backend${how}, Chromium ${flagName === 'disable-gpu' ? '--disable-gpu' : 'with SwiftShader WebGL'}: ` +
               `${row.cpu.toFixed(3)} CPU s per s in all its processes (median of ${rounds.map((r) => r.cpu.toFixed(3)).join(' / ')}; ` +
