@@ -31,7 +31,28 @@ const BARE_CANVAS = `<canvas id=c width=960 height=640 style="display:block"></c
   (function f() { const x = (n * 4) % 900; g.fillStyle = '#6af'; g.fillRect(x - 4, 400, 64, 60);
     g.fillStyle = '#f84'; g.fillRect(x, 400, 60, 60); ++n; requestAnimationFrame(f); })();
   </script>`;
+// The same canvas with a quiet tone looped through Web Audio from the first key, as the game's
+// music plays: what any page with music pays beside its drawing.
+const BARE_CANVAS_MUSIC = `${BARE_CANVAS}<script>
+  addEventListener('keydown', () => {
+    if (window.ctx) return;
+    const ctx = window.ctx = new AudioContext();
+    const tone = ctx.createBuffer(1, ctx.sampleRate, ctx.sampleRate);
+    const d = tone.getChannelData(0);
+    for (let i = 0; i < d.length; ++i) d[i] = 0.05 * Math.sin(2 * Math.PI * 220 * i / ctx.sampleRate);
+    const s = ctx.createBufferSource();
+    s.buffer = tone; s.loop = true; s.connect(ctx.destination); s.start(); ctx.resume();
+  });
+  </script>`;
 const paintCounts = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._hd_web_paint_counts())));
+// Level 1 reached as a player does: the home menu switches both sounds on and its music plays on.
+async function throughHomeWithSound(page) {
+  await holdClock(page);
+  await homeToLevel1(page);
+  await holdClock(page, false);
+  await page.waitForFunction(() => Module.hdAudio.ctx.state === 'running' && Module.hdAudio.music && Module.hdAudio.music.source,
+    null, { timeout: 10000 });
+}
 
 const why = await missingPart();
 if (why) {
@@ -181,13 +202,7 @@ try {
           for (let i = 0; i < 3; ++i) {
             const level = kind.throughHome ? '' : '&level=1';
             const page = await openGame(own, server.url, { query: `?seed=1${level}&renderer=${renderer}${kind.query}` });
-            if (kind.throughHome) {
-              await holdClock(page);
-              await homeToLevel1(page);
-              await holdClock(page, false);
-              await page.waitForFunction(() => Module.hdAudio.ctx.state === 'running' && Module.hdAudio.music && Module.hdAudio.music.source,
-                null, { timeout: 10000 });
-            }
+            if (kind.throughHome) await throughHomeWithSound(page);
             if (kind.result) {  // level 1 passed by its replay, then its result screen live
               await holdClock(page);
               await page.evaluate((r) => Module.ccall('hd_web_replay_drawn', 'string', ['string'], [r]), readReplay(LEVEL1).text);
@@ -278,31 +293,44 @@ try {
         const b = await launch(['--disable-gpu']);
         own.push({ b, root: [...children()].find((p) => !before.has(p)) });
       }
-      const game = [], bare = [];
-      for (let i = 0; i < 3; ++i) {
-        const [forGame, forBare] = i % 2 ? [own[1], own[0]] : [own[0], own[1]];
-        const gamePage = await openGame(forGame.b, server.url, { query: '?seed=1&level=1' });
-        const bareContext = await forBare.b.newContext({ viewport: DESIGN });
-        const barePage = await bareContext.newPage();
-        await barePage.setContent(BARE_CANVAS);
-        await sleep(1000);
-        const c0 = [treeCpu(forGame.root), treeCpu(forBare.root)];
-        const t0 = performance.now();
-        while (performance.now() - t0 < 20000) {
-          await Promise.all([gamePage.keyboard.press('Space'), barePage.keyboard.press('Space')]);
-          await sleep(500);
+      // Sound off (level 1 by its link, a fresh profile) beside the silent canvas, and music and
+      // effects on (through the home menu) beside the canvas with its tone.
+      const cases = [
+        { name: 'sound off', key: 'levelPlayBesideBareCanvas', bare: BARE_CANVAS, query: '?seed=1&level=1' },
+        { name: 'music and effects on', key: 'levelPlayWithSoundBesideBareCanvasWithMusic', bare: BARE_CANVAS_MUSIC, query: '?seed=1', sound: true },
+      ];
+      for (const c of cases) {
+        const game = [], bare = [];
+        for (let i = 0; i < 3; ++i) {
+          const [forGame, forBare] = i % 2 ? [own[1], own[0]] : [own[0], own[1]];
+          const gamePage = await openGame(forGame.b, server.url, { query: c.query });
+          if (c.sound) await throughHomeWithSound(gamePage);
+          const bareContext = await forBare.b.newContext({ viewport: DESIGN });
+          const barePage = await bareContext.newPage();
+          await barePage.setContent(c.bare);
+          if (c.sound) {
+            await barePage.keyboard.press('Space');
+            await barePage.waitForFunction(() => window.ctx.state === 'running', null, { timeout: 10000 });
+          }
+          await sleep(1000);
+          const c0 = [treeCpu(forGame.root), treeCpu(forBare.root)];
+          const t0 = performance.now();
+          while (performance.now() - t0 < 20000) {
+            await Promise.all([gamePage.keyboard.press('Space'), barePage.keyboard.press('Space')]);
+            await sleep(500);
+          }
+          const wall = (performance.now() - t0) / 1000;
+          game.push((treeCpu(forGame.root) - c0[0]) / wall);
+          bare.push((treeCpu(forBare.root) - c0[1]) / wall);
+          await gamePage.context().close();
+          await bareContext.close();
         }
-        const wall = (performance.now() - t0) / 1000;
-        game.push((treeCpu(forGame.root) - c0[0]) / wall);
-        bare.push((treeCpu(forBare.root) - c0[1]) / wall);
-        await gamePage.context().close();
-        await bareContext.close();
+        const ratios = game.map((g, i) => g / bare[i]);
+        figures[c.key] = { game, bare, ratios, ratio: median(ratios) };
+        say(`level 1 played (Space every 0.5 s, the page's own choice, ${c.name}) and the bare canvas${c.sound ? ' with a looped tone' : ''} at the same moment, --disable-gpu: ` +
+            `${median(game).toFixed(3)} and ${median(bare).toFixed(3)} CPU s per s, level play ${median(ratios).toFixed(2)} times the bare canvas ` +
+            `(per round ${ratios.map((r) => r.toFixed(2)).join(' / ')})`);
       }
-      const ratios = game.map((g, i) => g / bare[i]);
-      figures.levelPlayBesideBareCanvas = { game, bare, ratios, ratio: median(ratios) };
-      say(`level 1 played (Space every 0.5 s, the page's own choice) and the bare canvas at the same moment, --disable-gpu: ` +
-          `${median(game).toFixed(3)} and ${median(bare).toFixed(3)} CPU s per s, level play ${median(ratios).toFixed(2)} times the bare canvas ` +
-          `(per round ${ratios.map((r) => r.toFixed(2)).join(' / ')})`);
     } finally {
       for (const o of own) await o.b.close();
     }
