@@ -235,11 +235,17 @@
       fail('The game cannot start here: this browser lets it draw neither with WebGL nor on a 2D canvas.', null);
     },
     // localStorage refused a save (full, or blocked by the browser's settings): said once, and
-    // the game plays on.
+    // the game plays on; said again only if saves went through meanwhile and then failed.
     onStorageRefused: function () {
       var notice = document.getElementById('nosave');
       notice.hidden = false;
-      setTimeout(function () { notice.hidden = true; }, 15000);
+      clearTimeout(notice.timer);
+      notice.timer = setTimeout(function () { notice.hidden = true; }, 15000);
+    },
+    onStorageKept: function () {
+      var notice = document.getElementById('nosave');
+      clearTimeout(notice.timer);
+      notice.hidden = true;
     },
     // Back on the home menu ends the game, as on the desktop; the page offers a new start.
     onGameEnded: function () {

@@ -52,10 +52,12 @@ export async function launch(flags = SWIFTSHADER) {
 }
 
 // A page of the game in its own context (its own localStorage unless one is given), loaded to
-// its first frame. page.problems gathers failed requests, page errors and console errors.
-export async function openGame(browser, base, { query = '', context = null, viewport = DESIGN } = {}) {
+// its first frame. page.problems gathers failed requests, page errors and console errors;
+// onPage(page) is called before the page loads (to listen from its first line).
+export async function openGame(browser, base, { query = '', context = null, viewport = DESIGN, onPage = null } = {}) {
   const ctx = context || (await browser.newContext({ viewport, hasTouch: true, deviceScaleFactor: 1 }));
   const page = await ctx.newPage();
+  if (onPage) onPage(page);
   page.problems = [];
   page.on('response', (r) => { if (r.status() >= 400) page.problems.push(`${r.status()} ${r.url()}`); });
   page.on('requestfailed', (r) => page.problems.push(`failed ${r.url()}`));

@@ -1,0 +1,93 @@
+// The page's localStorage when it refuses writes for a while. Imported by browser.test.mjs.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+
+import {
+  SOURCE, followReplay, holdClock, launch, missingPart, openGame, pagePoint, readReplay, serve, stepUntil, step, store,
+} from './game.mjs';
+
+const why = await missingPart();
+
+describe('the page\'s storage', { skip: why || false }, () => {
+  let server, browser;
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+  });
+  after(async () => {
+    await browser?.close();
+    server?.stop();
+  });
+
+  const newContext = () => browser.newContext({ viewport: { width: 960, height: 640 }, hasTouch: true });
+  const stored = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('hopdash:settings.json') || '{}'));
+  const tapSwitch = async (page, x) => {
+    const p = await pagePoint(page, x, 600);
+    await page.mouse.click(p.x, p.y);
+    await step(page, 3);
+  };
+
+  test('a tab refused once merges what another tab stored before it writes again', async () => {
+    const ctx = await newContext();
+    // The storage of a page opened with ?full refuses writes until the test makes room.
+    await ctx.addInitScript(() => {
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (k, v) {
+        if (window.hdFull) throw new DOMException('full', 'QuotaExceededError');
+        return setItem.call(this, k, v);
+      };
+      window.hdFull = new URLSearchParams(location.search).has('full');
+    });
+    // A player of some progress, sound on.
+    const earlier = await ctx.newPage();
+    await earlier.goto(`${server.url}no-such-page`);
+    await earlier.evaluate(() => localStorage.setItem('hopdash:settings.json',
+      '{"keyGamePlayTotal":3,"keyGameSoundEffect":true,"keyGameSoundMusic":true,"lock2":1,"star1":5}'));
+    await earlier.close();
+    const warnings = [];
+    const a = await openGame(browser, server.url, {
+      query: '?seed=1&full', context: ctx,
+      onPage: (p) => p.on('console', (m) => { if (/cannot keep progress/.test(m.text())) warnings.push(m.text()); }),
+    });
+    const notice = a.locator('#nosave');
+    await notice.waitFor({ state: 'visible', timeout: 5000 });
+    await holdClock(a);
+    await stepUntil(a, (s) => 'home' in s, 120);
+    await tapSwitch(a, 820);  // effects off: a second refused save
+    const refusedHere = await store(a);
+    assert.equal(refusedHere.keyGameSoundEffect, false);
+    assert.equal((await stored(a)).keyGameSoundEffect, true, 'a refused save reached the storage');
+    assert.equal(warnings.length, 1, `refused saves warned ${warnings.length} times: ${warnings.join(' | ')}`);
+
+    await a.evaluate(() => { window.hdFull = false; });  // space comes back
+    const b = await openGame(browser, server.url, { query: '?seed=1&level=2', context: ctx });
+    await holdClock(b);
+    await stepUntil(b, (s) => 'level' in s, 60);
+    const level2 = readReplay(path.join(SOURCE, 'tests/replays/level02.replay'));
+    for (const tap of level2.taps.filter((f) => f < 1)) await b.keyboard.press('Space');
+    await followReplay(b, level2);
+    assert.equal((await stepUntil(b, (s) => 'level' in s && s.level.resultShown, 600)).level.starCount, 5);
+    const fromB = await stored(b);
+    assert.deepEqual([fromB.star2, fromB.lock3], [5, 1], JSON.stringify(fromB));
+
+    await tapSwitch(a, 900);  // music: A's save now goes through
+    const s = await stored(a);
+    assert.deepEqual([s.star2, s.lock3], [5, 1], `A's save dropped B's pass: ${JSON.stringify(s)}`);
+    assert.equal(s.star1, 5);
+    // What A could not store stays as A set it, not as the older stored copy had it.
+    assert.deepEqual([s.keyGameSoundEffect, s.keyGameSoundMusic], [false, false], JSON.stringify(s));
+    assert.deepEqual([(await store(a)).keyGameSoundEffect, (await store(a)).star2], [false, 5]);
+    assert.ok(await notice.isHidden(), 'the notice stays after saves went through');
+    assert.equal(await a.evaluate(() => Module.storageRefused), undefined);
+
+    // Refused again after it recovered: said again, once.
+    await a.evaluate(() => { window.hdFull = true; });
+    await tapSwitch(a, 900);
+    await tapSwitch(a, 820);
+    await notice.waitFor({ state: 'visible', timeout: 5000 });
+    assert.equal(warnings.length, 2, warnings.join(' | '));
+    assert.deepEqual([...a.problems, ...b.problems], []);
+    await ctx.close();
+  });
+});
