@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +16,9 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "host/web/WebHost.h"
+#include "host/web/WebStorage.h"
 #include "level/CoreLevel.h"
+#include "stages/StageTable.h"
 #include "level/GameScene.h"
 #include "survival/SurviveScene.h"
 
@@ -25,30 +28,40 @@ namespace {
 
 constexpr const char* kStoragePrefix = "hopdash-runs:";
 
-// Every stored run as {file: text}; the caller frees it.
-EM_JS(char*, hd_page_stored_runs, (const char* prefix), {
-    var out = {};
+// The stored runs, as {"runs": {file: text}, "skipped": n, "first": name}. Other pages of
+// this site may keep thousands of keys of the prefix: every name is looked at, but only names
+// this game gives its runs are read, at most `most` of them and none longer than `longest`
+// characters; the rest are counted (and the first named) for one line, not one each.
+EM_JS(char*, hd_page_stored_runs, (const char* prefix, int most, int longest), {
+    var out = {runs: {}, skipped: 0, first: ""};
     var p = UTF8ToString(prefix);
+    // As KeptRuns names them (no comma here: EM_JS would space it out of the quantifier).
+    var ours = /^(level[0-9][0-9][0-9]?|survival)-(best|[1-9][0-9]*)[.]replay$/;
+    var taken = 0;
+    // Named in a console line: printable and short, whatever the key holds.
+    function skip(name) {
+        if (!out.skipped++) out.first = name.slice(0, 80).replace(/[^ -~]/g, "?");
+    }
     try {
-        for (var i = 0; i < localStorage.length; ++i) {
+        var count = localStorage.length;
+        for (var i = 0; i < count; ++i) {
             var k = localStorage.key(i);
-            if (k && k.indexOf(p) === 0) out[k.slice(p.length)] = localStorage.getItem(k);
+            if (k === null || k.indexOf(p) !== 0) continue;
+            var file = k.slice(p.length);
+            if (file.length > 40 || !ours.test(file) || taken >= most) { skip(file); continue; }
+            var text = localStorage.getItem(k);
+            if (text === null) continue;
+            // Not a run of ours either: too long, or text that cannot go through UTF-8.
+            if (text.length > longest || (text.isWellFormed && !text.isWellFormed())) { skip(file); continue; }
+            out.runs[file] = text;
+            ++taken;
         }
     } catch (e) {}
-    var text = JSON.stringify(out);
-    var size = lengthBytesUTF8(text) + 1;
+    var json = JSON.stringify(out);
+    var size = lengthBytesUTF8(json) + 1;
     var mem = _malloc(size);
-    stringToUTF8(text, mem, size);
+    stringToUTF8(json, mem, size);
     return mem;
-});
-
-EM_JS(void, hd_page_store_run, (const char* key, const char* text), {
-    try {
-        if (text) localStorage.setItem(UTF8ToString(key), UTF8ToString(text));
-        else localStorage.removeItem(UTF8ToString(key));
-    } catch (e) {
-        console.warn("hopdash: cannot keep a run in localStorage: " + e);
-    }
 });
 
 EM_JS(void, hd_page_run_kept, (const char* json), {
@@ -90,24 +103,52 @@ WebRuns::~WebRuns() = default;
 void WebRuns::startRecording() {
     std::error_code ec;
     std::filesystem::create_directories(kFolder, ec);
-    if (char* stored = hd_page_stored_runs(kStoragePrefix)) {
-        auto files = nlohmann::json::parse(stored, nullptr, false);
+    // What the folder holds at most (the best and the last few of each level and of the
+    // survival run), four times over: room for runs of other numbering, never a flood's worth.
+    constexpr int kMostRead = 4 * (KeptRuns::kLastKept + 1) * (kLevelCount + 1);
+    int skipped = 0;
+    std::string firstSkipped;
+    if (char* stored = hd_page_stored_runs(kStoragePrefix, kMostRead, static_cast<int>(KeptRuns::kMostFileBytes))) {
+        auto found = nlohmann::json::parse(stored, nullptr, false);
         std::free(stored);
-        if (files.is_object())
-            for (auto& [file, text] : files.items()) {
+        if (found.is_object() && found["runs"].is_object()) {
+            skipped = found.value("skipped", 0);
+            firstSkipped = found.value("first", "");
+            for (auto& [file, text] : found["runs"].items()) {
                 // Only plain names of this folder: a key is no path to write anywhere else.
                 if (!text.is_string() || file.empty() || file.find('/') != std::string::npos || file[0] == '.') continue;
                 std::ofstream(std::filesystem::path(kFolder) / file, std::ios::binary | std::ios::trunc)
                     << text.get<std::string>();
             }
+        }
     }
     KeptRuns::Mirror mirror{
         [](const std::string& file, const std::string& text) {
-            hd_page_store_run((kStoragePrefix + file).c_str(), text.c_str());
+            WebStorage::storeItem(kStoragePrefix + file, text.c_str(), WebStorage::Kind::Runs);
         },
-        [](const std::string& file) { hd_page_store_run((kStoragePrefix + file).c_str(), nullptr); },
+        [](const std::string& file) { WebStorage::storeItem(kStoragePrefix + file, nullptr, WebStorage::Kind::Runs); },
     };
-    keptRuns_ = std::make_unique<KeptRuns>(kFolder, hd::logLine, mirror);
+    // The files skipped as the folder is read join the keys never read, in one line; what the
+    // kept runs report later goes out as it comes.
+    struct Skipped {
+        bool reading = true;
+        int count = 0;
+        std::string first;
+    };
+    auto gathered = std::make_shared<Skipped>(Skipped{true, skipped, firstSkipped});
+    auto report = [gathered](const std::string& line) {
+        if (!gathered->reading) return hd::logLine(line);
+        if (!gathered->count++) gathered->first = line;
+    };
+    keptRuns_ = std::make_unique<KeptRuns>(kFolder, report, mirror);
+    gathered->reading = false;
+    if (gathered->count == 1 && gathered->first.rfind("kept runs: ", 0) == 0) {
+        hd::logLine(gathered->first);
+    } else if (gathered->count > 0) {
+        hd::logLine("kept runs: skipped " + std::to_string(gathered->count) + " keys of localStorage under " +
+                    kStoragePrefix + " that hold no run of this game (the first: " +
+                    nlohmann::json(gathered->first).dump() + ")");
+    }
     recorder_ = std::make_unique<RunRecorder>([this](const Replay& run) { kept(run); });
 }
 

@@ -1,4 +1,5 @@
-// The page's localStorage when it refuses writes for a while. Imported by browser.test.mjs.
+// The page's localStorage when it refuses writes for a while, and when other pages of the site
+// fill it with keys of the kept runs' prefix. Imported by browser.test.mjs.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
@@ -89,5 +90,47 @@ describe('the page\'s storage', { skip: why || false }, () => {
     assert.equal(warnings.length, 2, warnings.join(' | '));
     assert.deepEqual([...a.problems, ...b.problems], []);
     await ctx.close();
+  });
+
+  test('ten thousand foreign keys of the runs\' prefix: one console line, the first frame on time', async () => {
+    const level1 = readReplay(path.join(SOURCE, 'tests/replays/level01.replay')).text;
+    const firstFrame = async (flood) => {
+      const ctx = await newContext();
+      if (flood) {
+        // Put there by another page of the site before the game's first visit, beside one run of
+        // the game's own.
+        const other = await ctx.newPage();
+        await other.goto(`${server.url}no-such-page`);
+        await other.evaluate((run) => {
+          // Names of no run of the game, and some of a run's name holding none.
+          for (let i = 0; i < 9900; ++i) localStorage.setItem(`hopdash-runs:note-${i}`, `{"note":${i}}`);
+          for (let i = 0; i < 100; ++i) localStorage.setItem(`hopdash-runs:level01-${1000 + i}.replay`, `{"note":${i}}`);
+          localStorage.setItem('hopdash-runs:level01-best.replay', run);
+        }, level1);
+        await other.close();
+      }
+      const lines = [];
+      const page = await openGame(browser, server.url, {
+        query: '?seed=1', context: ctx, onPage: (p) => p.on('console', (m) => lines.push(m.text())),
+      });
+      const ms = await page.evaluate(() => Module.firstFrameMs);
+      const runs = await page.evaluate(() => Module.FS.readdir('/home/web_user/hopdash/replays'));
+      await ctx.close();
+      return { ms, lines, runs };
+    };
+    // The page without the flood, before and after, on this machine as loaded as it is now.
+    const plain = [await firstFrame(false)];
+    const flooded = await firstFrame(true);
+    plain.push(await firstFrame(false));
+    const slowest = Math.max(...plain.map((p) => p.ms));
+
+    const extra = flooded.lines.filter((l) => !plain[0].lines.includes(l));
+    assert.equal(extra.length, 1, `${flooded.lines.length} console lines, ${plain[0].lines.length} without the flood: ` +
+      extra.slice(0, 3).join(' | '));
+    assert.match(extra[0], /skipped 10000 keys .*hopdash-runs:/);
+    assert.ok(flooded.runs.includes('level01-best.replay'), `the game's own run was not read: ${flooded.runs}`);
+    assert.ok(!flooded.runs.some((f) => f.startsWith('note')), 'a foreign key was read as a run');
+    assert.ok(flooded.ms < 3 * slowest, `first frame at ${flooded.ms.toFixed(0)} ms with the flood, ` +
+      `${plain.map((p) => p.ms.toFixed(0)).join(' and ')} ms without`);
   });
 });
