@@ -31,8 +31,13 @@ describe('the page\'s storage', { skip: why || false }, () => {
 
   test('a tab refused once merges what another tab stored before it writes again', async () => {
     const ctx = await newContext();
-    // The storage of a page opened with ?full refuses writes until the test makes room.
     await ctx.addInitScript(() => {
+      // A player of some progress, sound on (put there before the game's first page).
+      if (!localStorage.getItem('hopdash:settings.json')) {
+        localStorage.setItem('hopdash:settings.json',
+          '{"keyGamePlayTotal":3,"keyGameSoundEffect":true,"keyGameSoundMusic":true,"lock2":1,"star1":5}');
+      }
+      // The storage of a page opened with ?full refuses writes until the test makes room.
       const setItem = Storage.prototype.setItem;
       Storage.prototype.setItem = function (k, v) {
         if (window.hdFull) throw new DOMException('full', 'QuotaExceededError');
@@ -40,12 +45,6 @@ describe('the page\'s storage', { skip: why || false }, () => {
       };
       window.hdFull = new URLSearchParams(location.search).has('full');
     });
-    // A player of some progress, sound on.
-    const earlier = await ctx.newPage();
-    await earlier.goto(`${server.url}no-such-page`);
-    await earlier.evaluate(() => localStorage.setItem('hopdash:settings.json',
-      '{"keyGamePlayTotal":3,"keyGameSoundEffect":true,"keyGameSoundMusic":true,"lock2":1,"star1":5}'));
-    await earlier.close();
     const warnings = [];
     const a = await openGame(browser, server.url, {
       query: '?seed=1&full', context: ctx,
@@ -96,24 +95,23 @@ describe('the page\'s storage', { skip: why || false }, () => {
     const level1 = readReplay(path.join(SOURCE, 'tests/replays/level01.replay')).text;
     const firstFrame = async (flood) => {
       const ctx = await newContext();
-      if (flood) {
-        // Put there by another page of the site before the game's first visit, beside one run of
-        // the game's own.
-        const other = await ctx.newPage();
-        await other.goto(`${server.url}no-such-page`);
-        await other.evaluate((run) => {
+      // The keys another page of the site left, beside one run of the game's own: written in
+      // the game's page before its scripts (another page's writes may reach it late), and the
+      // first frame timed from there.
+      await ctx.addInitScript(({ run, flood }) => {
+        if (flood) {
           // Names of no run of the game, and some of a run's name holding none.
           for (let i = 0; i < 9900; ++i) localStorage.setItem(`hopdash-runs:note-${i}`, `{"note":${i}}`);
           for (let i = 0; i < 100; ++i) localStorage.setItem(`hopdash-runs:level01-${1000 + i}.replay`, `{"note":${i}}`);
           localStorage.setItem('hopdash-runs:level01-best.replay', run);
-        }, level1);
-        await other.close();
-      }
+        }
+        window.hdStoredAt = performance.now();
+      }, { run: level1, flood });
       const lines = [];
       const page = await openGame(browser, server.url, {
         query: '?seed=1', context: ctx, onPage: (p) => p.on('console', (m) => lines.push(m.text())),
       });
-      const ms = await page.evaluate(() => Module.firstFrameMs);
+      const ms = await page.evaluate(() => Module.firstFrameMs - window.hdStoredAt);
       const runs = await page.evaluate(() => Module.FS.readdir('/home/web_user/hopdash/replays'));
       await ctx.close();
       return { ms, lines, runs };
