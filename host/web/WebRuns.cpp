@@ -35,8 +35,9 @@ constexpr const char* kStoragePrefix = "hopdash-runs:";
 EM_JS(char*, hd_page_stored_runs, (const char* prefix, int most, int longest), {
     var out = {runs: {}, skipped: 0, first: ""};
     var p = UTF8ToString(prefix);
-    // As KeptRuns names them (no comma here: EM_JS would space it out of the quantifier).
-    var ours = /^(level[0-9][0-9][0-9]?|survival)-(best|[1-9][0-9]*)[.]replay$/;
+    // As KeptRuns names them. A string, and no comma: EM_JS spaces out commas and takes a bare
+    // dollar sign for part of a C++ name.
+    var ours = new RegExp("^(level[0-9][0-9][0-9]?|survival)-(best|[1-9][0-9]*)[.]replay$");
     var taken = 0;
     // Named in a console line: printable and short, whatever the key holds.
     function skip(name) {
