@@ -50,8 +50,8 @@ protected:
         dir = fs::path(tmpl) / "replays";
     }
     void TearDown() override { fs::remove_all(dir.parent_path()); }
-    KeptRuns open() {
-        return KeptRuns(dir.string(), [this](const std::string& line) { reports.push_back(line); });
+    KeptRuns open(KeptRuns::Mirror mirror = {}) {
+        return KeptRuns(dir.string(), [this](const std::string& line) { reports.push_back(line); }, std::move(mirror));
     }
     std::vector<std::string> ids(KeptRuns& k) {
         std::vector<std::string> out;
@@ -252,8 +252,12 @@ TEST_F(Kept, APlantedHighNumberNeitherBreaksNumberingNorLosesARun) {
         reports.clear();
         writeFile(c.planted + std::string(".replay"),
                   (c.level ? levelRun(c.level, Replay::End::Lost, 0, 77) : survivalRun(7)).toText());
+        // What a page's storage would hold: it follows every write, removal and renaming.
+        std::set<std::string> mirrored = {c.planted + std::string(".replay")};
+        KeptRuns::Mirror mirror{[&](const std::string& file, const std::string&) { mirrored.insert(file); },
+                                [&](const std::string& file) { mirrored.erase(file); }};
         for (int attempt = 1; attempt <= 5; ++attempt) {
-            KeptRuns launch = open();  // each a launch of its own, reading what the last one left
+            KeptRuns launch = open(mirror);  // each a launch of its own, reading what the last one left
             ASSERT_TRUE(launch.keep(levelRun(1, Replay::End::Lost, 0, 100 + attempt)));
         }
         KeptRuns k = open();
@@ -273,6 +277,7 @@ TEST_F(Kept, APlantedHighNumberNeitherBreaksNumberingNorLosesARun) {
             EXPECT_TRUE(fs::exists(dir / (c.afterwards + std::string(".replay")))) << ::testing::PrintToString(files());
         else
             EXPECT_EQ(files().size(), 3u) << ::testing::PrintToString(files());
+        EXPECT_EQ(std::vector<std::string>(mirrored.begin(), mirrored.end()), files());
     }
 }
 
