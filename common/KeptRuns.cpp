@@ -316,7 +316,11 @@ bool KeptRuns::keep(const Replay& run) {
     int number = names.highest + 1;
     // Under the lock nothing is at the name; without it another copy may have just taken it.
     while (number < kMostNumber && fs::exists(fs::path(folder_) / fileOf(idOf(group, number)), ec)) ++number;
-    const bool keptNumbered = write(idOf(group, number), run);
+    // A name past the limit would never be listed again: an attempt with no number left (the
+    // renumbering refused, a folder of read-only names) is not kept.
+    const bool room = number <= kMostNumber;
+    if (!room && report_) report_("kept runs: no number left in " + printable(folder_) + "; this attempt is not kept");
+    const bool keptNumbered = room && write(idOf(group, number), run);
     bool ok = keptNumbered;
 
     if (run.survival || run.end == Replay::End::Passed) {
