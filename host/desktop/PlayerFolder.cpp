@@ -40,7 +40,7 @@ int listKeptRuns(const std::string& settingsFile) {
     if (settingsFile.empty()) return 1;
     KeptRuns kept(KeptRuns::folderBeside(settingsFile), hd::logLine);
     if (kept.runs().empty()) {
-        std::cout << "no runs kept yet in " << kept.folder() << "\n";
+        std::cout << "no runs kept yet in " << KeptRuns::printable(kept.folder()) << "\n";
         return 0;
     }
     for (const KeptRuns::Run& run : kept.runs()) std::cout << KeptRuns::describe(run) << "\n";
