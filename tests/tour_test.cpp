@@ -160,7 +160,7 @@ TEST_F(TourFolder, TheAnimationsFirstFramesShowWhatTheStillsShow) {
         Output made = run(std::string(HOPDASH_SOURCE_DIR) + "/tools/tour_pictures.sh " + HOPDASH_BINARY_DIR +
                           "/hopdash_sim '" + out.string() + "' " + c.args);
         ASSERT_EQ(made.status, 0) << made.text;
-        EXPECT_NE(made.text.find("animated tour: " + (out / "tour.gif").string()), std::string::npos) << made.text;
+        EXPECT_NE(made.text.find("animation:     " + (out / "tour.gif").string()), std::string::npos) << made.text;
         const std::string gif = (out / "tour.gif").string();
         const std::string still = (out / "stills" / (std::string(c.firstStill) + ".png")).string();
         EXPECT_LT(rmse(gif + "[0]", still + "[480x320]"), kMost);

@@ -21,5 +21,6 @@ convert -delay 13 -loop 0 "$out/frames/frame-*.png[480x320]" -background black -
   -layers Optimize "$out/tour.gif"
 montage -font "$font" -label '%t' "$out/stills/*.png[320x213]" -tile 4x -geometry +6+6 -background '#222' \
   -fill white "$out/contact-sheet.png"
-echo "animated tour: $out/tour.gif"
+echo "animation:     $out/tour.gif"
+echo "stills:        $out/stills/ ($(ls "$out/stills" | tr '\n' ' '| sed 's/ $//'))"
 echo "contact sheet: $out/contact-sheet.png"
