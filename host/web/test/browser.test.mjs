@@ -367,5 +367,6 @@ describe('the game in Chromium', { skip: why || false }, () => {
 import './input.test.mjs';  // the page under a player's fingers
 import './pictures.test.mjs';  // the 2D canvas against WebGL and the native pictures
 import './runs.test.mjs';  // kept runs, shared links and watching them
+import './publish.test.mjs';  // the published site's links
 import './loading.test.mjs';  // loading, its failures, offline and installability
 import './motion.test.mjs';  // motion on displays of any rate
