@@ -1,5 +1,6 @@
 #include "common/ReplayLink.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -137,6 +138,28 @@ std::optional<std::string> link(const Replay& replay, const std::string& base, s
     if (!payload) return std::nullopt;
     std::string b = base.substr(0, base.find('#'));
     return b + "#" + kFragmentKey + *payload;
+}
+
+bool checkBase(const std::string& base, std::string& error) {
+    // Short enough to show whole in the refusal; no page address comes near it.
+    constexpr std::size_t kLongest = 2000;
+    auto refuse = [&](const std::string& why) {
+        error = base.size() > 80 ? "the page address (" + std::to_string(base.size()) + " characters) " + why
+                                 : "the page address \"" + base + "\" " + why;
+        return false;
+    };
+    if (base.size() > kLongest) return refuse("is too long for a page address");
+    for (unsigned char c : base)
+        if (c <= ' ' || c >= 0x7f || c == '"' || c == '\'' || c == '`' || c == '<' || c == '>' || c == '\\')
+            return refuse("may not hold spaces, quotes, angle brackets, backslashes or characters outside "
+                          "printable ASCII (write them %-escaped)");
+    std::size_t after = 0;
+    if (base.rfind("https://", 0) == 0) after = 8;
+    else if (base.rfind("http://", 0) == 0) after = 7;
+    else return refuse("must start with https:// or http://");
+    const std::size_t hostEnd = std::min(base.find_first_of("/?#", after), base.size());
+    if (hostEnd == after) return refuse("names no host after its http(s)://");
+    return true;
 }
 
 bool looksLikeLink(const std::string& text) {

@@ -28,6 +28,11 @@ std::optional<std::string> encode(const Replay& replay, std::string& error);
 // A whole link: base + "#run=" + payload.
 std::optional<std::string> link(const Replay& replay, const std::string& base, std::string& error);
 
+// Whether base may start a link: an http:// or https:// address with a host, in printable ASCII
+// with no spaces, quotes, angle brackets or backslashes, since a link is pasted as it is into
+// chats, pages and shell lines. A refused one leaves a sentence naming it in error.
+bool checkBase(const std::string& base, std::string& error);
+
 // Reads a payload, a "run=" fragment, "#run=..." or a whole link that has one. A refused link
 // leaves a sentence for the player in error.
 std::optional<Replay> decode(const std::string& text, std::string& error);

@@ -31,14 +31,17 @@ const char* desktopUsage() {
            "                       [--settings FILE] [--renderer gl|software | --software] [--blend-all]\n"
            "                       [--size WxH] [--frames N [--shot FILE.png]] [--jumps F,F,...]\n"
            "                       [--test-clock HZ] [--print-frames]\n"
-           "       hopdash_desktop --runs | --link RUN [--base URL] | --print-replay RUN\n"
+           "       hopdash_desktop --runs | --link RUN [--base URL] | --print-replay RUN | --remember-base URL\n"
            "  --level N        start on level N (1 to 50)\n"
            "  --survival       start on a survival run\n"
            "  --replay RUN     play a recorded run in the window, in real time: a replay file, a\n"
            "                   link (or its run=... fragment) or the id of a kept run\n"
            "  --runs           list the runs kept beside the settings file and quit\n"
            "  --link RUN       print a link that plays RUN in the web page and quit; --base URL\n"
-           "                   is the page (default http://127.0.0.1:8080/)\n"
+           "                   is the page (default: the one --remember-base kept, else\n"
+           "                   http://127.0.0.1:8080/)\n"
+           "  --remember-base URL  keep URL, where the site is published, beside the settings\n"
+           "                   file as the page of later links, and quit\n"
            "  --print-replay RUN  print RUN as a replay file and quit\n"
            "  --seed N         seed of the game's random numbers (default: new at each launch)\n"
            "  --resources DIR  the asset folder\n"
@@ -143,6 +146,9 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, char** argv, std::st
         } else if (arg == "--base") {
             if (!value(v)) return std::nullopt;
             o.linkBase = v;
+        } else if (arg == "--remember-base") {
+            if (!value(v)) return std::nullopt;
+            o.rememberBase = v;
         } else if (arg == "--print-replay") {
             if (!value(v)) return std::nullopt;
             o.printReplay = v;
@@ -182,8 +188,8 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, char** argv, std::st
         error = "--level and --replay do not go together: the replay names its level";
         return std::nullopt;
     }
-    if (int(o.listRuns) + int(!o.linkOf.empty()) + int(!o.printReplay.empty()) > 1) {
-        error = "--runs, --link and --print-replay are three different things to do: give one";
+    if (int(o.listRuns) + int(!o.linkOf.empty()) + int(!o.printReplay.empty()) + int(!o.rememberBase.empty()) > 1) {
+        error = "--runs, --link, --print-replay and --remember-base are different things to do: give one";
         return std::nullopt;
     }
     if (!o.shotFile.empty() && o.quitAfterFrames == 0) {

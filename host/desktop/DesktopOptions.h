@@ -15,7 +15,8 @@ struct DesktopOptions {
                                 // a kept run's id
     bool listRuns = false;      // print the kept runs and quit
     std::string linkOf;         // print the link of this replay (file, id) and quit
-    std::string linkBase = "http://127.0.0.1:8080/";  // the page the link opens
+    std::string linkBase;       // the page the link opens; empty: the one kept by --remember-base
+    std::string rememberBase;   // keep this page address for later links and quit
     std::string printReplay;    // print this replay's text (file, link, id) and quit
     std::vector<int> jumps;     // Space pressed before these game steps (scripted checks)
     std::optional<uint64_t> seed;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "common/KeptRuns.h"
@@ -45,4 +46,53 @@ int listKeptRuns(const std::string& settingsFile) {
     }
     for (const KeptRuns::Run& run : kept.runs()) std::cout << KeptRuns::describe(run) << "\n";
     return 0;
+}
+
+std::string linkBaseFile(const std::string& settingsFile) {
+    std::filesystem::path p(settingsFile);
+    return (p.has_parent_path() ? p.parent_path() / "link-base.txt" : std::filesystem::path("link-base.txt")).string();
+}
+
+std::string defaultLinkBase(const std::string& settingsFile) {
+    if (settingsFile.empty()) return kLocalPage;
+    const std::string file = linkBaseFile(settingsFile);
+    std::ifstream in(file);
+    std::string base;
+    if (!in || !std::getline(in, base)) return kLocalPage;
+    std::string error;
+    if (!replaylink::checkBase(base, error)) {
+        hd::logLine("desktop: " + file + ": " + error + "; links open " + kLocalPage);
+        return kLocalPage;
+    }
+    return base;
+}
+
+bool rememberLinkBase(const std::string& settingsFile, const std::string& base, std::string& error) {
+    if (!replaylink::checkBase(base, error)) return false;
+    if (settingsFile.empty()) {
+        error = "there is no folder for the player's settings to keep it in";
+        return false;
+    }
+    const std::string file = linkBaseFile(settingsFile);
+    const std::string part = file + ".part";
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+    {
+        std::ofstream out(part, std::ios::trunc);
+        out << base << "\n";
+        out.close();
+        if (!out) {
+            error = "cannot write " + part;
+            std::filesystem::remove(part, ec);
+            return false;
+        }
+    }
+    // Renamed over the old one, so a cut write never leaves half an address.
+    std::filesystem::rename(part, file, ec);
+    if (ec) {
+        error = "cannot write " + file + " (" + ec.message() + ")";
+        std::filesystem::remove(part, ec);
+        return false;
+    }
+    return true;
 }

@@ -17,5 +17,15 @@ std::string settingsPathFor(const std::string& given);
 // looked for then). Refused with a sentence for the player in error.
 std::optional<Replay> findReplay(const std::string& what, const std::string& givenSettings, std::string& error);
 
+// The page a link opens when --base is not given: the address the site was last published at
+// (./hopdash publish keeps it in link-base.txt beside the settings file), else the page that
+// ./hopdash web serves on this machine. A kept address that is no longer a good one is said
+// and passed over.
+constexpr const char* kLocalPage = "http://127.0.0.1:8080/";
+std::string linkBaseFile(const std::string& settingsFile);
+std::string defaultLinkBase(const std::string& settingsFile);
+// Checks base and keeps it as the default of later links; false with the reason in error.
+bool rememberLinkBase(const std::string& settingsFile, const std::string& base, std::string& error);
+
 // ./hopdash replay --list: one line for each kept run; the exit status.
 int listKeptRuns(const std::string& settingsFile);

@@ -21,6 +21,15 @@ int main(int argc, char** argv) {
     // What needs no window: the kept runs and their links.
     const bool printsLink = !options->linkOf.empty();
     if (options->listRuns) return listKeptRuns(settingsPathFor(options->settings));
+    if (!options->rememberBase.empty()) {
+        const std::string settingsFile = settingsPathFor(options->settings);
+        if (!rememberLinkBase(settingsFile, options->rememberBase, error)) {
+            std::cerr << "hopdash_desktop: " << error << "\n";
+            return 2;
+        }
+        std::cout << "links open " << options->rememberBase << " (kept in " << linkBaseFile(settingsFile) << ")\n";
+        return 0;
+    }
     if (printsLink || !options->printReplay.empty()) {
         const std::string& what = printsLink ? options->linkOf : options->printReplay;
         auto replay = findReplay(what, options->settings, error);
@@ -32,7 +41,13 @@ int main(int argc, char** argv) {
             std::cout << replay->toText();
             return 0;
         }
-        auto link = replaylink::link(*replay, options->linkBase, error);
+        const std::string base =
+            options->linkBase.empty() ? defaultLinkBase(settingsPathFor(options->settings)) : options->linkBase;
+        if (!replaylink::checkBase(base, error)) {
+            std::cerr << "hopdash_desktop: --base: " << error << "\n";
+            return 2;
+        }
+        auto link = replaylink::link(*replay, base, error);
         if (!link) {
             std::cerr << "hopdash_desktop: " << what << ": " << error << "\n";
             return 1;

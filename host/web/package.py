@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Lays the web build out as a static site that any host can serve:
-  package.py --build BUILD_WEB --resources RESOURCES --page host/web --sim HOPDASH_SIM --out SITE
+  package.py --build BUILD_WEB --resources RESOURCES --page host/web --sim HOPDASH_SIM --out SITE [--base URL]
 
 - The assets in packs per screen density: first-1x / first-2x hold what the home menu shows
   (found by running the simulator on a resource folder without pictures: the ones it misses)
@@ -158,7 +158,12 @@ def main():
     ap.add_argument("--page", required=True)
     ap.add_argument("--sim", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--base", help="the address the site will be served from: the page's shared links open it")
     a = ap.parse_args()
+    if a.base is not None:
+        from publish import base_problem  # it goes into the page as it is: checked as the game checks it
+        if base_problem(a.base):
+            sys.exit(f"package.py: {base_problem(a.base)}")
 
     site = a.out
     if os.path.isdir(site):
@@ -216,6 +221,8 @@ def main():
             "glue": {"url": glue, "bytes": os.path.getsize(os.path.join(site, glue))}}
     version = digest(json.dumps([core, {k: v["url"] for k, v in packs.items()}, page_js, runs_js, manifest_name]).encode())
     build = {"version": version, **core, "packs": packs, "unpacked": unpacked}
+    if a.base:
+        build["base"] = a.base
 
     html = open(os.path.join(a.page, "index.html"), encoding="utf-8").read()
     for key, value in {"@BUILD@": json.dumps(build, separators=(",", ":")), "@PAGE_JS@": page_js, "@RUNS_JS@": runs_js,

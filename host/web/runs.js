@@ -58,7 +58,10 @@
   };
   share.addEventListener('click', function () {
     if (!offered) return;
-    var link = location.origin + pageWithout() + '#run=' + offered.link;
+    // A published site names the address it is served from: a link made while trying it out
+    // elsewhere still opens the public page.
+    var base = window.HD_BUILD && window.HD_BUILD.base;
+    var link = (base ? base.split('#')[0] : location.origin + pageWithout()) + '#run=' + offered.link;
     show('Share this run (' + offered.summary + '):', link);
     field.select();
     var copy = button('Copy the link', function () {

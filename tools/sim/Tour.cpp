@@ -24,11 +24,7 @@ public:
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             sim_.frames(1);
-            if (!options_.dir.empty() && ++framesRun_ % options_.frameEvery == 0) {
-                char name[64];
-                std::snprintf(name, sizeof name, "/frames/frame-%05d.png", frameShots_++);
-                sim_.shot(options_.dir + name);
-            }
+            if (recording_ && ++framesRun_ % options_.frameEvery == 0) frameShot();
         }
     }
     void wait(double seconds) { step(static_cast<int>(seconds * 60 + 0.5)); }
@@ -40,10 +36,18 @@ public:
         }
         return done(sim_.state());
     }
+    // The animation begins on the first still, so that its first frame shows what that still
+    // shows (and the two can be compared).
     void stop(const std::string& what) {
         char name[64];
         std::snprintf(name, sizeof name, "%02zu-%s", stops_.size() + 1, what.c_str());
-        if (!options_.dir.empty()) sim_.shot(options_.dir + "/stills/" + name + ".png");
+        if (!options_.dir.empty()) {
+            sim_.shot(options_.dir + "/stills/" + name + ".png");
+            if (!recording_) {
+                recording_ = true;
+                frameShot();
+            }
+        }
         stops_.push_back({name, sim_.state()});
     }
     // Follows a replay's taps over frames [from, upTo) of its scene; the frames before from
@@ -63,6 +67,11 @@ public:
     std::vector<TourStop> take() { return std::move(stops_); }
 
 private:
+    void frameShot() {
+        char name[64];
+        std::snprintf(name, sizeof name, "/frames/frame-%05d.png", frameShots_++);
+        sim_.shot(options_.dir + name);
+    }
     static std::optional<hd::Vec2> findImage(const json& n, const std::string& image) {
         if (n.value("image", "") == image && n["visible"].get<bool>()) {
             const json& b = n["box"];
@@ -77,11 +86,36 @@ private:
     Simulator& sim_;
     const TourOptions& options_;
     std::vector<TourStop> stops_;
+    bool recording_ = false;  // frames are shot from the first stop on
     int framesRun_ = 0;
     int frameShots_ = 0;
 };
 
 bool has(const json& s, const char* block) { return s.contains(block); }
+
+// The level on screen played with the run's taps from frame `from` on (the frames before have
+// run): a stop with the hero in the air a little after the second tap, then one on the result
+// screen with every star shown.
+void playLevel(Tour& tour, const Replay& run, int from, const std::string& inPlayStop, const std::string& resultStop) {
+    const int inPlay = run.taps.size() > 1 ? run.taps[1] + 20 : 60;
+    tour.follow(run, from, inPlay);
+    tour.stop(inPlayStop);
+    tour.follow(run, inPlay, run.frames);
+    tour.until([](const json& s) { return has(s, "level") && s["level"]["resultShown"].get<bool>(); }, 600);
+    tour.wait(5);  // every star shown
+    tour.stop(resultStop);
+}
+
+// The survival run on screen: the run's taps for its first seconds, then no more jumps, so that
+// the T-rex catches up; a stop 12 s in and one on the result.
+void playSurvival(Tour& tour, const Replay& run, int from) {
+    tour.follow(run, from, std::min(run.frames, 12 * 60));
+    tour.stop("survival-run");
+    tour.until([](const json& s) { return has(s, "survival") && s["survival"]["resultShown"].get<bool>(); },
+               60 * 60);
+    tour.wait(1);
+    tour.stop("survival-over");
+}
 
 }  // namespace
 
@@ -97,14 +131,7 @@ std::vector<TourStop> playTour(Simulator& sim, const TourOptions& options) {
 
     sim.tap({120, 460});  // level 1's block
     tour.until([](const json& s) { return has(s, "level"); }, 180);
-    // A still of the level in play: a little after the second tap, the hero in the air.
-    const int inPlay = options.levelPass.taps.size() > 1 ? options.levelPass.taps[1] + 20 : 60;
-    tour.follow(options.levelPass, 1, inPlay);
-    tour.stop("level-in-play");
-    tour.follow(options.levelPass, inPlay, options.levelPass.frames);
-    tour.until([](const json& s) { return has(s, "level") && s["level"]["resultShown"].get<bool>(); }, 600);
-    tour.wait(5);  // every star shown
-    tour.stop("result");
+    playLevel(tour, options.levelPass, 1, "level-in-play", "result");
 
     if (auto list = tour.find("img-list.png")) sim.tap(*list);
     tour.until([](const json& s) { return has(s, "select"); }, 180);
@@ -118,13 +145,21 @@ std::vector<TourStop> playTour(Simulator& sim, const TourOptions& options) {
     tour.until([](const json& s) { return has(s, "survival"); }, 180);
     tour.wait(1);
     tour.stop("survival-start");
+    playSurvival(tour, options.survivalRun, 1);
+    return tour.take();
+}
 
-    // The autoplayer's taps for the first seconds, then no more jumps: the T-rex catches up.
-    tour.follow(options.survivalRun, 1, std::min(options.survivalRun.frames, 12 * 60));
-    tour.stop("survival-run");
-    tour.until([](const json& s) { return has(s, "survival") && s["survival"]["resultShown"].get<bool>(); },
-               60 * 60);
-    tour.wait(1);
-    tour.stop("survival-over");
+std::vector<TourStop> playRun(Simulator& sim, const TourOptions& options, const Replay& run) {
+    Tour tour(sim, options);
+    sim.startReplay(run);
+    tour.follow(run, 0, 1);  // the run's scene is on screen from its first frame
+    if (run.survival) {
+        tour.stop("survival-start");
+        playSurvival(tour, run, 1);
+    } else {
+        const std::string level = "level-" + std::to_string(run.level);
+        tour.stop(level + "-start");
+        playLevel(tour, run, 1, level + "-in-play", level + "-result");
+    }
     return tour.take();
 }

@@ -18,7 +18,7 @@ struct TourStop {
 
 struct TourOptions {
     std::string dir;          // pictures go to dir/frames (every frameEvery steps) and dir/stills; "" for none
-    int frameEvery = 8;
+    int frameEvery = 8;       // frames start at the first still, which is also the first frame
     Replay levelPass;         // the taps that pass level 1
     Replay survivalRun;       // taps of a survival run, followed for its first seconds
 };
@@ -27,3 +27,10 @@ struct TourOptions {
 // and unlock, the level list again, then a survival run until the T-rex catches the hero. One
 // stop (and one still) per screen; the simulator must be fresh (new store, home menu showing).
 std::vector<TourStop> playTour(Simulator& sim, const TourOptions& options);
+
+// One run on its own, for `./hopdash play --level N` or `--survival` without a display: the
+// replay's level (or survival run) from its first frame, played with its taps. A level stops at
+// its start, with the hero in the air and on its result; the survival run at its start, 12 s
+// in (after which it jumps no more) and when the T-rex has caught the hero. The options'
+// replays are not used.
+std::vector<TourStop> playRun(Simulator& sim, const TourOptions& options, const Replay& run);

@@ -2,12 +2,14 @@
 //   hopdash_sim [--seed N] [--store FILE] [--resources DIR] [-e "cmd; cmd"] [SCRIPT]
 //   hopdash_sim --replay FILE       plays a replay and prints the final state
 //   hopdash_sim --demo DIR [--replay FILE]   plays a short demo (a replay) and writes pictures to DIR
-//   hopdash_sim --tour DIR [--replays DIR]   the tour of the game: frames and stills to DIR
+//   hopdash_sim --tour DIR [--replays DIR] [--level N | --survival]   the tour of the game (or of
+//                                   one level or a survival run): frames and stills to DIR
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "common/Numbers.h"
@@ -27,7 +29,7 @@ int usage() {
                  "                   [-e \"cmd; cmd\"] [SCRIPT]\n"
                  "       hopdash_sim --replay FILE\n"
                  "       hopdash_sim --demo DIR\n"
-                 "       hopdash_sim --tour DIR [--replays DIR]\n"
+                 "       hopdash_sim --tour DIR [--replays DIR] [--level N | --survival]\n"
                  "commands: frames N, wait S, tap X Y, press X Y, move X Y, release X Y, cancel, jump, back,\n"
                  "          background, foreground, surface W H, scene level N, scene survival, scene home,\n"
                  "          scene select, state, tree, store, shot FILE.png\n";
@@ -70,13 +72,34 @@ int demo(SimOptions options, const std::string& dir, const std::string& replayFi
     return 0;
 }
 
-// Plays the tour on a fresh game, writes its pictures and prints one line per screen.
+// The replay of a level in the replays folder (levelNN.replay); a few taps when there is none.
+Replay levelRun(const std::string& replays, int level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/level%02d.replay", level);
+    std::string error;
+    if (std::filesystem::exists(replays + name))
+        if (auto run = Replay::load(replays + name, error)) return *run;
+    if (!error.empty()) std::cerr << "hopdash_sim: " << error << "; playing a few taps instead\n";
+    Replay run;
+    run.level = level;
+    run.taps = {0, 60, 120, 180, 240};
+    run.frames = 20 * 60;
+    return run;
+}
+
+// Plays the tour on a fresh game (or only the level or the survival run of the options), writes
+// its pictures and prints one line per screen.
 int tour(SimOptions options, const std::string& dir, const std::string& replays) {
     TourOptions tourOptions;
     tourOptions.dir = dir;
     std::string error;
-    auto pass = Replay::load(replays + "/level01.replay", error);
-    auto run = pass ? Replay::load(replays + "/survival-30min.replay", error) : std::nullopt;
+    std::optional<Replay> only, pass, run;
+    if (options.startLevel > 0) only = pass = run = levelRun(replays, options.startLevel);
+    else if (options.startSurvival) only = pass = run = Replay::load(replays + "/survival-30min.replay", error);
+    else {
+        pass = Replay::load(replays + "/level01.replay", error);
+        if (pass) run = Replay::load(replays + "/survival-30min.replay", error);
+    }
     if (!pass || !run) {
         std::cerr << "hopdash_sim: " << error << '\n';
         return 1;
@@ -84,8 +107,11 @@ int tour(SimOptions options, const std::string& dir, const std::string& replays)
     tourOptions.levelPass = *pass;
     tourOptions.survivalRun = *run;
     options.seed = pass->seed;
+    options.startLevel = 0;  // the run starts the scene itself, on a fresh game
+    options.startSurvival = false;
     Simulator sim(options);
-    for (const TourStop& stop : playTour(sim, tourOptions)) std::cout << stop.name << ' ' << stop.state.dump() << '\n';
+    const auto stops = only ? playRun(sim, tourOptions, *only) : playTour(sim, tourOptions);
+    for (const TourStop& stop : stops) std::cout << stop.name << ' ' << stop.state.dump() << '\n';
     return 0;
 }
 

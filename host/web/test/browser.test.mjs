@@ -368,5 +368,6 @@ import './input.test.mjs';  // the page under a player's fingers
 import './pictures.test.mjs';  // the 2D canvas against WebGL and the native pictures
 import './runs.test.mjs';  // kept runs, shared links and watching them
 import './storage.test.mjs';  // storage refusing writes for a while, and foreign keys flooding it
+import './publish.test.mjs';  // the published site's links
 import './loading.test.mjs';  // loading, its failures, offline and installability
 import './motion.test.mjs';  // motion on displays of any rate
