@@ -62,7 +62,20 @@
     Module.loadedBytes = sum;
   }
   function Failure(text) { this.text = text; }
-  function download(url, size) {
+  function Damaged() {}  // not the bytes the build names: a copy cut short or spoilt
+  // Where SubtleCrypto is (https, localhost) the page hashes what it read; elsewhere the browser
+  // checks the file's integrity itself.
+  var subtle = window.crypto && crypto.subtle;
+  function integrity(bytes) {
+    return subtle.digest('SHA-256', bytes).then(function (d) {
+      return 'sha256-' + btoa(String.fromCharCode.apply(null, new Uint8Array(d)));
+    });
+  }
+  // A file of the build ({url, bytes, integrity}); `fresh` goes past the worker's copy and the
+  // HTTP cache, for a copy found damaged.
+  function download(file, fresh) {
+    var url = file.url;
+    var size = file.bytes;
     var abort = new AbortController();
     var timer = null;
     var stalled = false;
@@ -72,7 +85,9 @@
     }
     watch();
     counted[url] = 0;
-    return fetch(url, { signal: abort.signal }).then(function (r) {
+    var options = { signal: abort.signal, cache: fresh ? 'reload' : 'default' };
+    if (!subtle) options.integrity = file.integrity;
+    return fetch(url, options).then(function (r) {
       if (!r.ok) throw new Failure('The game\'s files could not be fetched (the server answered ' + r.status + ').');
       if (!r.body || !r.body.getReader) return r.arrayBuffer();
       var reader = r.body.getReader();
@@ -97,7 +112,13 @@
       });
     }).then(function (bytes) {
       clearTimeout(timer);
-      if (size && bytes.byteLength !== size) throw new Failure('A file of the game came incomplete.');
+      if (size && bytes.byteLength !== size) throw new Damaged();
+      if (!subtle) return bytes;
+      return integrity(bytes).then(function (h) {
+        if (h !== file.integrity) throw new Damaged();
+        return bytes;
+      });
+    }).then(function (bytes) {
       counted[url] = size || bytes.byteLength;
       showBytes();
       return bytes;
@@ -105,9 +126,22 @@
       clearTimeout(timer);
       counted[url] = 0;
       showBytes();
-      if (e instanceof Failure) throw e;
+      if (e instanceof Failure || e instanceof Damaged) throw e;
+      if (options.integrity && !stalled && !fresh) throw new Damaged();  // the browser's check, or the network
       throw new Failure(stalled ? 'The download stopped. Check your connection, then try again.'
                                 : 'The game could not be downloaded. Check your connection, then try again.');
+    });
+  }
+
+  // A damaged copy is fetched once more from the network before the player is told.
+  function checkedDownload(file) {
+    return download(file, false).catch(function (e) {
+      if (!(e instanceof Damaged)) throw e;
+      console.warn('hopdash: ' + file.url + ' was damaged; fetched again');
+      return download(file, true);
+    }).catch(function (e) {
+      if (e instanceof Damaged) throw new Failure('A file of the game came damaged, even fetched again. Check your connection, then try again.');
+      throw e;
     });
   }
 
@@ -146,7 +180,7 @@
   function fetchPack(p) {
     if (p.state === 'fetching' || p.state === 'there') return p.promise;
     p.state = 'fetching';
-    p.promise = download(p.record.url, p.record.bytes).then(function (bytes) {
+    p.promise = checkedDownload(p.record).then(function (bytes) {
       if (started) unpack(p, bytes); else p.bytes = bytes;
       p.state = 'there';
       if (started) keepForOffline();
@@ -254,8 +288,8 @@
     var first = packs['first-' + density + 'x'];
     barTotal = build.wasm.bytes + build.glue.bytes + first.record.bytes;
     Module.densityLoaded = density;
-    var glue = download(build.glue.url, build.glue.bytes);
-    var wasm = wasmBytes ? Promise.resolve(wasmBytes) : download(build.wasm.url, build.wasm.bytes);
+    var glue = checkedDownload(build.glue);
+    var wasm = wasmBytes ? Promise.resolve(wasmBytes) : checkedDownload(build.wasm);
     Promise.all([wasm, glue, fetchPack(first)]).then(function (got) {
       wasmBytes = got[0];
       var script = document.createElement('script');
@@ -321,6 +355,9 @@
     fail('The game stopped: ' + (e.reason && e.reason.message || e.reason), reload);
   });
 
-  var missing = missingFeature();
-  if (missing) fail(missing, null); else load();
+  // Called by index.html's loader once every script of the page has run.
+  Module.hdStart = function () {
+    var missing = missingFeature();
+    if (missing) fail(missing, null); else load();
+  };
 })();
