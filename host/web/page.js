@@ -302,22 +302,38 @@
   }
 
   // ---- a second visit with no network ----
+  var registration = null;
   function registerWorker() {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-    navigator.serviceWorker.register('sw.js').then(keepForOffline, function (e) {
+    navigator.serviceWorker.register('sw.js').then(function (reg) {
+      registration = reg;
+      keepForOffline();
+    }, function (e) {
       console.warn('hopdash: no offline copy: ' + e);
     });
   }
-  function keepForOffline() {
-    if (!('serviceWorker' in navigator) || !started) return;
+  // Once this density's packs are all here, this build's worker keeps them: the registration's
+  // newest worker. A worker of another build says no and keeps nothing; when it is an older
+  // one, this build's comes with an update of the registration, asked for once.
+  function keepForOffline(updated) {
+    if (!registration || !started) return;
     var mine = ['first-' + density + 'x', 'rest-' + density + 'x', 'music'];
     if (!mine.every(function (n) { return packs[n].state === 'there'; })) return;
-    navigator.serviceWorker.ready.then(function (reg) {
-      var channel = new MessageChannel();
-      channel.port1.onmessage = function (e) { Module.offlineReady = e.data === 'kept'; };
-      var keep = [build.wasm.url, build.glue.url].concat(mine.map(function (n) { return packs[n].record.url; }));
-      reg.active.postMessage({ keep: keep }, [channel.port2]);
-    });
+    var worker = registration.installing || registration.waiting || registration.active;
+    if (!worker) return;
+    var channel = new MessageChannel();
+    channel.port1.onmessage = function (e) {
+      Module.offlineReady = e.data === 'kept';
+      if (Module.offlineReady) return;
+      if (!updated && /^other build/.test(e.data)) {
+        registration.update().then(function () { keepForOffline(true); }, function (err) {
+          console.warn('hopdash: no offline copy: ' + err);
+        });
+        return;
+      }
+      console.warn('hopdash: no offline copy: ' + e.data);
+    };
+    worker.postMessage({ keep: build.version, density: density }, [channel.port2]);
   }
 
   // ---- full screen: a phone's first tap asks for it and a landscape lock; a button elsewhere ----
