@@ -368,4 +368,5 @@ import './input.test.mjs';  // the page under a player's fingers
 import './pictures.test.mjs';  // the 2D canvas against WebGL and the native pictures
 import './runs.test.mjs';  // kept runs, shared links and watching them
 import './loading.test.mjs';  // loading, its failures, offline and installability
+import './caching.test.mjs';  // kept files checked, new releases, the page's scripts missing
 import './motion.test.mjs';  // motion on displays of any rate
