@@ -63,8 +63,10 @@
   }
   function Failure(text) { this.text = text; }
   function Damaged() {}  // not the bytes the build names: a copy cut short or spoilt
-  // Where SubtleCrypto is (https, localhost) the page hashes what it read; elsewhere the browser
-  // checks the file's integrity itself.
+  // SubtleCrypto is there in a secure context (https, localhost), where the worker keeps files
+  // too; a page on plain http elsewhere (a phone on the local network) checks sizes only, since
+  // a fetch given an integrity holds the whole file back, leaving the bar and the stall watch
+  // blind.
   var subtle = window.crypto && crypto.subtle;
   function integrity(bytes) {
     return subtle.digest('SHA-256', bytes).then(function (d) {
@@ -85,9 +87,7 @@
     }
     watch();
     counted[url] = 0;
-    var options = { signal: abort.signal, cache: fresh ? 'reload' : 'default' };
-    if (!subtle) options.integrity = file.integrity;
-    return fetch(url, options).then(function (r) {
+    return fetch(url, { signal: abort.signal, cache: fresh ? 'reload' : 'default' }).then(function (r) {
       if (!r.ok) throw new Failure('The game\'s files could not be fetched (the server answered ' + r.status + ').');
       if (!r.body || !r.body.getReader) return r.arrayBuffer();
       var reader = r.body.getReader();
@@ -127,7 +127,6 @@
       counted[url] = 0;
       showBytes();
       if (e instanceof Failure || e instanceof Damaged) throw e;
-      if (options.integrity && !stalled && !fresh) throw new Damaged();  // the browser's check, or the network
       throw new Failure(stalled ? 'The download stopped. Check your connection, then try again.'
                                 : 'The game could not be downloaded. Check your connection, then try again.');
     });
