@@ -23,17 +23,33 @@ const DESKTOP = { viewport: DESIGN, deviceScaleFactor: 1, hasTouch: true };
 
 // In front of the server: 'pass' forwards everything, 'page only' answers the page itself and
 // cuts every other request, 'down' cuts all (a network gone, for the page and its worker alike).
+// `short` (a path pattern): the next reply for it is its first half, sent as a whole reply (a
+// deploy caught mid-upload), with the server's headers.
 function proxy(target) {
-  const p = { mode: 'pass' };
+  const p = { mode: 'pass', short: null };
   const server = http.createServer((req, res) => {
     const where = new URL(req.url, target).pathname;
     if (p.mode === 'down' || (p.mode === 'page only' && where !== '/')) {
       req.socket.destroy();
       return;
     }
-    const up = http.request(new URL(req.url, target), { method: req.method, headers: req.headers }, (r) => {
-      res.writeHead(r.statusCode, r.headers);
-      r.pipe(res);
+    const cut = p.short && p.short.test(where);
+    if (cut) p.short = null;
+    const headers = { ...req.headers };
+    if (cut) delete headers['accept-encoding'];  // cut the file, not a compressed stream
+    const up = http.request(new URL(req.url, target), { method: req.method, headers }, (r) => {
+      if (!cut) {
+        res.writeHead(r.statusCode, r.headers);
+        r.pipe(res);
+        return;
+      }
+      const parts = [];
+      r.on('data', (d) => parts.push(d));
+      r.on('end', () => {
+        const all = Buffer.concat(parts);
+        res.writeHead(r.statusCode, { ...r.headers, 'content-length': String(all.length >> 1) });
+        res.end(all.subarray(0, all.length >> 1));
+      });
     });
     up.on('error', () => res.destroy());
     req.pipe(up);
@@ -77,6 +93,7 @@ describe('kept files and new releases', { skip: why || false }, () => {
   afterEach(() => {
     deploy('old');
     front.mode = 'pass';
+    front.short = null;
   });
 
   const version = (page) => page.evaluate(() => HD_BUILD.version);
@@ -155,6 +172,19 @@ describe('kept files and new releases', { skip: why || false }, () => {
       await ctx.close();
     });
   }
+
+  test('a module served short once: the HTTP cache does not keep handing it out', async () => {
+    const ctx = await browser.newContext(DESKTOP);
+    front.short = /\.wasm$/;
+    const page = await ctx.newPage();
+    await page.goto(front.url + '?seed=1');
+    await waitFirstFrame(page);
+    assert.equal(front.short, null, 'the module was not served short');
+    await page.reload();  // its copy in the HTTP cache is the whole one now
+    await waitFirstFrame(page);
+    assert.equal((await state(page)).scene, 'HomeScene');
+    await ctx.close();
+  });
 
   test('a deploy, a complete visit of the new build, then no network: the new build plays', async () => {
     const ctx = await browser.newContext(DESKTOP);
