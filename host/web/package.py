@@ -6,11 +6,13 @@
   (found by running the simulator on a resource folder without pictures: the ones it misses)
   and the small files every screen reads; rest-1x / rest-2x the other pictures and the sound
   effects; music the tune. A page fetches one density's packs, never both.
-- Content-hashed names for everything but index.html and sw.js, so a host may cache them for a
-  year; the page names them in an inline build record.
+- Content-hashed names for everything but index.html and sw.js; the page names them in an inline
+  build record with each file's size and SHA-256 (as an integrity string), which the page and the
+  service worker check every copy against, so a host may cache the files the page checks for a
+  year.
 - Precompressed copies (.gz, and .br when Debian's brotli is there) of what compresses.
 - The web app manifest, its icons made from the game's own pictures, and the service worker,
-  whose cache is named after the build.
+  whose cache is named after the build and which carries the build's whole file list.
 """
 import argparse
 import base64
@@ -33,6 +35,17 @@ COMPRESSIBLE = (".js", ".wasm", ".html", ".json", ".webmanifest", ".pack")
 
 def digest(data):
     return hashlib.sha256(data).hexdigest()[:12]
+
+
+def integrity(data):
+    """The file's SHA-256 as browsers write it for subresource integrity."""
+    return "sha256-" + base64.b64encode(hashlib.sha256(data).digest()).decode()
+
+
+def checked(site, name):
+    """{url, bytes, integrity} of a file of the site."""
+    data = open(os.path.join(site, name), "rb").read()
+    return {"url": name, "bytes": len(data), "integrity": integrity(data)}
 
 
 def png_size(data):
@@ -110,7 +123,7 @@ def write_pack(site, name, files, resources, sources):
     file_name = f"assets/{name}.{digest(bytes(blob))}.pack"
     with open(os.path.join(site, file_name), "wb") as out:
         out.write(blob)
-    return {"url": file_name, "bytes": len(blob), "files": index}
+    return {"url": file_name, "bytes": len(blob), "integrity": integrity(bytes(blob)), "files": index}
 
 
 def hashed_copy(site, src, stem, ext, data=None):
@@ -217,24 +230,38 @@ def main():
     manifest_name = hashed_copy(site, None, "manifest", ".webmanifest",
                                 (json.dumps(manifest, indent=1) + "\n").encode())
 
-    core = {"wasm": {"url": wasm, "bytes": os.path.getsize(os.path.join(site, wasm))},
-            "glue": {"url": glue, "bytes": os.path.getsize(os.path.join(site, glue))}}
-    version = digest(json.dumps([core, {k: v["url"] for k, v in packs.items()}, page_js, runs_js, manifest_name]).encode())
-    build = {"version": version, **core, "packs": packs, "unpacked": unpacked}
+    core = {"wasm": checked(site, wasm), "glue": checked(site, glue)}
+    # The page's own scripts, in the order they run: the loader in index.html checks them.
+    scripts = [checked(site, page_js), checked(site, runs_js)]
+    html = open(os.path.join(a.page, "index.html"), encoding="utf-8").read()
+    sw = open(os.path.join(a.page, "sw.js"), encoding="utf-8").read()
+    # Any change of any file makes a new build: its worker never shares a cache with another's.
+    version = digest(json.dumps([core, {k: v["url"] for k, v in packs.items()}, page_js, runs_js, manifest_name,
+                                 digest(html.encode()), digest(sw.encode()), unpacked, a.base or ""]).encode())
+    build = {"version": version, **core, "packs": packs, "unpacked": unpacked, "scripts": scripts}
     if a.base:
         build["base"] = a.base
 
-    html = open(os.path.join(a.page, "index.html"), encoding="utf-8").read()
-    for key, value in {"@BUILD@": json.dumps(build, separators=(",", ":")), "@PAGE_JS@": page_js, "@RUNS_JS@": runs_js,
+    for key, value in {"@BUILD@": json.dumps(build, separators=(",", ":")),
                        "@MANIFEST@": manifest_name, "@ICON_32@": favicon_uri, "@ICON_180@": icons[180],
                        "@TITLE@": title_uri}.items():
         html = html.replace(key, value)
     open(os.path.join(site, "index.html"), "w", encoding="utf-8").write(html)
 
-    # The service worker keeps what a visit used; its cache is named after this build.
-    keep = ["./", page_js, runs_js, manifest_name] + [icons[s] for s in (32, 180, 192, 512)]
-    sw = open(os.path.join(a.page, "sw.js"), encoding="utf-8").read()
-    sw = sw.replace("@VERSION@", version).replace("@CORE@", json.dumps(keep))
+    # The service worker keeps this build's files only, each checked against this list: what
+    # every visit needs, and per density the module and that density's packs.
+    core_files = ["index.html", page_js, runs_js, manifest_name] + [icons[s] for s in (32, 180, 192, 512)]
+    density = {d: [wasm, glue] + [packs[f"{n}-{d}x"]["url"] for n in ("first", "rest")] + [packs["music"]["url"]]
+               for d in (1, 2)}
+    files = {}
+    for name in core_files + density[1] + density[2]:
+        record = checked(site, name)
+        files["./" if name == "index.html" else name] = [record["bytes"], record["integrity"]]
+    core_urls = ["./" if name == "index.html" else name for name in core_files]
+    listed = "{\n" + ",\n".join(f"  {json.dumps(k)}: {json.dumps(v)}" for k, v in files.items()) + "\n}"
+    for key, value in {"@VERSION@": version, "@FILES@": listed, "@CORE@": json.dumps(core_urls),
+                       "@DENSITY@": json.dumps(density)}.items():
+        sw = sw.replace(key, value)
     open(os.path.join(site, "sw.js"), "w", encoding="utf-8").write(sw)
 
     compress(site)

@@ -62,7 +62,22 @@
     Module.loadedBytes = sum;
   }
   function Failure(text) { this.text = text; }
-  function download(url, size) {
+  function Damaged() {}  // not the bytes the build names: a copy cut short or spoilt
+  // SubtleCrypto is there in a secure context (https, localhost), where the worker keeps files
+  // too; a page on plain http elsewhere (a phone on the local network) checks sizes only, since
+  // a fetch given an integrity holds the whole file back, leaving the bar and the stall watch
+  // blind.
+  var subtle = window.crypto && crypto.subtle;
+  function integrity(bytes) {
+    return subtle.digest('SHA-256', bytes).then(function (d) {
+      return 'sha256-' + btoa(String.fromCharCode.apply(null, new Uint8Array(d)));
+    });
+  }
+  // A file of the build ({url, bytes, integrity}); `fresh` goes past the worker's copy and the
+  // HTTP cache, for a copy found damaged.
+  function download(file, fresh) {
+    var url = file.url;
+    var size = file.bytes;
     var abort = new AbortController();
     var timer = null;
     var stalled = false;
@@ -72,7 +87,7 @@
     }
     watch();
     counted[url] = 0;
-    return fetch(url, { signal: abort.signal }).then(function (r) {
+    return fetch(url, { signal: abort.signal, cache: fresh ? 'reload' : 'default' }).then(function (r) {
       if (!r.ok) throw new Failure('The game\'s files could not be fetched (the server answered ' + r.status + ').');
       if (!r.body || !r.body.getReader) return r.arrayBuffer();
       var reader = r.body.getReader();
@@ -97,7 +112,13 @@
       });
     }).then(function (bytes) {
       clearTimeout(timer);
-      if (size && bytes.byteLength !== size) throw new Failure('A file of the game came incomplete.');
+      if (size && bytes.byteLength !== size) throw new Damaged();
+      if (!subtle) return bytes;
+      return integrity(bytes).then(function (h) {
+        if (h !== file.integrity) throw new Damaged();
+        return bytes;
+      });
+    }).then(function (bytes) {
       counted[url] = size || bytes.byteLength;
       showBytes();
       return bytes;
@@ -105,9 +126,21 @@
       clearTimeout(timer);
       counted[url] = 0;
       showBytes();
-      if (e instanceof Failure) throw e;
+      if (e instanceof Failure || e instanceof Damaged) throw e;
       throw new Failure(stalled ? 'The download stopped. Check your connection, then try again.'
                                 : 'The game could not be downloaded. Check your connection, then try again.');
+    });
+  }
+
+  // A damaged copy is fetched once more from the network before the player is told.
+  function checkedDownload(file) {
+    return download(file, false).catch(function (e) {
+      if (!(e instanceof Damaged)) throw e;
+      console.warn('hopdash: ' + file.url + ' was damaged; fetched again');
+      return download(file, true);
+    }).catch(function (e) {
+      if (e instanceof Damaged) throw new Failure('A file of the game came damaged, even fetched again. Check your connection, then try again.');
+      throw e;
     });
   }
 
@@ -146,7 +179,7 @@
   function fetchPack(p) {
     if (p.state === 'fetching' || p.state === 'there') return p.promise;
     p.state = 'fetching';
-    p.promise = download(p.record.url, p.record.bytes).then(function (bytes) {
+    p.promise = checkedDownload(p.record).then(function (bytes) {
       if (started) unpack(p, bytes); else p.bytes = bytes;
       p.state = 'there';
       if (started) keepForOffline();
@@ -260,8 +293,8 @@
     var first = packs['first-' + density + 'x'];
     barTotal = build.wasm.bytes + build.glue.bytes + first.record.bytes;
     Module.densityLoaded = density;
-    var glue = download(build.glue.url, build.glue.bytes);
-    var wasm = wasmBytes ? Promise.resolve(wasmBytes) : download(build.wasm.url, build.wasm.bytes);
+    var glue = checkedDownload(build.glue);
+    var wasm = wasmBytes ? Promise.resolve(wasmBytes) : checkedDownload(build.wasm);
     Promise.all([wasm, glue, fetchPack(first)]).then(function (got) {
       wasmBytes = got[0];
       var script = document.createElement('script');
@@ -274,22 +307,38 @@
   }
 
   // ---- a second visit with no network ----
+  var registration = null;
   function registerWorker() {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-    navigator.serviceWorker.register('sw.js').then(keepForOffline, function (e) {
+    navigator.serviceWorker.register('sw.js').then(function (reg) {
+      registration = reg;
+      keepForOffline();
+    }, function (e) {
       console.warn('hopdash: no offline copy: ' + e);
     });
   }
-  function keepForOffline() {
-    if (!('serviceWorker' in navigator) || !started) return;
+  // Once this density's packs are all here, this build's worker keeps them: the registration's
+  // newest worker. A worker of another build says no and keeps nothing; when it is an older
+  // one, this build's comes with an update of the registration, asked for once.
+  function keepForOffline(updated) {
+    if (!registration || !started) return;
     var mine = ['first-' + density + 'x', 'rest-' + density + 'x', 'music'];
     if (!mine.every(function (n) { return packs[n].state === 'there'; })) return;
-    navigator.serviceWorker.ready.then(function (reg) {
-      var channel = new MessageChannel();
-      channel.port1.onmessage = function (e) { Module.offlineReady = e.data === 'kept'; };
-      var keep = [build.wasm.url, build.glue.url].concat(mine.map(function (n) { return packs[n].record.url; }));
-      reg.active.postMessage({ keep: keep }, [channel.port2]);
-    });
+    var worker = registration.installing || registration.waiting || registration.active;
+    if (!worker) return;
+    var channel = new MessageChannel();
+    channel.port1.onmessage = function (e) {
+      Module.offlineReady = e.data === 'kept';
+      if (Module.offlineReady) return;
+      if (!updated && /^other build/.test(e.data)) {
+        registration.update().then(function () { keepForOffline(true); }, function (err) {
+          console.warn('hopdash: no offline copy: ' + err);
+        });
+        return;
+      }
+      console.warn('hopdash: no offline copy: ' + e.data);
+    };
+    worker.postMessage({ keep: build.version, density: density }, [channel.port2]);
   }
 
   // ---- full screen: a phone's first tap asks for it and a landscape lock; a button elsewhere ----
@@ -327,6 +376,9 @@
     fail('The game stopped: ' + (e.reason && e.reason.message || e.reason), reload);
   });
 
-  var missing = missingFeature();
-  if (missing) fail(missing, null); else load();
+  // Called by index.html's loader once every script of the page has run.
+  Module.hdStart = function () {
+    var missing = missingFeature();
+    if (missing) fail(missing, null); else load();
+  };
 })();

@@ -5,8 +5,10 @@ Prints the address to open.
 - HTTP/1.1 with keep-alive, so a page's files share connections.
 - The precompressed copy (FILE.br, else FILE.gz) when the browser accepts it, with
   Content-Encoding and Vary: Accept-Encoding.
-- Content-hashed names (NAME.0123456789ab.EXT) cached for a year as immutable; the page, the
-  service worker and anything else revalidated at every visit.
+- Content-hashed names whose bytes the page checks against the build's list (the module, the
+  page's scripts, the packs) cached for a year as immutable: a copy cut short in the HTTP cache
+  is found out and fetched again. The page, the service worker and anything else (the web app
+  manifest, the icons) revalidated at every visit.
 """
 import argparse
 import functools
@@ -16,7 +18,7 @@ import re
 import socket
 import sys
 
-HASHED = re.compile(r"\.[0-9a-f]{12}\.[a-z]+$")
+CHECKED = re.compile(r"\.[0-9a-f]{12}\.(wasm|js|pack)$")
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -53,7 +55,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Encoding", encoding)
         if os.path.isfile(path + ".gz") or os.path.isfile(path + ".br"):
             self.send_header("Vary", "Accept-Encoding")
-        if HASHED.search(path):
+        if CHECKED.search(path):
             self.send_header("Cache-Control", "public, max-age=31536000, immutable")
         else:
             self.send_header("Cache-Control", "no-cache")  # a rebuilt game is seen at once

@@ -370,4 +370,5 @@ import './runs.test.mjs';  // kept runs, shared links and watching them
 import './storage.test.mjs';  // storage refusing writes for a while, and foreign keys flooding it
 import './publish.test.mjs';  // the published site's links
 import './loading.test.mjs';  // loading, its failures, offline and installability
+import './caching.test.mjs';  // kept files checked, new releases, the page's scripts missing
 import './motion.test.mjs';  // motion on displays of any rate

@@ -26,11 +26,11 @@ export async function missingPart() {
   return null;
 }
 
-// serve.py on a free port of the loopback; resolves to {url, stop}.
-export function serve() {
+// serve.py on a free port of the loopback, serving `dir`; resolves to {url, stop}.
+export function serve(dir = SITE) {
   return new Promise((resolve, reject) => {
     // A group of its own: python3 may be a wrapper whose child is the server, and both must go.
-    const server = spawn('python3', [path.join(SOURCE, 'host/web/serve.py'), SITE, '--port', '0'],
+    const server = spawn('python3', [path.join(SOURCE, 'host/web/serve.py'), dir, '--port', '0'],
       { stdio: ['ignore', 'pipe', 'inherit'], detached: true });
     let out = '';
     server.on('error', reject);

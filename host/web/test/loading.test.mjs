@@ -85,10 +85,9 @@ describe('loading the game', { skip: why || false }, () => {
   }
 
   test('a module that will not compile says so', async () => {
-    const page = await pageWith(DESKTOP, /\.wasm$/, async (route) => {
-      const size = (await page.evaluate(() => HD_BUILD.wasm.bytes));
-      await route.fulfill({ status: 200, body: Buffer.alloc(size, 7), contentType: 'application/wasm' });
-    });
+    // The module's bytes are right (a wrong copy is fetched again): this browser refuses them.
+    const page = await pageWith(DESKTOP, null, null, `
+      WebAssembly.instantiate = () => Promise.reject(new WebAssembly.CompileError('refused'));`);
     await page.goto(server.url);
     await page.locator('#retry').waitFor({ state: 'visible', timeout: 10000 });
     assert.match(await text(page), /did not compile/);
