@@ -125,7 +125,9 @@ describe('the page\'s storage', { skip: why || false }, () => {
     const extra = flooded.lines.filter((l) => !plain[0].lines.includes(l));
     assert.equal(extra.length, 1, `${flooded.lines.length} console lines, ${plain[0].lines.length} without the flood: ` +
       extra.slice(0, 3).join(' | '));
-    assert.match(extra[0], /skipped 10000 keys .*hopdash-runs:/);
+    // The keys of no run's name are told at once; the run-named ones holding no run are read
+    // only when the runs are listed or one is looked for, as in the desktop's folder.
+    assert.match(extra[0], /skipped 9900 keys .*hopdash-runs:/);
     assert.ok(flooded.runs.includes('level01-best.replay'), `the game's own run was not read: ${flooded.runs}`);
     assert.ok(!flooded.runs.some((f) => f.startsWith('note')), 'a foreign key was read as a run');
     assert.ok(flooded.ms < 3 * slowest, `first frame at ${flooded.ms.toFixed(0)} ms with the flood, ` +
