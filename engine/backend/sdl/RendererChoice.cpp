@@ -1,9 +1,66 @@
 #include "engine/backend/sdl/RendererChoice.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#if defined(__linux__)
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
 
 namespace hd {
+namespace {
+
+constexpr const char* kProbeArgument = "--answer-renderer-probe";
+
+// Set by answerRendererProbe: this program's main() answers the probe, so it may be started as one.
+bool answersProbe = false;
+
+// A report holds one field a line: a field's own line breaks would end it early.
+std::string oneLine(std::string s) {
+    std::replace_if(s.begin(), s.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return s;
+}
+
+// The probe's side: what this process's SDL makes on a hidden window of the display.
+int runProbe(const char* videoDriver) {
+    if (videoDriver && *videoDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDriver);
+    AcceleratedProbe probe;
+    probe.outcome = AcceleratedProbe::Outcome::NotMade;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        probe.problem = std::string("cannot start SDL: ") + SDL_GetError();
+    } else if (!(window = SDL_CreateWindow("Hopdash renderer probe", 0, 0, 64, 64, SDL_WINDOW_HIDDEN))) {
+        probe.problem = std::string("cannot open a window: ") + SDL_GetError();
+    } else if (!(renderer = createAcceleratedRenderer(window))) {
+        probe.problem = SDL_GetError();
+    } else {
+        probe = describeAccelerated(renderer);
+    }
+    // Written before the teardown, which a faulty driver may not survive.
+    std::string report = probeReport(probe);
+    std::fwrite(report.data(), 1, report.size(), stdout);
+    std::fflush(stdout);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace
 
 bool isSoftwareGlRenderer(const std::string& glRenderer) {
     std::string s = glRenderer;
@@ -15,6 +72,170 @@ bool isSoftwareGlRenderer(const std::string& glRenderer) {
     for (const char* name : kSoftware)
         if (s.find(name) != std::string::npos) return true;
     return false;
+}
+
+std::string probeReport(const AcceleratedProbe& probe) {
+    std::string out;
+    switch (probe.outcome) {
+        case AcceleratedProbe::Outcome::Made:
+            out = "made\nname " + oneLine(probe.name) + "\ngl " + oneLine(probe.glRenderer) + "\n";
+            break;
+        case AcceleratedProbe::Outcome::NotMade:
+            out = "not made\nproblem " + oneLine(probe.problem) + "\n";
+            break;
+        case AcceleratedProbe::Outcome::Failed:
+            out = "failed\nproblem " + oneLine(probe.problem) + "\n";
+            break;
+    }
+    return out + "end\n";
+}
+
+AcceleratedProbe readProbeReport(const std::string& text) {
+    AcceleratedProbe probe, failed;
+    failed.problem = "no answer";
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line)) return failed;
+    if (line == "made") probe.outcome = AcceleratedProbe::Outcome::Made;
+    else if (line == "not made") probe.outcome = AcceleratedProbe::Outcome::NotMade;
+    else if (line == "failed") probe.outcome = AcceleratedProbe::Outcome::Failed;
+    else {
+        failed.problem = "an answer not understood: \"" + line.substr(0, 80) + "\"";
+        return failed;
+    }
+    bool ended = false, named = false;
+    while (std::getline(in, line)) {
+        if (line == "end") {
+            ended = true;
+            break;
+        }
+        auto field = [&](const char* key, std::string& value) {
+            std::size_t n = std::strlen(key);
+            if (line.compare(0, n, key) != 0 || line.size() < n + 1 || line[n] != ' ') return false;
+            value = line.substr(n + 1);
+            return true;
+        };
+        if (field("name", probe.name)) named = true;
+        else field("gl", probe.glRenderer) || field("problem", probe.problem);
+    }
+    if (!ended || (probe.outcome == AcceleratedProbe::Outcome::Made && !named)) {
+        failed.problem = "an answer cut short";
+        return failed;
+    }
+    return probe;
+}
+
+std::optional<int> answerRendererProbe(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], kProbeArgument) == 0) return runProbe(argc >= 3 ? argv[2] : nullptr);
+    answersProbe = true;
+    return std::nullopt;
+}
+
+std::optional<AcceleratedProbe> probeAcceleratedInChild(const char* videoDriver, int timeoutSeconds) {
+#if defined(__linux__)
+    if (!answersProbe) return std::nullopt;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+    // The child's standard output is the pipe (dup2 clears its close-on-exec); its standard
+    // error stays the desktop's, where a driver's own warnings belong.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    std::string self = "/proc/self/exe", argument = kProbeArgument, driver = videoDriver ? videoDriver : "";
+    char* childArgv[] = {self.data(), argument.data(), driver.data(), nullptr};
+    pid_t pid = -1;
+    int spawned = ::posix_spawn(&pid, self.c_str(), &actions, nullptr, childArgv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        return std::nullopt;
+    }
+
+    std::string text;
+    bool timedOut = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            timedOut = ready == 0;
+            break;
+        }
+        char buf[1024];
+        ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // the child closed its end: it has answered or ended
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    if (timedOut) ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+
+    AcceleratedProbe probe = readProbeReport(text);
+    if (probe.outcome == AcceleratedProbe::Outcome::Failed && text.empty()) {
+        if (timedOut)
+            probe.problem = "the probe gave no answer in " + std::to_string(timeoutSeconds) + " s";
+        else if (WIFSIGNALED(status))
+            probe.problem = std::string("the probe was ended by signal ") + std::to_string(WTERMSIG(status)) + " (" +
+                            strsignal(WTERMSIG(status)) + ")";
+        else
+            probe.problem = "the probe ended with status " + std::to_string(WEXITSTATUS(status)) + " and no answer";
+    }
+    return probe;
+#else
+    (void)videoDriver;
+    (void)timeoutSeconds;
+    return std::nullopt;
+#endif
+}
+
+SDL_Renderer* createAcceleratedRenderer(SDL_Window* window) {
+    // SDL makes the window a GL one (again) as it creates the renderer, with the attributes set now.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (r) return r;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+}
+
+AcceleratedProbe describeAccelerated(SDL_Renderer* renderer) {
+    AcceleratedProbe probe;
+    probe.outcome = AcceleratedProbe::Outcome::Made;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    const bool onGl = info.name && std::string(info.name).rfind("opengl", 0) == 0;
+    // SDL's GL renderers leave their context current once made.
+    if (onGl && SDL_GL_GetCurrentContext()) {
+        using GetString = const unsigned char* (*)(unsigned int);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        constexpr unsigned int kGlRenderer = 0x1F01;
+        const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+        if (name) probe.glRenderer = reinterpret_cast<const char*>(name);
+    }
+    std::string samples;
+    if (onGl) {
+        int buffers = 0, count = 0;
+        if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers) != 0 || buffers == 0) {
+            samples = ", not multisampled";
+        } else {
+            SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &count);
+            samples = ", " + std::to_string(count) + "x multisampled";
+        }
+    }
+    probe.name = std::string(info.name ? info.name : "?") + (probe.glRenderer.empty() ? "" : ", " + probe.glRenderer) +
+                 samples;
+    return probe;
 }
 
 }  // namespace hd
