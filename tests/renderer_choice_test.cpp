@@ -32,7 +32,7 @@ namespace {
 using Outcome = hd::AcceleratedProbe::Outcome;
 
 TEST(RendererProbe, AnAnswerReadsBackAsWrittenAndAnyOtherTextAsNoAnswer) {
-    hd::AcceleratedProbe llvmpipe{Outcome::Made, "opengl, llvmpipe (LLVM 15.0.6, 256 bits), 4x multisampled",
+    hd::AcceleratedProbe llvmpipe{Outcome::Made, "opengl, llvmpipe (LLVM 15.0.6, 256 bits)",
                                   "llvmpipe (LLVM 15.0.6, 256 bits)", ""};
     hd::AcceleratedProbe notGl{Outcome::Made, "direct3d", "", ""};
     hd::AcceleratedProbe none{Outcome::NotMade, "", "", "Couldn't find matching render driver"};

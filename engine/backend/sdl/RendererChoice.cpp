@@ -34,27 +34,39 @@ std::string oneLine(std::string s) {
     return s;
 }
 
-// The probe's side: what this process's SDL makes on a hidden window of the display.
+// The probe's side: the GL this process's SDL gets on a hidden window of the display. A bare
+// context is enough to read its renderer string, and costs a third of a renderer's set-up (its
+// shaders, a multisampled window), which a software rasterizer pays for on the CPU.
 int runProbe(const char* videoDriver) {
     if (videoDriver && *videoDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDriver);
     AcceleratedProbe probe;
     probe.outcome = AcceleratedProbe::Outcome::NotMade;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    SDL_GLContext context = nullptr;
+    using GetString = const unsigned char* (*)(unsigned int);
+    GetString getString = nullptr;
+    const unsigned char* name = nullptr;
+    constexpr unsigned int kGlRenderer = 0x1F01;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         probe.problem = std::string("cannot start SDL: ") + SDL_GetError();
-    } else if (!(window = SDL_CreateWindow("Hopdash renderer probe", 0, 0, 64, 64, SDL_WINDOW_HIDDEN))) {
-        probe.problem = std::string("cannot open a window: ") + SDL_GetError();
-    } else if (!(renderer = createAcceleratedRenderer(window))) {
-        probe.problem = SDL_GetError();
+    } else if (!(window = SDL_CreateWindow("Hopdash renderer probe", 0, 0, 64, 64,
+                                           SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL))) {
+        probe.problem = std::string("no GL window: ") + SDL_GetError();
+    } else if (!(context = SDL_GL_CreateContext(window))) {
+        probe.problem = std::string("no GL context: ") + SDL_GetError();
+    } else if (!(getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"))) ||
+               !(name = getString(kGlRenderer))) {
+        probe.problem = "no GL renderer string";
     } else {
-        probe = describeAccelerated(renderer);
+        probe.outcome = AcceleratedProbe::Outcome::Made;
+        probe.glRenderer = reinterpret_cast<const char*>(name);
+        probe.name = "opengl, " + probe.glRenderer;  // what SDL's GL renderer would draw on
     }
     // Written before the teardown, which a faulty driver may not survive.
     std::string report = probeReport(probe);
     std::fwrite(report.data(), 1, report.size(), stdout);
     std::fflush(stdout);
-    if (renderer) SDL_DestroyRenderer(renderer);
+    if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
     return 0;
@@ -196,46 +208,6 @@ std::optional<AcceleratedProbe> probeAcceleratedInChild(const char* videoDriver,
     (void)timeoutSeconds;
     return std::nullopt;
 #endif
-}
-
-SDL_Renderer* createAcceleratedRenderer(SDL_Window* window) {
-    // SDL makes the window a GL one (again) as it creates the renderer, with the attributes set now.
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (r) return r;
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-}
-
-AcceleratedProbe describeAccelerated(SDL_Renderer* renderer) {
-    AcceleratedProbe probe;
-    probe.outcome = AcceleratedProbe::Outcome::Made;
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer, &info);
-    const bool onGl = info.name && std::string(info.name).rfind("opengl", 0) == 0;
-    // SDL's GL renderers leave their context current once made.
-    if (onGl && SDL_GL_GetCurrentContext()) {
-        using GetString = const unsigned char* (*)(unsigned int);
-        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-        constexpr unsigned int kGlRenderer = 0x1F01;
-        const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-        if (name) probe.glRenderer = reinterpret_cast<const char*>(name);
-    }
-    std::string samples;
-    if (onGl) {
-        int buffers = 0, count = 0;
-        if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers) != 0 || buffers == 0) {
-            samples = ", not multisampled";
-        } else {
-            SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &count);
-            samples = ", " + std::to_string(count) + "x multisampled";
-        }
-    }
-    probe.name = std::string(info.name ? info.name : "?") + (probe.glRenderer.empty() ? "" : ", " + probe.glRenderer) +
-                 samples;
-    return probe;
 }
 
 }  // namespace hd

@@ -9,9 +9,6 @@
 #include <optional>
 #include <string>
 
-struct SDL_Window;
-struct SDL_Renderer;
-
 namespace hd {
 
 enum class RendererRequest {
@@ -27,12 +24,12 @@ bool isSoftwareGlRenderer(const std::string& glRenderer);
 // What the accelerated renderer of a display turned out to be.
 struct AcceleratedProbe {
     enum class Outcome {
-        Made,     // SDL made one: `name` says which, `glRenderer` its GL
-        NotMade,  // SDL has none for this display: `problem` is SDL's reason
+        Made,     // `name` says which, `glRenderer` its GL
+        NotMade,  // none for this display: `problem` is SDL's reason
         Failed,   // the probe itself gave no answer: `problem` says how it ended
     };
     Outcome outcome = Outcome::Failed;
-    std::string name;        // "opengl, llvmpipe (LLVM 15.0.6, 256 bits), 4x multisampled"
+    std::string name;        // "opengl, llvmpipe (LLVM 15.0.6, 256 bits)"
     std::string glRenderer;  // the GL_RENDERER string; "" for a renderer that does not draw through GL
     std::string problem;
 };
@@ -43,23 +40,17 @@ std::string probeReport(const AcceleratedProbe& probe);
 AcceleratedProbe readProbeReport(const std::string& text);
 
 // The first thing the desktop's main() does. Started as the probe (the argument the renderer
-// choice gives its child), it makes an accelerated renderer on a hidden window of its own,
-// writes the report on standard output and returns the exit status. Otherwise it returns
-// nothing and records that this program answers the probe, so SdlBackend may start it.
+// choice gives its child), it asks for GL on a hidden window of its own, writes the report on
+// standard output and returns the exit status. Otherwise it returns nothing and records that
+// this program answers the probe, so SdlBackend may start it.
 std::optional<int> answerRendererProbe(int argc, char** argv);
 
 // Starts this program as the probe on `videoDriver` (the parent's SDL video driver, so that
-// both ask the same display) and waits for its answer, at most `timeoutSeconds`. Nothing when
-// this program does not answer the probe or the child cannot be started: the caller then asks
-// in its own process.
+// both ask the same display) and waits for its answer, at most `timeoutSeconds`. The probe
+// makes a bare GL context on a hidden window: Made with its GL_RENDERER string, NotMade when
+// there is no desktop GL (SDL may still have another accelerated renderer). Nothing when this
+// program does not answer the probe or the child cannot be started: the caller then asks in its
+// own process.
 std::optional<AcceleratedProbe> probeAcceleratedInChild(const char* videoDriver, int timeoutSeconds = 15);
-
-// SDL's accelerated renderer on a multisampled GL window (4 samples), so that the edges of turned
-// pictures are smooth, or on a plain one where the driver has no such window; null when SDL has
-// none (SDL_GetError says why).
-SDL_Renderer* createAcceleratedRenderer(SDL_Window* window);
-
-// The probe's answer for a renderer made in this process.
-AcceleratedProbe describeAccelerated(SDL_Renderer* renderer);
 
 }  // namespace hd

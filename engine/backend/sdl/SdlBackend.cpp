@@ -36,6 +36,42 @@ Uint32 opaqueFormatFor(SDL_Window* window, SDL_Renderer* renderer) {
     return f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_BGR888 ? f : 0;
 }
 
+// The GL_RENDERER string of an SDL renderer that draws through OpenGL ("" for any other). SDL's
+// GL renderers leave their context current once made.
+std::string glRendererName(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::string(info.name).rfind("opengl", 0) != 0) return {};
+    if (!SDL_GL_GetCurrentContext()) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// The accelerated renderer on a multisampled GL window (4 samples), so that the edges of turned
+// pictures are smooth, or on a plain one where the driver has no such window. SDL makes the
+// window a GL one (again) as it creates the renderer, with the attributes set now.
+SDL_Renderer* createSmoothedRenderer(SDL_Window* window) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (r) return r;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+}
+
+// ", 4x multisampled" for a GL renderer whose window has samples, "" for any other.
+std::string samplesOf(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::string(info.name).rfind("opengl", 0) != 0) return {};
+    int buffers = 0, samples = 0;
+    if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers) != 0 || buffers == 0) return ", not multisampled";
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    return ", " + std::to_string(samples) + "x multisampled";
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::create(SDL_Window* window, RendererRequest request, std::string* choice) {
@@ -55,27 +91,30 @@ std::unique_ptr<SdlBackend> SdlBackend::create(SDL_Window* window, RendererReque
     if (request == RendererRequest::Auto) probe = probeAcceleratedInChild(SDL_GetCurrentVideoDriver());
     if (request == RendererRequest::Software) {
         why = "software renderer (asked for)";
-    } else if (probe && probe->outcome == AcceleratedProbe::Outcome::NotMade) {
-        why = "software renderer (no accelerated one: " + probe->problem + ")";
     } else if (probe && probe->outcome == AcceleratedProbe::Outcome::Failed) {
         // A driver that brings its probe down would bring the game down.
         why = "software renderer (the accelerated one could not be tried: " + probe->problem + ")";
     } else if (probe && isSoftwareGlRenderer(probe->glRenderer)) {
         why = softwareRasterizer(probe->name);
     } else {
-        r = createAcceleratedRenderer(window);
+        // A GPU, or no desktop GL in the child (SDL may still have another accelerated renderer):
+        // made here as it always was.
+        r = createSmoothedRenderer(window);
         if (!r) {
             why = std::string("software renderer (no accelerated one: ") + SDL_GetError() + ")";
         } else {
-            AcceleratedProbe made = describeAccelerated(r);
-            if (request == RendererRequest::Auto && isSoftwareGlRenderer(made.glRenderer)) {
-                // Only when no child could be asked: the driver stays loaded, yet drawing
-                // through it would cost far more.
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(r, &info);
+            std::string gl = glRendererName(r);
+            std::string name = std::string(info.name ? info.name : "?") + (gl.empty() ? "" : ", " + gl) + samplesOf(r);
+            if (request == RendererRequest::Auto && isSoftwareGlRenderer(gl)) {
+                // Where no child could tell: the driver stays loaded, yet drawing through it
+                // would cost far more.
                 SDL_DestroyRenderer(r);
                 r = nullptr;
-                why = softwareRasterizer(made.name);
+                why = softwareRasterizer(name);
             } else {
-                why = "accelerated renderer " + made.name + (request == RendererRequest::Gl ? " (asked for)" : "");
+                why = "accelerated renderer " + name + (request == RendererRequest::Gl ? " (asked for)" : "");
             }
         }
     }
