@@ -109,10 +109,11 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra) 
     return env;
 }
 
-// Reads from `fd` until `wanted` has arrived or the stream ends (or a minute passes: a hung child).
-bool readUntil(int fd, std::string& text, const std::string& wanted) {
+// Reads from `fd` until `wanted` has arrived (at `from` or after) or the stream ends (or a minute
+// passes: a hung child).
+bool readUntil(int fd, std::string& text, const std::string& wanted, std::size_t from = 0) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (text.find(wanted) == std::string::npos) {
+    while (text.find(wanted, from) == std::string::npos) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd p{fd, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
@@ -181,12 +182,24 @@ Held playOn(const std::string& display, const fs::path& dir, const std::string& 
                                      std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level01.replay",
                                      "--frames", "150"};
     if (!renderer.empty()) argv.push_back(renderer);
-    Child c = spawn(argv, environmentWith({"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"}), true);
+    // SDL's X11 driver starts D-Bus, whose library keeps an allocation to the end: in a sanitizer
+    // build the leak checker would fail every run on a real display for it.
+    const fs::path suppressions = dir / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    Child c = spawn(argv,
+                    environmentWith({"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy",
+                                     "LSAN_OPTIONS=suppressions=" + suppressions.string()}),
+                    true);
     Held held;
     if (c.pid <= 0) return held;
     std::string err;
-    readUntil(c.err, err, "\n");  // the choice is made and said before the first frame
-    held.choice = err.substr(0, err.find('\n'));
+    const std::string said = "desktop: drawing with the ";
+    // The choice is made and said before the first frame.
+    if (readUntil(c.err, err, said)) {
+        std::size_t at = err.find(said);
+        readUntil(c.err, err, "\n", at);
+        held.choice = err.substr(at, err.find('\n', at) - at);
+    }
     // Sampled until it ends; the kernel keeps the peak. A process that has ended (a zombie)
     // has no memory left to read, so the last live reading stands.
     for (;;) {

@@ -62,14 +62,19 @@ int runProbe(const char* videoDriver) {
         probe.glRenderer = reinterpret_cast<const char*>(name);
         probe.name = "opengl, " + probe.glRenderer;  // what SDL's GL renderer would draw on
     }
-    // Written before the teardown, which a faulty driver may not survive.
     std::string report = probeReport(probe);
     std::fwrite(report.data(), 1, report.size(), stdout);
     std::fflush(stdout);
-    if (context) SDL_GL_DeleteContext(context);
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
+    // Nothing of this process is kept, so the driver's teardown (which a faulty one may not
+    // survive, and which leaves the driver's own allocations to the leak checker of a sanitizer
+    // build) is skipped: the X server frees what a client that leaves had made.
+    (void)context;
+    (void)window;
+#if defined(__linux__)
+    ::_exit(0);
+#else
     return 0;
+#endif
 }
 
 }  // namespace
