@@ -68,8 +68,6 @@ int runProbe(const char* videoDriver) {
     // Nothing of this process is kept, so the driver's teardown (which a faulty one may not
     // survive, and which leaves the driver's own allocations to the leak checker of a sanitizer
     // build) is skipped: the X server frees what a client that leaves had made.
-    (void)context;
-    (void)window;
 #if defined(__linux__)
     ::_exit(0);
 #else
