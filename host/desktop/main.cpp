@@ -6,8 +6,11 @@
 #include "host/desktop/DesktopOptions.h"
 #include "host/desktop/PlayerFolder.h"
 #include "common/ReplayLink.h"
+#include "engine/backend/sdl/RendererChoice.h"
 
 int main(int argc, char** argv) {
+    // The renderer choice starts this program in a child to ask which GL a window would get.
+    if (auto status = hd::answerRendererProbe(argc, argv)) return *status;
     std::string error;
     auto options = parseDesktopOptions(argc, argv, error);
     if (!options) {

@@ -2,6 +2,8 @@
 
 #include "engine/backend/sdl/PngFile.h"
 
+#include <optional>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -79,9 +81,24 @@ std::unique_ptr<SdlBackend> SdlBackend::create(SDL_Window* window, RendererReque
     }
     std::string why;
     SDL_Renderer* r = nullptr;
+    auto softwareRasterizer = [](const std::string& name) {
+        return "software renderer (the accelerated one is " + name +
+               ", a software rasterizer; --renderer gl takes it anyway)";
+    };
+    // Asked in a child first: a GL driver loaded here to be turned down would stay, threads
+    // and memory, for as long as the game runs.
+    std::optional<AcceleratedProbe> probe;
+    if (request == RendererRequest::Auto) probe = probeAcceleratedInChild(SDL_GetCurrentVideoDriver());
     if (request == RendererRequest::Software) {
         why = "software renderer (asked for)";
+    } else if (probe && probe->outcome == AcceleratedProbe::Outcome::Failed) {
+        // A driver that brings its probe down would bring the game down.
+        why = "software renderer (the accelerated one could not be tried: " + probe->problem + ")";
+    } else if (probe && isSoftwareGlRenderer(probe->glRenderer)) {
+        why = softwareRasterizer(probe->name);
     } else {
+        // A GPU, or no desktop GL in the child (SDL may still have another accelerated renderer):
+        // made here as it always was.
         r = createSmoothedRenderer(window);
         if (!r) {
             why = std::string("software renderer (no accelerated one: ") + SDL_GetError() + ")";
@@ -91,11 +108,11 @@ std::unique_ptr<SdlBackend> SdlBackend::create(SDL_Window* window, RendererReque
             std::string gl = glRendererName(r);
             std::string name = std::string(info.name ? info.name : "?") + (gl.empty() ? "" : ", " + gl) + samplesOf(r);
             if (request == RendererRequest::Auto && isSoftwareGlRenderer(gl)) {
-                // A software rasterizer behind GL pays for a GPU's pipeline without having one.
+                // Where no child could tell: the driver stays loaded, yet drawing through it
+                // would cost far more.
                 SDL_DestroyRenderer(r);
                 r = nullptr;
-                why = "software renderer (the accelerated one is " + name +
-                      ", a software rasterizer; --renderer gl takes it anyway)";
+                why = softwareRasterizer(name);
             } else {
                 why = "accelerated renderer " + name + (request == RendererRequest::Gl ? " (asked for)" : "");
             }
