@@ -36,6 +36,38 @@ TEST_F(StoreFlushTest, EveryWriteReachesTheFileAtOnce) {
     EXPECT_FALSE(s.hasUnwrittenChanges());
 }
 
+// A save that fails (here the folder is gone) is owed, reported, and written whole by the next
+// try once the fault clears; a try with nothing owed writes nothing.
+TEST_F(StoreFlushTest, FailedWriteIsRetriedAndSucceedsWhenTheFaultClears) {
+    const std::string folder = dir + "/profile";
+    fs::create_directory(folder);
+    SettingsStore s;
+    s.openFile(folder + "/settings.json");
+    ASSERT_TRUE(s.retryFailedWrite());
+    EXPECT_FALSE(fs::exists(folder + "/settings.json")) << "nothing was owed";
+
+    fs::remove_all(folder);
+    s.setIntegerForKey("star3", 4);
+    hd::setLogQuiet(true);
+    EXPECT_FALSE(s.flush());
+    s.setIntegerForKey("lock4", 1);
+    EXPECT_FALSE(s.retryFailedWrite()) << "the fault stays";
+    hd::setLogQuiet(false);
+    EXPECT_EQ(s.lastSaveFailure().problem, SettingsStore::SaveProblem::CannotWrite);
+    EXPECT_EQ(s.lastSaveFailure().failures, 2u);
+    EXPECT_TRUE(s.hasUnwrittenChanges());
+
+    fs::create_directory(folder);
+    EXPECT_TRUE(s.retryFailedWrite());
+    EXPECT_EQ(s.lastSaveFailure().problem, SettingsStore::SaveProblem::None);
+    EXPECT_FALSE(s.hasUnwrittenChanges());
+    SettingsStore back;
+    back.openFile(folder + "/settings.json");
+    EXPECT_EQ(back.getIntegerForKey("star3"), 4);
+    EXPECT_EQ(back.getIntegerForKey("lock4"), 1);
+    EXPECT_EQ(readFile(folder + "/settings.json"), readFile(SettingsStore::backupPath(folder + "/settings.json")));
+}
+
 TEST_F(StoreFlushTest, AtExitWritesOnceWholeAndWithItsBackup) {
     SettingsStore s;
     s.openFile(path);
