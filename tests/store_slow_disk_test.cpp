@@ -86,6 +86,10 @@ TEST_F(StoreLockTest, WaitsForAMovingHolderAndStopsOnlyForAStillOrGoneOne) {
         EXPECT_EQ(lock.mayWrite(), c.expected != FileLock::State::Stuck);
         if (c.expected == FileLock::State::Stuck) {
             EXPECT_NE(lock.problem().find("without progress"), std::string::npos);
+            // The next save does not freeze the game for the whole wait again (this one would
+            // outlast the holder, and so come back Held, if it waited).
+            FileLock again(path, 60000);
+            EXPECT_EQ(again.state(), FileLock::State::Stuck);
         }
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);

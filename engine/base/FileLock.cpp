@@ -54,6 +54,15 @@ Holder readHolder(int fd) {
 std::mutex g_heldMutex;
 std::vector<std::string> g_held;
 
+// The last holder found stuck, as its lock file showed it: while the file still shows exactly
+// that, later saves give up at once instead of freezing the game for the whole wait again.
+struct StuckHolder {
+    std::string lock;
+    long pid = 0;
+    std::uint64_t count = 0;
+};
+StuckHolder g_stuck;
+
 bool heldHere(const std::string& lock) {
     std::lock_guard<std::mutex> guard(g_heldMutex);
     for (const auto& h : g_held)
@@ -114,6 +123,11 @@ FileLock::FileLock(const std::string& path, int mostStillMs) {
             seenSince = now;
         }
         const long long stillMs = now - seenSince;
+        bool stillStuck = false;
+        {
+            std::lock_guard<std::mutex> guard(g_heldMutex);
+            stillStuck = seen.known && g_stuck.lock == lock && g_stuck.pid == seen.pid && g_stuck.count == seen.count;
+        }
         if (seen.known && stillMs >= kDeadGraceMs && !alive(seen.pid)) {
             // The lock is still held, by something the holder left behind (a child that kept
             // the open file): nobody will write under it any more.
@@ -122,7 +136,11 @@ FileLock::FileLock(const std::string& path, int mostStillMs) {
             problem_ = "took over " + lock + " from process " + std::to_string(seen.pid) + ", which is gone";
             return;
         }
-        if (stillMs >= mostStillMs) {
+        if (stillMs >= mostStillMs || stillStuck) {
+            if (seen.known) {
+                std::lock_guard<std::mutex> guard(g_heldMutex);
+                g_stuck = {lock, seen.pid, seen.count};
+            }
             problem_ = "another copy of the game" +
                        (seen.known ? " (process " + std::to_string(seen.pid) + ")" : std::string()) + " has held " +
                        lock + " for " + std::to_string(stillMs / 1000) + " s without progress";

@@ -8,7 +8,8 @@
 //  - the process named in the file is gone and the count stands still (something it left
 //    behind still has the file open): the lock is taken over and the writer goes on;
 //  - the count has not moved for mostStillMs (a copy stopped in a debugger or by a signal):
-//    the writer gives up, and says so (problem()), rather than write under it.
+//    the writer gives up, and says so (problem()), rather than write under it; while that
+//    holder still has not moved, later locks of the file give up at once.
 #pragma once
 
 #include <string>
@@ -18,7 +19,10 @@ namespace hd {
 class FileLock {
 public:
     // How long a live holder may go without progress before it counts as stuck.
-    static constexpr int kMostStillMs = 15000;
+    // The game waits in its frame: long enough for the slowest step of a slow disk, short
+    // enough that a frozen copy costs one pause, once (a holder found stuck is not waited for
+    // again while it has not moved).
+    static constexpr int kMostStillMs = 10000;
     // How long a holder's dead pid must stand unchanged before it is believed: a new holder
     // writes its own only just after it has locked.
     static constexpr int kDeadGraceMs = 1000;
