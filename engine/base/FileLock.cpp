@@ -93,6 +93,7 @@ FileLock::FileLock(const std::string& path, int mostStillMs) {
         // This process already excludes every other copy: the inner user goes on under it.
         fd_ = fd;
         state_ = State::TakenOver;
+        nested_ = true;
         problem_ = lock + " is already held by this copy";
         return;
     }
@@ -166,7 +167,8 @@ FileLock::~FileLock() {
 }
 
 void FileLock::progress() {
-    if (state_ == State::Held) stamp();
+    // Inside another lock of this copy the progress is the outer holder's to show.
+    if (state_ == State::Held || nested_) stamp();
 }
 
 void FileLock::stamp() {

@@ -56,6 +56,7 @@ private:
 
     int fd_ = -1;
     std::string lock_;  // the lock file, while held
+    bool nested_ = false;  // inside another lock of this copy
     State state_ = State::Failed;
     std::string problem_;
 };
