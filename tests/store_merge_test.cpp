@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "store_folder.h"
+#include "store_writer.h"
 #include "app/ProgressKeys.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
@@ -133,23 +134,8 @@ TEST_F(StoreMergeTest, WritersInSeparateProcessesNeverTearTheFileNorLoseAPass) {
             fs::remove(path);
             std::vector<pid_t> pids;
             for (int w = 0; w < c.writers; ++w) {
-                pid_t pid = ::fork();
+                pid_t pid = startWriter(path, w, c.writes, {c.fsyncMs, ""});
                 ASSERT_GE(pid, 0);
-                if (pid == 0) {
-                    if (c.fsyncMs > 0) {
-                        ::setenv("LD_PRELOAD", HOPDASH_SLOW_FSYNC, 1);
-                        ::setenv("HOPDASH_SLOW_FSYNC_MS", std::to_string(c.fsyncMs).c_str(), 1);
-                        // Under the sanitizer its runtime must come first; the shim only wraps
-                        // two calls it does not watch.
-                        const char* asan = std::getenv("ASAN_OPTIONS");
-                        std::string options = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
-                        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-                    }
-                    const std::string writer = std::to_string(w), writes = std::to_string(c.writes);
-                    ::execl(HOPDASH_STORE_WRITER, HOPDASH_STORE_WRITER, path.c_str(), writer.c_str(), writes.c_str(),
-                            static_cast<char*>(nullptr));
-                    ::_exit(127);
-                }
                 pids.push_back(pid);
             }
             int lost = 0;
