@@ -144,7 +144,9 @@ FileLock::FileLock(const std::string& path, int mostStillMs) {
             }
             problem_ = "another copy of the game" +
                        (seen.known ? " (process " + std::to_string(seen.pid) + ")" : std::string()) + " has held " +
-                       lock + " for " + std::to_string(stillMs / 1000) + " s without progress";
+                       lock + (stillMs >= mostStillMs ? " for " + std::to_string(stillMs / 1000) + " s"
+                                                      : std::string(" since it was last found stuck")) +
+                       " without progress";
             state_ = State::Stuck;
             ::close(fd);
             return;
