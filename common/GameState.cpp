@@ -11,6 +11,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/TransitionFade.h"
+#include "app/SaveNotice.h"
 #include "level/CoreLevel.h"
 #include "level/GameObject.h"
 #include "level/GameScene.h"
@@ -184,6 +185,8 @@ json gameState() {
     j["animating"] = d.isAnimating();
     j["missingAssets"] = problemAssets();
     j["seed"] = Random::currentSeed();
+    // What the player is told over every screen: a save that failed.
+    if (std::string notice = SaveNotice::shownText(); !notice.empty()) j["notice"] = notice;
     if (GameScene* g = currentGameScene()) {
         j["level"] = levelJson(g);
         if (g->level() && g->level()->hero) j["hero"] = heroJson(g->level()->hero.get());

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "store_folder.h"
+#include "store_writer.h"
 #include "app/Global.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
@@ -34,6 +35,63 @@ TEST_F(StoreFlushTest, EveryWriteReachesTheFileAtOnce) {
     back.openFile(path);
     EXPECT_EQ(back.getIntegerForKey("star3"), 4);
     EXPECT_FALSE(s.hasUnwrittenChanges());
+}
+
+// A save that fails (here the folder is gone) is owed, reported, and written whole by the next
+// try once the fault clears; a try with nothing owed writes nothing.
+TEST_F(StoreFlushTest, FailedWriteIsRetriedAndSucceedsWhenTheFaultClears) {
+    const std::string folder = dir + "/profile";
+    fs::create_directory(folder);
+    SettingsStore s;
+    s.openFile(folder + "/settings.json");
+    ASSERT_TRUE(s.retryFailedWrite());
+    EXPECT_FALSE(fs::exists(folder + "/settings.json")) << "nothing was owed";
+
+    fs::remove_all(folder);
+    s.setIntegerForKey("star3", 4);
+    hd::setLogQuiet(true);
+    EXPECT_FALSE(s.flush());
+    s.setIntegerForKey("lock4", 1);
+    EXPECT_FALSE(s.retryFailedWrite()) << "the fault stays";
+    hd::setLogQuiet(false);
+    EXPECT_EQ(s.lastSaveFailure().problem, SettingsStore::SaveProblem::CannotWrite);
+    EXPECT_EQ(s.lastSaveFailure().failures, 2u);
+    EXPECT_TRUE(s.hasUnwrittenChanges());
+
+    fs::create_directory(folder);
+    EXPECT_TRUE(s.retryFailedWrite());
+    EXPECT_EQ(s.lastSaveFailure().problem, SettingsStore::SaveProblem::None);
+    EXPECT_FALSE(s.hasUnwrittenChanges());
+    SettingsStore back;
+    back.openFile(folder + "/settings.json");
+    EXPECT_EQ(back.getIntegerForKey("star3"), 4);
+    EXPECT_EQ(back.getIntegerForKey("lock4"), 1);
+    EXPECT_EQ(readFile(folder + "/settings.json"), readFile(SettingsStore::backupPath(folder + "/settings.json")));
+}
+
+// The disk fills up: the save fails and says so in words a player reads, and the file and its
+// backup stay as they were, with nothing left beside them.
+TEST_F(StoreFlushTest, SaveOnAFullDiskFailsAsSuchAndLeavesTheFileAsItWas) {
+    const std::string folder = dir + "/profile";
+    fs::create_directory(folder);
+    const std::string file = folder + "/settings.json";
+    SettingsStore s;
+    s.openFile(file);
+    s.setIntegerForKey("star1", 3);
+    ASSERT_TRUE(s.flush());
+    const std::string before = readFile(file);
+
+    const std::string told = dir + "/told.txt";
+    pid_t pid = startWriter(file, 1, 2, {0, folder}, told);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 11) << "the first save should fail, status " << status;
+    EXPECT_EQ(readFile(told), "disk full\n");
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(readFile(SettingsStore::backupPath(file)), before);
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
 }
 
 TEST_F(StoreFlushTest, AtExitWritesOnceWholeAndWithItsBackup) {

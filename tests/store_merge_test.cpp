@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "store_folder.h"
+#include "store_writer.h"
 #include "app/ProgressKeys.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
@@ -118,44 +119,41 @@ TEST_F(StoreMergeTest, MergeStoredTakesInAnotherCopysSaveWithoutWriting) {
 }
 
 // Separate processes writing at once, each its own level and many times over: the file is
-// always whole, every write reports success, and every writer's last stars are there.
+// always whole, every write reports success, and every writer's last stars are there. Also on
+// a disk whose every fsync takes 300 ms, where one write waits seconds for the others.
 TEST_F(StoreMergeTest, WritersInSeparateProcessesNeverTearTheFileNorLoseAPass) {
-    constexpr int kWriters = 4;
-    constexpr int kWrites = 40;
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        fs::remove(path);
-        std::vector<pid_t> pids;
-        for (int w = 0; w < kWriters; ++w) {
-            pid_t pid = ::fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                hd::setLogQuiet(true);
-                SettingsStore s;
-                s.openFile(path);
-                for (int i = 1; i <= kWrites; ++i) {
-                    s.setIntegerForKey("star" + std::to_string(w + 1), 1 + i % 5);
-                    s.setIntegerForKey("lock" + std::to_string(w + 2), 1);
-                    s.setIntegerForKey("keyGamePlayTotal", s.getIntegerForKey("keyGamePlayTotal") + 1);
-                    if (!s.flush()) ::_exit(10 + i);
-                }
-                s.setIntegerForKey("star" + std::to_string(w + 1), 5);
-                ::_exit(s.flush() ? 0 : 9);
+    struct Case {
+        const char* disk;
+        int fsyncMs;  // 0: the disk as it is
+        int writers, writes, rounds;
+    };
+    const Case cases[] = {{"plain", 0, 4, 40, 3}, {"slow fsync", 300, 4, 4, 1}};
+    for (const Case& c : cases) {
+        for (int round = 0; round < c.rounds; ++round) {
+            SCOPED_TRACE(std::string(c.disk) + " disk, round " + std::to_string(round));
+            fs::remove(path);
+            std::vector<pid_t> pids;
+            for (int w = 0; w < c.writers; ++w) {
+                pid_t pid = startWriter(path, w, c.writes, {c.fsyncMs, ""});
+                ASSERT_GE(pid, 0);
+                pids.push_back(pid);
             }
-            pids.push_back(pid);
+            int lost = 0;
+            for (pid_t pid : pids) {
+                int status = 0;
+                ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+                if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) ++lost;
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write was lost, status " << status;
+            }
+            auto onDisk = nlohmann::json::parse(readFile(path));
+            for (int w = 0; w < c.writers; ++w) {
+                EXPECT_EQ(onDisk.value("star" + std::to_string(w + 1), 0), 5) << onDisk.dump();
+                EXPECT_EQ(onDisk.value("lock" + std::to_string(w + 2), 0), 1) << onDisk.dump();
+            }
+            EXPECT_GE(onDisk.value("keyGamePlayTotal", 0), c.writes);
+            EXPECT_FALSE(fs::exists(path + ".corrupt"));
+            if (lost) std::printf("[ lost     ] %s disk: %d of %d writers lost a write\n", c.disk, lost, c.writers);
         }
-        for (pid_t pid : pids) {
-            int status = 0;
-            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write was lost, status " << status;
-        }
-        auto onDisk = nlohmann::json::parse(readFile(path));
-        for (int w = 0; w < kWriters; ++w) {
-            EXPECT_EQ(onDisk.value("star" + std::to_string(w + 1), 0), 5) << onDisk.dump();
-            EXPECT_EQ(onDisk.value("lock" + std::to_string(w + 2), 0), 1) << onDisk.dump();
-        }
-        EXPECT_GE(onDisk.value("keyGamePlayTotal", 0), kWrites);
-        EXPECT_FALSE(fs::exists(path + ".corrupt"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/GameApplication.h"
 
 #include "app/ProgressKeys.h"
+#include "app/SaveNotice.h"
 
 #include "level/GameScene.h"
 #include "level/PauseMenu.h"
@@ -8,6 +9,7 @@
 #include "menus/HomeScene.h"
 #include "survival/SurviveScene.h"
 #include "engine/platform/AudioEngine.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 
@@ -70,10 +72,18 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60);
     director.runWithScene(makeFirstScene());
+    SaveNotice::install();
     return true;
 }
 
+GameApplication::~GameApplication() {
+    // The last chance for a save that failed: the player may have freed the disk since.
+    SettingsStore::instance().retryFailedWrite();
+}
+
 void GameApplication::applicationDidEnterBackground() {
+    // A phone may end the app while it is away without another word.
+    SettingsStore::instance().retryFailedWrite();
     Director::instance().stopAnimation();
     AudioEngine::current()->pauseBackgroundMusic();
 }

@@ -13,6 +13,7 @@ class Scene;
 class GameApplication : public hd::Application {
 public:
     GameApplication() = default;
+    ~GameApplication() override;
 
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;

@@ -87,6 +87,7 @@ SettingsStore& SettingsStore::instance() {
 void SettingsStore::open(const std::string& path) { instance().openFile(path); }
 
 void SettingsStore::resetInMemory() {
+    failure_ = {};
     values_.clear();
     kept_.clear();
     changed_.clear();
@@ -244,8 +245,30 @@ SettingsStore::RefreshHook refreshHook = nullptr;
 void SettingsStore::setWrittenHook(WrittenHook hook) { writtenHook = hook; }
 void SettingsStore::setRefreshHook(RefreshHook hook) { refreshHook = hook; }
 
+const char* SettingsStore::describe(SaveProblem problem) {
+    switch (problem) {
+        case SaveProblem::None: return "saved";
+        case SaveProblem::DiskFull: return "disk full";
+        case SaveProblem::CannotWrite: return "the folder cannot be written";
+        case SaveProblem::OtherCopy: return "another copy of the game is stuck";
+        case SaveProblem::CannotRead: return "the settings file cannot be read";
+        case SaveProblem::TooLarge: return "too much to store";
+    }
+    return "not saved";
+}
+
+bool SettingsStore::failed(SaveProblem problem, const std::string& why) {
+    failure_.problem = problem;
+    ++failure_.failures;
+    failure_.detail = why;
+    if (problem != SaveProblem::CannotRead) unwritten_ = true;  // owed until a write succeeds
+    return false;
+}
+
 bool SettingsStore::flush() {
-    if (cannotSave_) return false;  // asked to keep progress in a file it could not read
+    // Asked to keep progress in a file it could not read: the player hears of it (quietly
+    // otherwise, as opening the file logged why).
+    if (cannotSave_) return failed(SaveProblem::CannotRead, "the file could not be read when opened");
     if (path_.empty()) return true;
     if (mode_ == FlushMode::AtExit) {
         unwritten_ = true;
@@ -258,6 +281,11 @@ bool SettingsStore::writeBack() {
     if (cannotSave_) return false;
     if (!unwritten_ || path_.empty()) return true;
     return writeFile();
+}
+
+bool SettingsStore::retryFailedWrite() {
+    if (mode_ != FlushMode::EveryWrite || failure_.problem == SaveProblem::None) return true;
+    return writeBack();
 }
 
 void SettingsStore::mergeFromDisk() {
@@ -285,21 +313,35 @@ bool SettingsStore::mergeStored() {
 
 bool SettingsStore::writeFile() {
     FileLock lock(path_);
-    if (!lock.held()) logLine("settings: " + lock.problem() + "; writing without waiting longer");
+    if (lock.state() == FileLock::State::Stuck) {
+        // Writing under a copy that is mid-write would have its stale merge land on top of
+        // ours later: keep everything owed and try again at the next save.
+        logLine("settings: " + lock.problem() + "; progress not saved yet");
+        return failed(SaveProblem::OtherCopy, lock.problem());
+    }
+    if (lock.state() == FileLock::State::Failed) logLine("settings: " + lock.problem() + "; writing without it");
     mergeFromDisk();
-    if (lock.held()) removeStaleTemporaries(path_);
+    lock.progress();
+    // Only what a killed writer left: a live writer's temporary is never touched.
+    removeStaleTemporaries(path_);
+    removeStaleTemporaries(backupPath(path_));
     const std::string data = fileText();
     if (data.size() > kMostFileBytes) {
-        logLine("settings: " + path_ + " would be " + std::to_string(data.size()) + " bytes, past the " +
-                std::to_string(kMostFileBytes) + " the game reads; progress not saved");
-        return false;
+        const std::string why = path_ + " would be " + std::to_string(data.size()) + " bytes, past the " +
+                                std::to_string(kMostFileBytes) + " the game reads";
+        logLine("settings: " + why + "; progress not saved");
+        return failed(SaveProblem::TooLarge, why);
     }
     std::string why;
     if (!replaceFileAtomically(path_, data, why)) {
+        const int error = errno;
         logLine("settings: " + why + "; progress not saved");
-        return false;
+        return failed(error == ENOSPC || error == EDQUOT ? SaveProblem::DiskFull : SaveProblem::CannotWrite, why);
     }
+    lock.progress();
     unwritten_ = false;
+    failure_.problem = SaveProblem::None;
+    failure_.detail.clear();
     changed_.clear();  // what we set is on disk: from now on the stored value is the latest
     if (writtenHook) writtenHook(path_, data);
     // The same bytes once more beside it: the copy that is read back if the file is ever damaged.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -81,6 +82,25 @@ public:
 
     bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
 
+    // Why the last write of the file did not happen, for the player to be told.
+    enum class SaveProblem {
+        None,          // the last write reached the disk (or none was tried)
+        DiskFull,      // no space (or quota) left
+        CannotWrite,   // the folder or the file cannot be written
+        OtherCopy,     // another copy of the game holds the store and has stopped moving
+        CannotRead,    // the file opened could not be read, so nothing is saved this run
+        TooLarge,      // the values would not fit in a file the game reads back
+    };
+    struct SaveFailure {
+        SaveProblem problem = SaveProblem::None;
+        std::uint64_t failures = 0;  // every failed write so far: a new failure changes it
+        std::string detail;          // the logged line's reason
+    };
+    // The last write's failure, cleared (problem None) by the next write that succeeds.
+    const SaveFailure& lastSaveFailure() const { return failure_; }
+    // A few words a player understands: "disk full".
+    static const char* describe(SaveProblem problem);
+
     // Writes every value to the file, atomically (replaceFileAtomically: a temporary file of its
     // own, synced and renamed over the file), so a kill at any moment leaves either the previous
     // file or the new one; then the same bytes go to the backup copy the same way. Writers of
@@ -88,15 +108,22 @@ public:
     // a star never goes down, a level never relocks because of another copy of the game); the
     // merged values are this store's from then on. The file is written compactly, one key a
     // line, and never larger than kMostFileBytes, so what is written can always be read.
+    // Writers wait for each other for as long as the one writing makes progress (see FileLock);
+    // a writer whose lock is held by a copy that has stopped moving gives up.
     // Returns false (and logs) when the file could not be written, and false without a word when
     // the file opened could not be read, so this run saves nothing; true when it was written (a
     // failed backup only logs) or the store was never given a file. In AtExit mode it writes
-    // nothing and returns true (false still when the file could not be read).
+    // nothing and returns true (false still when the file could not be read). A failed write is
+    // owed (hasUnwrittenChanges()) until one succeeds: see retryFailedWrite.
     bool flush();
     // Writes the file as flush() does in EveryWrite mode, if a flush was put off since the last
     // write; true when there was nothing to write, false as flush() would be. Whoever sets
     // AtExit calls it before exiting.
     bool writeBack();
+    // In EveryWrite mode, writes the file again if the last write failed: the game calls it
+    // before it leaves a screen, goes to the background or exits. True when nothing was owed
+    // or it is written now.
+    bool retryFailedWrite();
 
     // Called after each file that flush() has written (the settings file, then its backup),
     // with its path and bytes: a host without a lasting file system copies them elsewhere.
@@ -126,6 +153,8 @@ private:
     std::string fileText() const;
     // The atomic write of the file and its backup copy, whatever the mode.
     bool writeFile();
+    // Notes a failed write: logged, owed, and reported through lastSaveFailure().
+    bool failed(SaveProblem problem, const std::string& why);
 
     Values values_;
     // Values of types the game cannot use, by key, as the JSON text the file held.
@@ -135,6 +164,7 @@ private:
     bool cannotSave_ = false;  // the file opened could not be read, so nothing is saved
     FlushMode mode_ = FlushMode::EveryWrite;
     bool unwritten_ = false;
+    SaveFailure failure_;
 };
 
 }  // namespace hd

@@ -29,6 +29,7 @@ void Director::reset() {
         s->cleanup();
     }
     running_ = nullptr;
+    setOverlay(nullptr);
     ReleasePool::instance().drain();
     ended_ = false;
     animating_ = true;
@@ -185,6 +186,7 @@ void Director::step(float dt) {
     applyPendingScene();
     // What this step changes is drawn from where the last one left it.
     if (running_) running_->rememberStepTransforms();
+    if (overlay_) overlay_->rememberStepTransforms();
     ++frames_;
     time_ += dt;
     actions_.update(dt);
@@ -197,7 +199,18 @@ void Director::render(float stepBlend) {
     renderer_->setStepBlend(stepBlend);
     renderer_->beginFrame();
     if (running_) running_->visit(*renderer_, Affine{}, 255);
+    if (overlay_) overlay_->visit(*renderer_, Affine{}, 255);
     renderer_->endFrame();
+}
+
+void Director::setOverlay(Node* overlay) {
+    if (overlay_.get() == overlay) return;
+    if (overlay_) {
+        overlay_->onExit();
+        overlay_->cleanup();
+    }
+    overlay_ = overlay;
+    if (overlay_) overlay_->onEnter();  // its timers and actions run from the next step
 }
 
 // ---- input ----

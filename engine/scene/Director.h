@@ -17,6 +17,7 @@ namespace hd {
 
 class Backend;
 class Layer;
+class Node;
 class Renderer;
 class Scene;
 
@@ -55,6 +56,10 @@ public:
     bool inTransition() const;
     // Called by a fade when it has played: its new scene becomes the running one.
     void finishTransition(class TransitionFade* t);
+    // A node drawn over whatever scene runs (and over a fade), stepped with the game and never
+    // touched: notices the game gives whatever the screen. Kept until replaced or reset().
+    void setOverlay(Node* overlay);
+    Node* overlay() const { return overlay_.get(); }
     int sceneStackDepth() const { return static_cast<int>(stack_.size()); }
     // A replace, push or pop asked for this frame that has not taken effect yet.
     bool hasPendingSceneChange() const { return pending_ != Pending::None; }
@@ -119,6 +124,7 @@ private:
     enum class Pending { None, Replace, Push, Pop, FinishTransition };
     Pending pending_ = Pending::None;
     RefPtr<Scene> next_;
+    RefPtr<Node> overlay_;
     bool ended_ = false;
     bool animating_ = true;
     uint64_t frames_ = 0;
