@@ -304,8 +304,10 @@ bool KeptRuns::keep(const Replay& run) {
     // Another copy of the game keeps its runs here too: number, judge and trim only under the
     // lock, from what the folder holds now.
     hd::FileLock lock(folder_);
-    if (!lock.held() && report_) report_("kept runs: " + printable(lock.problem()) + "; keeping the run all the same");
+    if (!lock.mayWrite() && report_) report_("kept runs: " + printable(lock.problem()) + "; keeping the run all the same");
     read_ = false;  // what runs() lists is read again
+    // Temporaries a writer left behind (killed mid-write); a live writer's are left alone.
+    hd::removeAbandonedTemporariesIn(folder_, ".replay");
 
     Names names = readNames(folder_);
     if (names.highest >= kMostNumber) {

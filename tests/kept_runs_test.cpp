@@ -331,3 +331,21 @@ TEST_F(Kept, NamesAreToldWithTheirControlCharactersEscaped) {
 }
 
 }  // namespace
+
+// A copy killed mid-write leaves its temporary behind; the next run kept clears it, and never
+// the temporary of a writer still at work.
+TEST_F(Kept, KeepingARunClearsOnlyTheTemporariesOfWritersGone) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    fs::create_directories(dir);
+    const fs::path gone = dir / ("level01-3.replay.tmp." + std::to_string(child) + ".Ab3dEf");
+    const fs::path live = dir / ("level01-4.replay.tmp." + std::to_string(getpid()) + ".Ab3dEf");
+    for (const fs::path& p : {gone, live}) std::ofstream(p) << "half a run";
+
+    KeptRuns k = open();
+    ASSERT_TRUE(k.keep(levelRun(1, Replay::End::Passed, 5, 900)));
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_TRUE(fs::exists(live));
+}
