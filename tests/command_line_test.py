@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""The command lines of ./hopdash and of the tools: a mistake is refused in one line that names
+it, with a failing status, before anything is built or played; good command lines get through.
+
+The driver runs with HOPDASH_CHECK_ONLY=1, so it stops after its check and builds nothing.
+Usage: command_line_test.py DRIVER SOLVER SIMULATOR MONKEY
+"""
+import os
+import socket
+import subprocess
+import sys
+import unittest
+
+DRIVER, SOLVER, SIM, MONKEY = sys.argv[1:5]
+LONG_LINK = "http://example.org/#run=" + "A" * 9000
+
+
+def run(argv, env=None, timeout=60):
+    full = dict(os.environ)
+    full.pop("HOPDASH_JOBS", None)
+    full.update(env or {})
+    return subprocess.run(argv, capture_output=True, text=True, env=full, timeout=timeout, stdin=subprocess.DEVNULL)
+
+
+def driver(*args, env=None):
+    return run([DRIVER, *args], {"HOPDASH_CHECK_ONLY": "1", **(env or {})})
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Refusals(unittest.TestCase):
+    def assertRefusedInOneLine(self, result, named, status=None):
+        lines = result.stderr.strip().splitlines()
+        self.assertEqual(len(lines), 1, "want one line, got:\n" + result.stderr[:2000])
+        self.assertIn(named, lines[0])
+        self.assertLess(len(lines[0]), 300, "the line echoes too much: " + lines[0][:400])
+        self.assertTrue(lines[0].isprintable(), repr(lines[0][:400]))
+        self.assertEqual(result.stdout, "")
+        if status is None:
+            self.assertNotEqual(result.returncode, 0)
+        else:
+            self.assertEqual(result.returncode, status)
+
+    def test_driver_refuses_each_mistake_before_building(self):
+        cases = [
+            (["frobnicate"], "'frobnicate'"),
+            (["--quick"], "'--quick'"),
+            (["test", "--quik"], "'--quik'"),
+            (["test", "--quick", "now"], "'now'"),
+            (["fuzz", "abc"], "'abc'"),
+            (["fuzz", "-5"], "'-5'"),
+            (["fuzz", "0"], "'0'"),
+            (["fuzz", "10", "20"], "'20'"),
+            (["web", "--port", "abc"], "'abc'"),
+            (["web", "--port", "0"], "'0'"),
+            (["web", "--port", "70000"], "'70000'"),
+            (["web", "--port"], "--port needs a value"),
+            (["web", "--prot", "8000"], "'--prot'"),
+            (["replay"], "usage: ./hopdash replay RUN"),
+            (["replay", "level01", "--wacth"], "'--wacth'"),
+            (["play", "--level", "0"], "'0'"),
+            (["play", "--level", "51"], "'51'"),
+            (["play", "--level", "x"], "'x'"),
+            (["play", "--level"], "--level needs a value"),
+            (["play", "--bogus"], "'--bogus'"),
+            (["play", "--survival", "--level", "3"], "--survival"),
+            (["replay", "level01", "--watch", "--level", "99"], "'99'"),
+            (["solve"], "usage: ./hopdash solve N"),
+            (["solve", "3x"], "'3x'"),
+            (["solve", "0"], "'0'"),
+            (["solve", "abc"], "'abc'"),
+            (["solve", "3", "--seed", "1e3"], "'1e3'"),
+            (["solve", "3", "--seed", "-5"], "'-5'"),
+            (["solve", "3", "--seed", "18446744073709551616"], "'18446744073709551616'"),
+            (["solve", "3", "--minutes", "2"], "'--minutes'"),
+            (["solve", "survival", "--minutes", "0"], "'0'"),
+            (["sim", "--level", "0"], "'0'"),
+            (["sim", "--frob"], "'--frob'"),
+            (["monkey", "--seed", "x"], "'x'"),
+            (["monkey", "--events", "-1"], "'-1'"),
+            (["bench", "--quick"], "'--quick'"),
+            (["help", "me"], "'me'"),
+            (["replay", "x", "--link", LONG_LINK], "'http://example.org/#run=...'"),
+        ]
+        for args, named in cases:
+            with self.subTest(args=" ".join(args)[:60]):
+                self.assertRefusedInOneLine(driver(*args), named, status=2)
+        with self.subTest("a bad number of jobs"):
+            self.assertRefusedInOneLine(driver("help", env={"HOPDASH_JOBS": "0"}), "HOPDASH_JOBS", status=2)
+
+    def test_driver_refuses_a_port_in_use(self):
+        with socket.socket() as busy:
+            busy.bind(("127.0.0.1", 0))
+            busy.listen()
+            port = str(busy.getsockname()[1])
+            self.assertRefusedInOneLine(driver("web", "--port", port), "port " + port, status=2)
+
+    def test_driver_lets_good_command_lines_through(self):
+        for args in (["test"], ["test", "--quick"], ["play"], ["play", "--level", "50"], ["play", "--survival"],
+                     ["play", "--software", "--size", "1200x500", "--frames", "60"], ["fuzz"], ["fuzz", "1"],
+                     ["web", "--build"], ["web", "--test"], ["web", "--port", str(free_port())],
+                     ["replay", "level01"], ["replay", "level01", "--watch"], ["replay", "--list"],
+                     ["replay", "level01", "--link", "--base", "https://example.org/hopdash/"],
+                     ["solve", "1"], ["solve", "50", "--seed", "18446744073709551615", "--beam", "4", "--quiet"],
+                     ["solve", "survival", "--seed", "3", "--minutes", "0.5"], ["sim", "-e", "state", "--level", "7"],
+                     ["monkey", "--sanitize", "--seed", "1", "--events", "5"], ["bench", "--benchmark_filter=Step"],
+                     ["help"], ["--help"]):
+            with self.subTest(args=" ".join(args)):
+                r = driver(*args)
+                self.assertEqual(r.returncode, 0, r.stderr)
+
+    def test_help_lists_every_command(self):
+        for args in ([], ["help"], ["--help"], ["-h"]):
+            with self.subTest(args=" ".join(args)):
+                r = run([DRIVER, *args])
+                self.assertEqual(r.returncode, 0, r.stderr)
+                for command in ("play", "test", "sim", "solve", "replay", "bench", "web", "fuzz", "monkey"):
+                    self.assertIn("./hopdash " + command, r.stdout)
+
+    def test_tools_refuse_bad_numbers_in_one_line(self):
+        cases = [
+            ([SOLVER, "3x"], "'3x'"),
+            ([SOLVER, "abc"], "'abc'"),
+            ([SOLVER, "0"], "'0'"),
+            ([SOLVER, "1", "--seed", "1e3"], "'1e3'"),
+            ([SOLVER, "1", "--seed", "-5"], "'-5'"),
+            ([SOLVER, "1", "--beam", "0"], "'0'"),
+            ([SOLVER, "1", "--time-limit", "soon"], "'soon'"),
+            ([SOLVER, "1", "--frob"], "'--frob'"),
+            ([SOLVER, "1", "2"], "'2'"),
+            ([SOLVER, "survival", "--seed", "-5"], "'-5'"),
+            ([SOLVER, "survival", "--minutes", "0"], "'0'"),
+            ([SIM, "--level", "0", "-e", "state"], "'0'"),
+            ([SIM, "--seed", "1e3", "-e", "state"], "'1e3'"),
+            ([SIM, "--frob"], "'--frob'"),
+            ([SIM, "--replay", LONG_LINK], "'http://example.org/#run=...'"),
+            ([SIM, "--replay", "no\x1b[31mfile"], "'no\\x1b[31mfile'"),
+            ([MONKEY, "--seed", "x"], "'x'"),
+            ([MONKEY, "--frob", "1"], "'--frob'"),
+        ]
+        for argv, named in cases:
+            with self.subTest(args=" ".join(argv[1:])[:60]):
+                self.assertRefusedInOneLine(run(argv, {"SDL_AUDIODRIVER": "dummy", "SDL_VIDEODRIVER": "dummy"}),
+                                            named)
+
+    def test_simulator_help_names_every_command_it_takes(self):
+        # The list in the refusal of an unknown command is what the simulator runs.
+        refusal = run([SIM, "-e", "nonsense"], {"SDL_AUDIODRIVER": "dummy", "SDL_VIDEODRIVER": "dummy"}).stdout
+        taken = refusal[refusal.index("(") + 1:refusal.rindex(")")]
+        helped = run([SIM, "--help"]).stderr
+        for command in taken.split(", "):
+            with self.subTest(command=command):
+                self.assertIn(command, helped)
+        self.assertIn("escape", taken)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[5:]])
