@@ -3,12 +3,17 @@
 it, with a failing status, before anything is built or played; good command lines get through.
 
 The driver runs with HOPDASH_CHECK_ONLY=1, so it stops after its check and builds nothing.
+The driver's build and test steps run on a copy of it in a scratch folder, with stand-ins for
+cmake, ctest and dpkg-query first on PATH, so they are seen as a CI log sees them.
 Usage: command_line_test.py DRIVER SOLVER SIMULATOR MONKEY
 """
 import os
+import shutil
 import socket
 import subprocess
 import sys
+import tempfile
+import textwrap
 import unittest
 
 DRIVER, SOLVER, SIM, MONKEY = sys.argv[1:5]
@@ -156,6 +161,127 @@ class Refusals(unittest.TestCase):
             with self.subTest(command=command):
                 self.assertIn(command, helped)
         self.assertIn("escape", taken)
+
+
+# A CTest run of three tests as CTest 3.25 prints it, the second failing.
+CTEST_ONE_FAILS = """Test project /somewhere/build
+    Start 1: Menus.Open
+    Start 2: Menus.Close
+1/3 Test #1: Menus.Open ...............................................   Passed    0.01 sec
+2/3 Test #2: Menus.Close ..............................................***Failed    0.02 sec
+[ RUN      ] Menus.Close
+tests/menus_test.cpp:10: Failure
+Expected equality of these values: the pause menu and the home menu
+[  FAILED  ] Menus.Close
+
+    Start 3: Menus.Stay
+3/3 Test #3: Menus.Stay ...............................................   Passed    0.01 sec
+
+67% tests passed, 1 tests failed out of 3
+
+Total Test time (real) =   0.05 sec
+
+The following tests FAILED:
+\t  2 - Menus.Close (Failed)
+Errors while running CTest
+"""
+
+CTEST_ALL_PASS = """Test project /somewhere/build
+    Start 1: Menus.Open
+1/2 Test #1: Menus.Open ...............................................   Passed    0.01 sec
+    Start 2: Menus.Stay
+2/2 Test #2: Menus.Stay ...............................................   Passed    0.01 sec
+
+100% tests passed, 0 tests failed out of 2
+
+Total Test time (real) =   0.03 sec
+"""
+
+
+class BuildAndTestOutput(unittest.TestCase):
+    """./hopdash test --quick on stand-ins: what a CI log of it holds, and its status."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="hopdash-driver-")
+        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
+        shutil.copy(DRIVER, os.path.join(self.root, "hopdash"))
+        os.makedirs(os.path.join(self.root, "build"))
+        open(os.path.join(self.root, "build", "CMakeCache.txt"), "w").close()
+        self.bin = os.path.join(self.root, "bin")
+        os.makedirs(self.bin)
+        self.tool("dpkg-query", "printf 'install ok installed'")
+
+    def tool(self, name, body):
+        path = os.path.join(self.bin, name)
+        with open(path, "w") as f:
+            f.write("#!/usr/bin/env bash\n" + textwrap.dedent(body) + "\n")
+        os.chmod(path, 0o755)
+
+    def read(self, name):
+        with open(os.path.join(self.root, name)) as f:
+            return f.read()
+
+    def fake_build(self, steps, fails=False):
+        lines = []
+        for i in range(1, steps + 1):
+            lines.append("[%3d%%] Building CXX object CMakeFiles/t.dir/f%d.cpp.o" % (i * 100 // steps, i))
+        lines.append("[100%] Built target t")
+        script = "printf '%s\\n' " + " ".join("'%s'" % l for l in lines)
+        if fails:
+            script += "\necho 'f9.cpp:3:1: error: expected unqualified-id'; exit 2"
+        self.tool("cmake", script)
+
+    def fake_ctest(self, output, status):
+        with open(os.path.join(self.root, "ctest-output"), "w") as f:
+            f.write(output)
+        self.tool("ctest", "cat '%s'; exit %d" % (os.path.join(self.root, "ctest-output"), status))
+
+    def run_quick(self):
+        env = {"PATH": self.bin + os.pathsep + os.environ["PATH"]}
+        return run([os.path.join(self.root, "hopdash"), "test", "--quick"], env)
+
+    def test_a_failing_test_is_printed_whole_and_the_summary_fails(self):
+        self.fake_build(40)
+        self.fake_ctest(CTEST_ONE_FAILS, 8)
+        r = self.run_quick()
+        self.assertEqual(r.returncode, 1, r.stderr)
+        out = r.stdout + r.stderr
+        # The failure whole, the passes only in the log.
+        self.assertIn("Expected equality of these values: the pause menu and the home menu", out)
+        self.assertNotIn("Menus.Open ....", out)
+        log = self.read("build/ctest.log")
+        self.assertIn("Menus.Open ....", log)
+        last = r.stderr.strip().splitlines()[-1]
+        self.assertIn("test summary: normal tests 2/3 passed, 1 FAILED", last)
+        self.assertIn("FAILED: normal tests", last)
+
+    def test_all_passing_ends_in_one_summary_line_and_status_0(self):
+        self.fake_build(40)
+        self.fake_ctest(CTEST_ALL_PASS, 0)
+        r = self.run_quick()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        last = r.stderr.strip().splitlines()[-1]
+        self.assertRegex(last, r"^hopdash: test summary: normal tests 2/2 passed \(\dm\d\ds\) - all passed$")
+
+    def test_the_build_shows_its_progress_in_a_few_lines(self):
+        self.fake_build(200)
+        self.fake_ctest(CTEST_ALL_PASS, 0)
+        r = self.run_quick()
+        progress = [l for l in r.stderr.splitlines() if "build/" in l and "building" in l or "built build/" in l]
+        self.assertIn("build.log", progress[0])
+        self.assertTrue(any("%" in l for l in progress), r.stderr)
+        self.assertLessEqual(len(progress), 6, r.stderr)
+        self.assertNotIn("Building CXX", r.stderr)
+        self.assertIn("f200.cpp", self.read("build/build.log"))
+
+    def test_a_failed_build_says_so_and_tests_nothing(self):
+        self.fake_build(5, fails=True)
+        self.fake_ctest(CTEST_ALL_PASS, 0)
+        r = self.run_quick()
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("error: expected unqualified-id", r.stdout + r.stderr)
+        self.assertIn("nothing was tested", r.stderr.strip().splitlines()[-1])
+        self.assertFalse(os.path.exists(os.path.join(self.root, "build", "ctest.log")))
 
 
 if __name__ == "__main__":
