@@ -178,6 +178,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="hopdash-bench-")
     settings = os.path.join(scratch, "settings.json")  # never the player's own progress
     peaks = []
+    xvfb = None
     try:
         env, xvfb = display_env()
         if env is None:
@@ -193,6 +194,7 @@ def main():
             if xvfb:
                 xvfb.terminate()
                 xvfb.wait()
+                xvfb = None
 
         game_seconds = replay_frames(REPLAY) / 60.0
         wall, _, _, peak = medians([sim, "--replay", REPLAY], 9)
@@ -239,6 +241,9 @@ def main():
         for name, mb in peaks:
             print("peak memory, %s: %.0f MB resident" % (name, mb))
     finally:
+        if xvfb:  # a figure that failed must not leave its display running
+            xvfb.terminate()
+            xvfb.wait()
         shutil.rmtree(scratch, ignore_errors=True)
     for what in MISSED:
         print("goal missed: " + what)
