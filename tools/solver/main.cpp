@@ -3,7 +3,6 @@
 // The replay goes to stdout, progress and the summary to stderr. Exit 1 when the level was not
 // passed within the limits.
 #include <iostream>
-#include <stdexcept>
 #include <string>
 
 #include "common/Numbers.h"
