@@ -104,6 +104,24 @@ class Refusals(unittest.TestCase):
             port = str(busy.getsockname()[1])
             self.assertRefusedInOneLine(driver("web", "--port", port), "port " + port, status=2)
 
+    def test_the_page_server_refuses_a_port_in_use_and_takes_any_free_one(self):
+        serve = os.path.join(os.path.dirname(os.path.abspath(DRIVER)), "host", "web", "serve.py")
+        site = tempfile.mkdtemp(prefix="hopdash-site-")
+        self.addCleanup(shutil.rmtree, site, ignore_errors=True)
+        with socket.socket() as busy:
+            busy.bind(("127.0.0.1", 0))
+            busy.listen()
+            port = str(busy.getsockname()[1])
+            self.assertRefusedInOneLine(run([sys.executable, serve, site, "--port", port]), "port " + port, status=1)
+        # Port 0 is any free one, which the browser test asks for: the address printed names it.
+        server = subprocess.Popen([sys.executable, serve, site, "--port", "0"], stdout=subprocess.PIPE, text=True)
+        try:
+            self.assertRegex(server.stdout.readline(), r"^hopdash web: the game is at http://127\.0\.0\.1:[1-9][0-9]*/$")
+        finally:
+            server.terminate()
+            server.wait()
+            server.stdout.close()
+
     def test_driver_lets_good_command_lines_through(self):
         for args in (["test"], ["test", "--quick"], ["play"], ["play", "--level", "50"], ["play", "--survival"],
                      ["play", "--software", "--size", "1200x500", "--frames", "60"], ["fuzz"], ["fuzz", "1"],

@@ -76,8 +76,9 @@ class Server(http.server.ThreadingHTTPServer):
 
 
 def port_number(text):
-    if not re.fullmatch(r"[0-9]{1,5}", text) or not 1 <= int(text) <= 65535:
-        raise argparse.ArgumentTypeError(f"{text[:24]!r} is not a port (1 to 65535)")
+    """A port from 1 to 65535, or 0 for any free one (the address printed names it)."""
+    if not re.fullmatch(r"[0-9]{1,5}", text) or not 0 <= int(text) <= 65535:
+        raise argparse.ArgumentTypeError(f"{text[:24]!r} is not a port (1 to 65535, or 0 for any free one)")
     return int(text)
 
 
