@@ -77,14 +77,26 @@ class Server(http.server.ThreadingHTTPServer):
         super().handle_error(request, client_address)
 
 
+def port_number(text):
+    """A port from 1 to 65535, or 0 for any free one (the address printed names it)."""
+    if not re.fullmatch(r"[0-9]{1,5}", text) or not 0 <= int(text) <= 65535:
+        raise argparse.ArgumentTypeError(f"{text[:24]!r} is not a port (1 to 65535, or 0 for any free one)")
+    return int(text)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("dir")
-    p.add_argument("--port", type=int, default=8080)
+    p.add_argument("--port", type=port_number, default=8080)
     p.add_argument("--host", default="127.0.0.1")
     a = p.parse_args()
     handler = functools.partial(Handler, directory=a.dir)
-    with Server((a.host, a.port), handler) as server:
+    try:
+        server = Server((a.host, a.port), handler)
+    except OSError as e:  # the port in use, an address not of this machine, a name not found
+        print(f"hopdash web: cannot serve on {a.host} port {a.port}: {e.strerror or e}", file=sys.stderr)
+        return 1
+    with server:
         host, port = server.server_address[:2]
         shown = socket.gethostname() if host in ("0.0.0.0", "::") else host
         print(f"hopdash web: the game is at http://{shown}:{port}/", flush=True)

@@ -56,6 +56,15 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 
 namespace {
 
+// The goals missed in this run, each once, for the closing lines and the exit status: a figure
+// that misses its goal, or one that could not be measured, fails the bench.
+std::vector<std::string> g_missed;
+
+void missGoal(benchmark::State& state, const std::string& what) {
+    if (std::find(g_missed.begin(), g_missed.end(), what) == g_missed.end()) g_missed.push_back(what);
+    state.SkipWithError(what.c_str());
+}
+
 constexpr float kStep = 1.0f / 60.0f;
 constexpr int kSprites = 300;
 
@@ -157,7 +166,7 @@ void BM_AllocationsAtRest(benchmark::State& state) {
     std::uint64_t probe = g_allocations;
     delete new std::vector<int>(4);
     if (g_allocations == probe) {
-        state.SkipWithError("operator new is not counted; the allocation figure would be meaningless");
+        missGoal(state, "allocations at rest: not measured, operator new is not counted");
         return;
     }
     std::uint64_t allocations = 0;
@@ -167,7 +176,9 @@ void BM_AllocationsAtRest(benchmark::State& state) {
         allocations = g_allocations - before;
     }
     state.counters["allocs_per_1000_steps"] = static_cast<double>(allocations);
-    if (allocations != 0) state.SkipWithError("a scene at rest allocates during its steps");
+    if (allocations != 0)
+        missGoal(state, "allocations at rest: a scene at rest allocates " + std::to_string(allocations) +
+                            " times in 1000 steps (goal none)");
 }
 BENCHMARK(BM_AllocationsAtRest)->Unit(benchmark::kMicrosecond);
 
@@ -198,7 +209,7 @@ void BM_SurvivalThirtyMinutes(benchmark::State& state) {
     std::string error;
     auto replay = Replay::load(std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/survival-30min.replay", error);
     if (!replay) {
-        state.SkipWithError(("no stored run: " + error).c_str());
+        missGoal(state, "survival run: not measured, no stored run: " + error);
         return;
     }
     constexpr int kMinute = 60 * 60;
@@ -232,12 +243,12 @@ void BM_SurvivalThirtyMinutes(benchmark::State& state) {
         SurviveScene* run = sim.survival();
         metres = run ? run->distance() : 0;
         if (!run || run->state() != SurviveScene::kRunning) {
-            state.SkipWithError("the stored run no longer lasts: the game changed under it");
+            missGoal(state, "survival run: not measured, the stored run no longer lasts: the game changed under it");
             return;
         }
     }
     if (samples.size() < 20) {
-        state.SkipWithError("the stored run is shorter than 20 minutes");
+        missGoal(state, "survival run: not measured, the stored run is shorter than 20 minutes");
         return;
     }
     auto peak = [&](std::size_t from, std::size_t to, auto field) {
@@ -265,7 +276,7 @@ void BM_SurvivalThirtyMinutes(benchmark::State& state) {
                 gameSeconds / 60, metres, gameSeconds / seconds, seconds * 1e6 / frames, nodesEarly, nodesLate,
                 refsEarly, refsLate, memEarly, memLate);
     if (nodesLate > nodesEarly || refsLate > refsEarly || memLate > memEarly + 1)
-        state.SkipWithError("the survival run grows as it plays");
+        missGoal(state, "survival run: it grows as it plays (goal: the last ten minutes no higher than the first)");
 }
 BENCHMARK(BM_SurvivalThirtyMinutes)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -275,7 +286,7 @@ void BM_FiftyReplaysInOneProcess(benchmark::State& state) {
     std::string error;
     auto replay = Replay::load(std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level01.replay", error);
     if (!replay) {
-        state.SkipWithError(("no stored replay: " + error).c_str());
+        missGoal(state, "fifty replays: not measured, no stored replay: " + error);
         return;
     }
     constexpr int kRuns = 50;
@@ -294,9 +305,24 @@ void BM_FiftyReplaysInOneProcess(benchmark::State& state) {
     state.counters["x_real_time"] = gameSeconds / seconds;
     std::printf("simulator: fifty replays of level 1 in one process, %.0f s of play in %.3f s: %.0f x real time "
                 "(goal at least 2000 x; 820 x before)\n", gameSeconds, seconds, gameSeconds / seconds);
+    if (gameSeconds / seconds < 2000) {
+        char what[160];
+        std::snprintf(what, sizeof what, "simulator, fifty replays in one process: %.0f x real time (goal at least 2000 x)",
+                      gameSeconds / seconds);
+        missGoal(state, what);
+    }
 }
 BENCHMARK(BM_FiftyReplaysInOneProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// Google Benchmark's own main, then the goals missed, named last where they are seen.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(stdout);
+    for (const std::string& what : g_missed) std::printf("goal missed: %s\n", what.c_str());
+    return g_missed.empty() ? 0 : 1;
+}

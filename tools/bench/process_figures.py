@@ -15,6 +15,13 @@ import time
 BUILD, ROOT = sys.argv[1], sys.argv[2]
 REPLAY = os.path.join(ROOT, "tests/replays/level01.replay")
 FRAMES = 20 * 60  # 20 s of level 1: its replay, then the game goes on live
+MISSED = []  # the goals missed, named again at the end; any fails the bench
+
+
+def check_goal(met, what):
+    """Notes a goal missed; what names the figure, its value and its goal."""
+    if not met:
+        MISSED.append(what)
 
 
 def run(argv, env=None):
@@ -93,16 +100,24 @@ def desktop_renderers(desktop, settings, env, where, peaks):
               "its result (rounds %s; %s)" % (name, where, cpu / wall, wall, " / ".join("%.3f" % r for r in rounds),
                                               goal))
         peaks.append(("desktop, %s renderer" % name, peak))
-    print("desktop: default renderer / software renderer: %.2f (goal at most 1.10; 12 x before)"
-          % ((default[1] / default[0]) / (sw[1] / sw[0])))
+    ratio = (default[1] / default[0]) / (sw[1] / sw[0])
+    print("desktop: default renderer / software renderer: %.2f (goal at most 1.10; 12 x before)" % ratio)
+    check_goal(ratio <= 1.10, "desktop: default renderer / software renderer %.2f (goal at most 1.10)" % ratio)
+    check_goal(sw[1] / sw[0] <= 0.05, "desktop, software renderer: %.3f CPU seconds per second (goal at most 0.05)"
+         % (sw[1] / sw[0]))
     # Start-up (decoding every picture) is left out: the difference from a run of one second.
     play, first = m["software, level play"], m["software, the first second"]
+    level_play = (play[1] - first[1]) / max(play[0] - first[0], 1e-3)
     print("desktop, software renderer, level play (steps 60 to 660): %.3f CPU s per s (goal at most 0.05; "
-          "0.06 to 0.09 before)" % ((play[1] - first[1]) / max(play[0] - first[0], 1e-3)))
+          "0.06 to 0.09 before)" % level_play)
+    check_goal(level_play <= 0.05, "desktop, software renderer, level play: %.3f CPU s per s (goal at most 0.05)"
+         % level_play)
     to_result = m["software, to the result"]
     result = (sw[1] - to_result[1]) / max(sw[0] - to_result[0], 1e-3)
     print("desktop, software renderer, the result screen (steps 700 to 1200): %.3f CPU s per s (goal at most "
           "0.05; 0.14 before)" % result)
+    check_goal(result <= 0.05, "desktop, software renderer, the result screen: %.3f CPU s per s (goal at most 0.05)"
+         % result)
 
 
 def frame_lines(desktop, settings, env, hz, frames):
@@ -135,6 +150,8 @@ def motion_figures(desktop, settings, env):
         before = max(unevenness([r[5] for r in part]) for part in flat)
         print("motion at %d Hz: the hero's on-screen x per frame varies by at most %.1f %% of its mean advance "
               "(goal at most 10 %%; drawing the last step only: %.0f %%)" % (hz, now * 100, before * 100))
+        check_goal(now <= 0.10, "motion at %d Hz: the hero's x per frame varies by %.1f %% (goal at most 10 %%)"
+             % (hz, now * 100))
         # The jump of step 47: its key press is read by the frame that runs that step.
         pressed = next(i for i, r in enumerate(rows) if r[1] >= 47)
         rest_y = rows[pressed - 1][6]
@@ -143,6 +160,9 @@ def motion_figures(desktop, settings, env):
         print("motion at %d Hz: a key press shows as a jump %.1f ms after the frame that reads it (goal at most "
               "one step, 16.7 ms, more than drawing the last step only, which shows it after %.1f ms)"
               % (hz, (shown - pressed) * 1000.0 / hz, (shown_before - pressed) * 1000.0 / hz))
+        check_goal(shown - pressed <= shown_before - pressed + hz / 60.0 + 1e-9,
+             "motion at %d Hz: a key press shows after %.1f ms (goal at most 16.7 ms more than the last step "
+             "only, %.1f ms)" % (hz, (shown - pressed) * 1000.0 / hz, (shown_before - pressed) * 1000.0 / hz))
         if hz in (90, 144):
             part = [r for r in rows if 20 <= r[1] < 30]
             print("motion at %d Hz, frame by frame from step 20, hero x drawn: %s" % (
@@ -158,6 +178,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="hopdash-bench-")
     settings = os.path.join(scratch, "settings.json")  # never the player's own progress
     peaks = []
+    xvfb = None
     try:
         env, xvfb = display_env()
         if env is None:
@@ -173,11 +194,14 @@ def main():
             if xvfb:
                 xvfb.terminate()
                 xvfb.wait()
+                xvfb = None
 
         game_seconds = replay_frames(REPLAY) / 60.0
         wall, _, _, peak = medians([sim, "--replay", REPLAY], 9)
         print("simulator: level 1's replay (%.1f s of play) in a fresh process in %.1f ms: %.0f x real time "
               "(goal at least 2000 x; 450 x before)" % (game_seconds, wall * 1000, game_seconds / wall))
+        check_goal(game_seconds / wall >= 2000, "simulator, one replay in a fresh process: %.0f x real time (goal at "
+             "least 2000 x)" % (game_seconds / wall))
         peaks.append(("simulator, one replay", peak))
 
         # What the '@4x' files cost: the game over screen ("GAME OVER" at scale 2, read from the
@@ -212,11 +236,24 @@ def main():
                             if len(line.split()) >= 5 and line.split()[-1] in syncs)
                 print("solver: %d fsync calls for level %d (strace -c; goal none; 956 to 2252 before)"
                       % (calls, level))
+                check_goal(calls == 0, "solver: %d fsync calls for level %d (goal none)" % (calls, level))
 
         for name, mb in peaks:
             print("peak memory, %s: %.0f MB resident" % (name, mb))
     finally:
+        if xvfb:  # a figure that failed must not leave its display running
+            xvfb.terminate()
+            xvfb.wait()
         shutil.rmtree(scratch, ignore_errors=True)
+    for what in MISSED:
+        print("goal missed: " + what)
+    return 1 if MISSED else 0
 
 
-main()
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except (RuntimeError, subprocess.CalledProcessError, OSError) as e:
+        # A program that failed measures nothing: say which, in a line, and fail.
+        print("bench: a figure could not be measured: %s" % e, file=sys.stderr)
+        sys.exit(1)

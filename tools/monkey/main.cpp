@@ -14,24 +14,30 @@ int usage() {
     return 2;
 }
 
+// A mistake on the command line: one line that names it, not the whole usage.
+int refuse(const std::string& why) {
+    std::cerr << "hopdash_monkey: " << why << " (hopdash_monkey --help lists the options)\n";
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     MonkeyOptions o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (i + 1 >= argc) return usage();
+        if (a == "-h" || a == "--help") return usage();
+        if (a != "--seed" && a != "--events" && a != "--report") return refuse("unknown option " + checked::quoted(a));
+        if (i + 1 >= argc) return refuse(a + " needs a value");
         std::string problem;
         if (a == "--seed") {
             auto v = checked::unsigned64(argv[++i], problem);
-            if (!v) return std::cerr << "hopdash_monkey: --seed: " << problem << '\n', 2;
+            if (!v) return refuse(a + ": " + problem);
             o.seed = *v;
-        } else if (a == "--events" || a == "--report") {
-            auto v = checked::whole(argv[++i], 0, 1'000'000'000'000LL, problem);
-            if (!v) return std::cerr << "hopdash_monkey: " << a << ": " << problem << '\n', 2;
-            (a == "--events" ? o.events : o.report) = *v;
         } else {
-            return usage();
+            auto v = checked::whole(argv[++i], 0, 1'000'000'000'000LL, problem);
+            if (!v) return refuse(a + ": " + problem);
+            (a == "--events" ? o.events : o.report) = *v;
         }
     }
     hd::setLogQuiet(true);

@@ -316,7 +316,7 @@ std::string Simulator::execute(const std::string& line) {
             std::string problem;
             return shot(w[1], scale, problem) ? "ok " + w[1] : "error: " + problem;
         }
-        return "error: unknown command " + checked::quoted(cmd) + " (frames, wait, tap, press, move, release, cancel, jump, "
+        return "error: unknown command " + checked::quoted(cmd) + " (frames, wait, tap, press, move, release, cancel, jump, escape, "
                "back, background, foreground, surface, scene level, scene survival, scene home, scene select, "
                "state, tree, store, shot)";
     } catch (const Refused& r) {

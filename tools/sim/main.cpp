@@ -11,9 +11,11 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "common/Numbers.h"
 #include "common/Replay.h"
+#include "common/ReplayLink.h"
 #include "stages/StageTable.h"
 #include "tools/sim/Simulator.h"
 #include "tools/sim/Tour.h"
@@ -31,9 +33,41 @@ int usage() {
                  "       hopdash_sim --demo DIR\n"
                  "       hopdash_sim --tour DIR [--replays DIR] [--level N | --survival]\n"
                  "commands: frames N, wait S, tap X Y, press X Y, move X Y, release X Y, cancel, jump, back,\n"
-                 "          background, foreground, surface W H, scene level N, scene survival, scene home,\n"
-                 "          scene select, state, tree, store, shot FILE.png\n";
+                 "          escape, background, foreground, surface W H, scene level N, scene survival,\n"
+                 "          scene home, scene select, state, tree, store, shot FILE.png [--scale 1|2]\n";
     return 2;
+}
+
+// A mistake on the command line: one line that names it, not the whole usage.
+int refuse(const std::string& why) {
+    std::cerr << "hopdash_sim: " << why << " (hopdash_sim --help lists the options)\n";
+    return 2;
+}
+
+// A file name for a message: as given when it is short and printable, else cut and escaped, so
+// a pasted link of thousands of characters does not fill the terminal.
+std::string shownName(const std::string& name) {
+    bool plain = name.size() <= 200;
+    for (unsigned char c : name) plain = plain && c >= 0x20 && c != 0x7f;
+    return plain ? name : checked::quoted(name);
+}
+
+// A replay file, or why not in one line. A link is not a file: say where links are played.
+std::optional<Replay> loadReplay(const std::string& file) {
+    std::string error;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        std::cerr << "hopdash_sim: " << shownName(file) << ": " << (ec ? ec.message() : "no such replay file")
+                  << (replaylink::looksLikeLink(file) ? " (a link is played by ./hopdash replay LINK)" : "") << '\n';
+        return std::nullopt;
+    }
+    auto replay = Replay::load(file, error);
+    if (!replay) {
+        // The error begins with the file's name as given.
+        if (error.rfind(file, 0) == 0) error = shownName(file) + error.substr(file.size());
+        std::cerr << "hopdash_sim: " << error << '\n';
+    }
+    return replay;
 }
 
 int demo(SimOptions options, const std::string& dir, const std::string& replayFile) {
@@ -43,12 +77,8 @@ int demo(SimOptions options, const std::string& dir, const std::string& replayFi
     replay.taps = {30};
     replay.frames = 8 * 60;
     if (!replayFile.empty()) {
-        std::string error;
-        auto loaded = Replay::load(replayFile, error);
-        if (!loaded) {
-            std::cerr << "hopdash_sim: " << error << '\n';
-            return 1;
-        }
+        auto loaded = loadReplay(replayFile);
+        if (!loaded) return 1;
         replay = *loaded;
     }
     options.seed = replay.seed;
@@ -154,24 +184,18 @@ int main(int argc, char** argv) {
             else if (a == "--tour") tourDir = value();
             else if (a == "--replays") replaysDir = value();
             else if (a == "-h" || a == "--help") return usage();
-            else if (!a.empty() && a[0] == '-') {
-                std::cerr << "hopdash_sim: unknown option " << a << '\n';
-                return usage();
-            } else script = a;
+            else if (!a.empty() && a[0] == '-') return refuse("unknown option " + checked::quoted(a));
+            else if (!script.empty()) return refuse("one script at a time: " + checked::quoted(a) + " is a second one");
+            else script = a;
         } catch (const std::exception& e) {
-            std::cerr << "hopdash_sim: " << e.what() << '\n';
-            return usage();
+            return refuse(e.what());
         }
     }
     if (!tourDir.empty()) return tour(options, tourDir, replaysDir);
     if (!demoDir.empty()) return demo(options, demoDir, replayFile);
     if (!replayFile.empty()) {
-        std::string error;
-        auto replay = Replay::load(replayFile, error);
-        if (!replay) {
-            std::cerr << "hopdash_sim: " << error << '\n';
-            return 1;
-        }
+        auto replay = loadReplay(replayFile);
+        if (!replay) return 1;
         options.seed = replay->seed;
         Simulator sim(options);
         std::cout << playReplay(sim, *replay).dump() << '\n';
@@ -185,7 +209,7 @@ int main(int argc, char** argv) {
     } else if (!script.empty()) {
         std::ifstream in(script);
         if (!in) {
-            std::cerr << "hopdash_sim: cannot read " << script << '\n';
+            std::cerr << "hopdash_sim: cannot read " << shownName(script) << '\n';
             return 1;
         }
         ok = sim.runScript(in, std::cout);

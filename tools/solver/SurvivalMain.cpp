@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/Numbers.h"
 #include "tools/solver/SurvivalPlayer.h"
 
 namespace {
@@ -10,6 +11,12 @@ namespace {
 int usage() {
     std::cerr << "usage: hopdash_solve survival [--seed N] [--minutes M] [--resources DIR] [--quiet]\n"
                  "  plays a survival run, jumping what it can, for at most M minutes of game time (default 5)\n";
+    return 2;
+}
+
+// A mistake on the command line: one line that names it, not the whole usage.
+int refuse(const std::string& why) {
+    std::cerr << "hopdash_solve survival: " << why << " (hopdash_solve survival --help lists the options)\n";
     return 2;
 }
 
@@ -26,27 +33,30 @@ int survivalMain(int argc, char** argv) {
     SurvivalOptions options;
     options.progress = &std::cerr;
     for (int i = 2; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value");
-            return argv[++i];
-        };
-        try {
-            if (a == "--seed") options.seed = std::stoull(value());
-            else if (a == "--minutes") options.minutes = std::stod(value());
-            else if (a == "--resources") options.resources = value();
-            else if (a == "--quiet") options.progress = nullptr;
-            else if (a == "-h" || a == "--help") return usage();
-            else {
-                std::cerr << "hopdash_solve: unknown argument " << a << '\n';
-                return usage();
-            }
-        } catch (const std::exception& e) {
-            std::cerr << "hopdash_solve: bad argument " << a << ": " << e.what() << '\n';
-            return usage();
+        const std::string a = argv[i];
+        if (a == "-h" || a == "--help") return usage();
+        if (a == "--quiet") {
+            options.progress = nullptr;
+            continue;
+        }
+        if (a != "--seed" && a != "--minutes" && a != "--resources") return refuse("unknown argument " + checked::quoted(a));
+        if (i + 1 >= argc) return refuse(a + " needs a value");
+        const std::string v = argv[++i];
+        std::string problem;
+        if (a == "--resources") {
+            options.resources = v;
+        } else if (a == "--seed") {
+            auto seed = checked::unsigned64(v, problem);
+            if (!seed) return refuse(a + ": " + problem);
+            options.seed = *seed;
+        } else {
+            // A day of game time is far past any run the T-rex lets last.
+            auto minutes = checked::decimal(v, 0, 1440, problem);
+            if (minutes && *minutes <= 0) return refuse(a + ": " + checked::quoted(v) + " leaves no time to play");
+            if (!minutes) return refuse(a + ": " + problem);
+            options.minutes = *minutes;
         }
     }
-    if (!(options.minutes > 0)) return usage();
 
     SurvivalResult r = playSurvival(options);
     int unplanned = 0, avoidable = 0;

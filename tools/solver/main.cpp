@@ -5,13 +5,22 @@
 #include <iostream>
 #include <string>
 
+#include "common/Numbers.h"
+#include "stages/StageTable.h"
 #include "tools/solver/LevelSolver.h"
 #include "tools/solver/SurvivalPlayer.h"
 
 namespace {
 
 int usage() {
-    std::cerr << "usage: hopdash_solve N [--max-deaths D] [--seed S] [--time-limit SECONDS] [--beam W] [--resources DIR] [--quiet]\n";
+    std::cerr << "usage: hopdash_solve N [--max-deaths D] [--seed S] [--time-limit SECONDS] [--beam W] [--resources DIR] [--quiet]\n"
+                 "       hopdash_solve survival [--seed N] [--minutes M] [--resources DIR] [--quiet]\n";
+    return 2;
+}
+
+// A mistake on the command line: one line that names it, not the whole usage.
+int refuse(const std::string& why) {
+    std::cerr << "hopdash_solve: " << why << " (hopdash_solve --help lists the options)\n";
     return 2;
 }
 
@@ -23,34 +32,46 @@ int main(int argc, char** argv) {
     options.progress = &std::cerr;
     bool haveLevel = false;
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value");
-            return argv[++i];
-        };
-        try {
-            if (a == "--max-deaths") options.maxDeaths = std::stoi(value());
-            else if (a == "--seed") options.seed = std::stoull(value());
-            else if (a == "--time-limit") options.timeLimitSeconds = std::stod(value());
-            else if (a == "--beam") options.beamWidth = std::max(1, std::stoi(value()));
-            else if (a == "--resources") options.resources = value();
-            else if (a == "--quiet") options.progress = nullptr;
-            else if (a == "-h" || a == "--help") return usage();
-            else if (!a.empty() && a[0] == '-') {
-                std::cerr << "hopdash_solve: unknown option " << a << '\n';
-                return usage();
-            } else if (!haveLevel) {
-                options.level = std::stoi(a);
-                haveLevel = true;
+        const std::string a = argv[i];
+        if (a == "-h" || a == "--help") return usage();
+        if (a == "--quiet") {
+            options.progress = nullptr;
+            continue;
+        }
+        std::string problem;
+        if (!a.empty() && a[0] == '-') {
+            if (a != "--max-deaths" && a != "--seed" && a != "--time-limit" && a != "--beam" && a != "--resources")
+                return refuse("unknown option " + checked::quoted(a));
+            if (i + 1 >= argc) return refuse(a + " needs a value");
+            const std::string v = argv[++i];
+            if (a == "--resources") {
+                options.resources = v;
+            } else if (a == "--seed") {
+                auto seed = checked::unsigned64(v, problem);
+                if (!seed) return refuse(a + ": " + problem);
+                options.seed = *seed;
+            } else if (a == "--time-limit") {
+                auto limit = checked::decimal(v, 0, 86400, problem);
+                if (limit && *limit <= 0) return refuse(a + ": " + checked::quoted(v) + " leaves no time to search");
+                if (!limit) return refuse(a + ": " + problem);
+                options.timeLimitSeconds = *limit;
             } else {
-                return usage();
+                // Deaths from none; a beam of at least one candidate.
+                const bool deaths = a == "--max-deaths";
+                auto n = checked::whole(v, deaths ? 0 : 1, deaths ? 1000 : 100000, problem);
+                if (!n) return refuse(a + ": " + problem);
+                (deaths ? options.maxDeaths : options.beamWidth) = static_cast<int>(*n);
             }
-        } catch (const std::exception& e) {
-            std::cerr << "hopdash_solve: bad argument " << a << ": " << e.what() << '\n';
-            return usage();
+        } else if (!haveLevel) {
+            auto level = checked::whole(a, 1, kLevelCount, problem);
+            if (!level) return refuse("the level: " + problem);
+            options.level = static_cast<int>(*level);
+            haveLevel = true;
+        } else {
+            return refuse("one level at a time: " + checked::quoted(a) + " is a second one");
         }
     }
-    if (!haveLevel || options.level < 1 || options.level > 50) return usage();
+    if (!haveLevel) return usage();
 
     SolveResult r = solveLevel(options);
     if (!r.passed) {
