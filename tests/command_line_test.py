@@ -90,6 +90,11 @@ class Refusals(unittest.TestCase):
             (["bench", "--quick"], "'--quick'"),
             (["help", "me"], "'me'"),
             (["replay", "x", "--link", LONG_LINK], "'http://example.org/#run=...'"),
+            (["publish"], "publish needs the folder"),
+            (["publish", "/tmp/hopdash-no-such-site"], "--base URL"),
+            (["publish", "/tmp/hopdash-no-such-site", "--base", "ftp://x.org/"], "ftp://x.org/"),
+            (["publish", "/tmp/hopdash-no-such-site", "--bsae", "https://x.org/"], "'--bsae'"),
+            (["publish", "/etc", "--base", "https://x.org/"], "/etc"),
         ]
         for args, named in cases:
             with self.subTest(args=" ".join(args)[:60]):
@@ -131,6 +136,7 @@ class Refusals(unittest.TestCase):
                      ["solve", "1"], ["solve", "50", "--seed", "18446744073709551615", "--beam", "4", "--quiet"],
                      ["solve", "survival", "--seed", "3", "--minutes", "0.5"], ["sim", "-e", "state", "--level", "7"],
                      ["monkey", "--sanitize", "--seed", "1", "--events", "5"], ["bench", "--benchmark_filter=Step"],
+                     ["publish", "/tmp/hopdash-no-such-site", "--base", "https://example.org/hopdash/"],
                      ["help"], ["--help"]):
             with self.subTest(args=" ".join(args)):
                 r = driver(*args)
@@ -141,7 +147,7 @@ class Refusals(unittest.TestCase):
             with self.subTest(args=" ".join(args)):
                 r = run([DRIVER, *args])
                 self.assertEqual(r.returncode, 0, r.stderr)
-                for command in ("play", "test", "sim", "solve", "replay", "bench", "web", "fuzz", "monkey"):
+                for command in ("play", "test", "sim", "solve", "replay", "bench", "web", "publish", "fuzz", "monkey"):
                     self.assertIn("./hopdash " + command, r.stdout)
 
     def test_tools_refuse_bad_numbers_in_one_line(self):
