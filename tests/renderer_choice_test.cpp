@@ -223,7 +223,7 @@ Held playOn(const std::string& display, const fs::path& dir, const std::string& 
 }
 
 TEST(DefaultRenderer, WithoutAGpuHoldsNoMoreThanTheSoftwareRenderer) {
-    if (!onPath("Xvfb")) GTEST_SKIP() << "no Xvfb on PATH (the bench's packages install it): nothing to draw on";
+    if (!onPath("Xvfb")) GTEST_SKIP() << "no Xvfb on PATH (the driver's packages install it): nothing to draw on";
     VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
     char tmpl[] = "/tmp/hopdash-renderer-test-XXXXXX";
