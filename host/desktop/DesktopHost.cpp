@@ -33,8 +33,6 @@
 using hd::Director;
 using hd::Vec2;
 
-Vec2 tapPointForKeys() { return {480, 200}; }
-
 DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) {}
 
 DesktopHost::~DesktopHost() {
@@ -149,8 +147,8 @@ void DesktopHost::stepOnce() {
     if (replayPlaying()) {
         int frame = static_cast<int>(d.frameCount() - replayStartFrame_);
         while (replayNextTap_ < replay_->taps.size() && replay_->taps[replayNextTap_] == frame) {
-            d.touchBegan(tapPointForKeys());
-            d.touchEnded(tapPointForKeys());
+            d.touchBegan(GameApplication::kJumpTapPoint);
+            d.touchEnded(GameApplication::kJumpTapPoint);
             ++replayNextTap_;
         }
     }
@@ -458,8 +456,8 @@ void DesktopHost::release(hd::TouchId id, Vec2 px) {
 }
 
 void DesktopHost::tapForKeys() {
-    if (replayPlaying() || Director::instance().touches().isTouching()) return;
-    Director::instance().touchBegan(tapPointForKeys());
+    if (replayPlaying() || Director::instance().touches().isTouching() || !GameApplication::jumpKeyJumps()) return;
+    Director::instance().touchBegan(GameApplication::kJumpTapPoint);
     if (recorder_) recorder_->touchBegan();
-    Director::instance().touchEnded(tapPointForKeys());
+    Director::instance().touchEnded(GameApplication::kJumpTapPoint);
 }

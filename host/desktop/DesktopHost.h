@@ -26,10 +26,6 @@ class GameApplication;
 class KeptRuns;
 class RunRecorder;
 
-// Where Space and Up tap, in design units: a point that no button covers on any screen (the
-// HUD's pause button is at the top right, the menus keep to their own places).
-hd::Vec2 tapPointForKeys();
-
 class DesktopHost {
 public:
     explicit DesktopHost(DesktopOptions options);

@@ -160,8 +160,8 @@ nlohmann::json WebHost::playReplay(const Replay& replay, bool drawEachStep) {
     std::size_t next = 0;
     for (int f = 0; f < replay.frames && !d.isEnded(); ++f) {
         while (next < replay.taps.size() && replay.taps[next] == f) {
-            d.touchBegan(kKeyTapPoint);
-            d.touchEnded(kKeyTapPoint);
+            d.touchBegan(GameApplication::kJumpTapPoint);
+            d.touchEnded(GameApplication::kJumpTapPoint);
             ++next;
         }
         stepOnce();
@@ -286,9 +286,10 @@ bool WebHost::ended() const { return Director::instance().isEnded(); }
 
 void WebHost::keyTap() {
     if (Director::instance().touches().isTouching() || inBackground_ || runs_.watching()) return;
-    Director::instance().touchBegan(kKeyTapPoint);
+    if (!GameApplication::jumpKeyJumps()) return;
+    Director::instance().touchBegan(GameApplication::kJumpTapPoint);
     runs_.touchBegan();
-    Director::instance().touchEnded(kKeyTapPoint);
+    Director::instance().touchEnded(GameApplication::kJumpTapPoint);
 }
 
 void WebHost::pauseKey() {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GameApplication.h"
 #include "common/GameState.h"
 #include "common/KeptRuns.h"
 #include "common/ReplayLink.h"
@@ -159,7 +160,7 @@ void WebRuns::beforeStep() {
     if (!watchStarted_ || watchEnded_) return;
     Director& d = Director::instance();
     const auto frame = static_cast<int>(d.frameCount() - watchStart_);
-    const hd::Vec2 at = WebHost::kKeyTapPoint;
+    const hd::Vec2 at = GameApplication::kJumpTapPoint;
     for (; watchNextTap_ < watched_->taps.size() && watched_->taps[watchNextTap_] == frame; ++watchNextTap_) {
         d.touchBegan(at);
         d.touchEnded(at);
