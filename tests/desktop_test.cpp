@@ -227,6 +227,32 @@ TEST_F(Desktop, AShotThatCannotBeWrittenFailsTheRunAndSaysWhy) {
     }
 }
 
+// A display that cannot be opened ends the launch with one line naming it; SDL's driver that
+// draws nowhere is only for the caller who asks for it, as these tests do.
+TEST_F(Desktop, NoUsableDisplayGivesOneLineNamingItAndFails) {
+    struct Case {
+        const char* name;
+        const char* env;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no X server at the display named", "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:97", "DISPLAY=:97"},
+        {"no display named", "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u DISPLAY", "no display"},
+    };
+    const std::string replay = std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level02.replay";
+    for (const Case& c : cases) {
+        for (const std::string& start : {std::string(), "--replay " + replay}) {
+            SCOPED_TRACE(std::string(c.name) + (start.empty() ? "" : ", watching a replay"));
+            ProcessRun r = desktop(start + " --settings " + (dir / "s.json").string() + " --frames 600",
+                                   std::string(c.env) + " timeout 60");
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_TRUE(r.out.empty()) << "it played unseen: " << r.out;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        }
+    }
+}
+
 TEST(RendererChoice, SoftwareGlRasterizersAreKnownByTheirRendererString) {
     const struct {
         const char* renderer;

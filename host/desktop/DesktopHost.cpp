@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <thread>
 
@@ -32,6 +34,40 @@
 
 using hd::Director;
 using hd::Vec2;
+
+namespace {
+
+bool videoDriverAskedFor() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && *asked;
+}
+
+// The drivers of the displays named by the environment; a console's own display when none is.
+std::string displayDrivers() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string list;
+    if (x && *x) list = "x11";
+    if (wayland && *wayland) list += list.empty() ? "wayland" : ",wayland";
+    return list.empty() ? "kmsdrm" : list;
+}
+
+// One line naming the display that could not be opened, and what to do instead.
+std::string noDisplayLine(const std::string& why) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string line;
+    if (x && *x)
+        line = std::string("cannot open the display DISPLAY=") + x + " (no X server answers there)";
+    else if (wayland && *wayland)
+        line = std::string("cannot open the display WAYLAND_DISPLAY=") + wayland;
+    else
+        line = "no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    if (!why.empty()) line += ": " + why;
+    return line + "; run it in a desktop session, or with SDL_VIDEODRIVER=dummy to play unseen";
+}
+
+}  // namespace
 
 DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) {}
 
@@ -63,11 +99,22 @@ bool DesktopHost::start() {
         }
     }
 
+    // Only the displays the environment names are tried: SDL would try the others too (and
+    // the Wayland library prints its own complaint when none is set up), then fall back to a
+    // driver that draws nowhere.
+    if (!videoDriverAskedFor()) SDL_SetHint(SDL_HINT_VIDEODRIVER, displayDrivers().c_str());
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        hd::logLine(std::string("desktop: cannot start SDL: ") + SDL_GetError());
+        hd::logLine("desktop: " + noDisplayLine(SDL_GetError()));
         return false;
     }
     sdlStarted_ = true;
+    // With no display to open SDL falls back to a driver that draws nowhere: the game would
+    // play unseen until killed. That driver is for the caller who asks for it (tests, the monkey).
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        !videoDriverAskedFor() && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        hd::logLine("desktop: " + noDisplayLine(""));
+        return false;
+    }
     // Touches arrive as finger events; the mouse copies SDL makes of them would tap twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
