@@ -253,6 +253,30 @@ TEST_F(Desktop, NoUsableDisplayGivesOneLineNamingItAndFails) {
     }
 }
 
+// Two scripted runs on one display: the second window takes the focus from the first, which
+// must play on to its end all the same. Needs a real X server (xvfb-run); skipped without one.
+TEST_F(Desktop, AScriptedRunPlaysToItsEndThoughAnotherWindowTakesTheFocus) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no xvfb-run";
+    const std::string bin = std::string(HOPDASH_BINARY_DIR) + "/hopdash_desktop --software --frames 240 --settings ";
+    const fs::path first = dir / "first.txt", second = dir / "second.txt";
+    const std::string script = bin + (dir / "a.json").string() + " >" + first.string() + " & sleep 1; " + bin +
+                               (dir / "b.json").string() + " >" + second.string() + "; wait";
+    ProcessRun r = runCommand("timeout 60 xvfb-run -a -s '-screen 0 1024x768x24' env -u SDL_VIDEODRIVER sh -c '" +
+                                  script + "'",
+                              "", dir / "stderr.txt");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const fs::path& out : {first, second}) {
+        SCOPED_TRACE(out.filename().string());
+        std::ifstream in(out);
+        json state;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] == '{') state = json::parse(line, nullptr, false);
+        ASSERT_TRUE(state.is_object()) << "no state line: the run did not end";
+        EXPECT_EQ(state["frame"], 240);
+    }
+}
+
 TEST(RendererChoice, SoftwareGlRasterizersAreKnownByTheirRendererString) {
     const struct {
         const char* renderer;

@@ -433,6 +433,9 @@ void DesktopHost::handleWindowEvent(const SDL_Event& e) {
 void DesktopHost::setBackground(bool minimized, bool focused) {
     minimized_ = minimized;
     focused_ = focused;
+    // A scripted run (--frames) plays to its end: no one sits at it to come back, and with no
+    // window manager the focus another window took never returns.
+    if (options_.quitAfterFrames > 0) return;
     bool away = minimized_ || !focused_;
     if (away == inBackground_ || !app_) return;
     inBackground_ = away;
