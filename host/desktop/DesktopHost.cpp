@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -36,6 +39,23 @@ using hd::Director;
 using hd::Vec2;
 
 namespace {
+
+// SIGTERM or SIGINT: the loop ends at its next turn (a frame's sleep or a background wait away)
+// and the host closes as when the window is closed, keeping the run under way.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void onStopSignal(int signal) { g_stopSignal = signal; }
+
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    // A SIGINT ignored at start (a script's job in the background) stays ignored: the terminal's
+    // Ctrl-C was not meant for it.
+    struct sigaction before {};
+    if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) sigaction(SIGINT, &action, nullptr);
+}
 
 bool videoDriverAskedFor() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -103,6 +123,9 @@ bool DesktopHost::start() {
     // the Wayland library prints its own complaint when none is set up), then fall back to a
     // driver that draws nowhere.
     if (!videoDriverAskedFor()) SDL_SetHint(SDL_HINT_VIDEODRIVER, displayDrivers().c_str());
+    // SDL's own handlers only post a quit event; ours end the loop wherever it waits.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    catchStopSignals();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         hd::logLine("desktop: " + noDisplayLine(SDL_GetError()));
         return false;
@@ -279,7 +302,7 @@ int DesktopHost::run() {
     bool redraw = true;   // the window shows nothing yet
     chooseFramePacing();
 
-    while (!quit_) {
+    while (!quit_ && !g_stopSignal) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (needsRedraw(e)) redraw = true;
@@ -297,7 +320,7 @@ int DesktopHost::run() {
 
         int due = pacer_.stepsFor(frameStart);
         int steps = 0;
-        for (; steps < due && !quit_; ++steps) stepOnce();
+        for (; steps < due && !quit_ && !g_stopSignal; ++steps) stepOnce();
 
         if (backend_->consumeDeviceLost()) {
             surfaceRecreated();
@@ -324,10 +347,12 @@ int DesktopHost::run() {
             // Without vsync, sleep until the next frame is due (the next step at 60 Hz) instead
             // of spinning or drawing.
             double until = interpolate_ ? displayPeriod_ : pacer_.untilNextStep();
-            double wait = until - (clockNow() - frameStart);
+            double wait = FramePacer::waitBeforeNextFrame(frameStart, clockNow(), until);
             if (wait > 0) sleepSeconds(wait);
         }
     }
+    // Ended by a signal: the shell's status for it, after the same closing as a closed window.
+    if (g_stopSignal) return 128 + g_stopSignal;
     return 0;
 }
 
