@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -137,6 +138,8 @@ TEST_F(DesktopRuns, ABadLinkIsRefusedWithItsReasonAndWritesNothing) {
     otherRules.rules = Replay::kRulesVersion + 1;
     std::string damaged = good;
     damaged.back() = damaged.back() == 'A' ? 'B' : 'A';
+    Replay aDayLong = *level3;  // a valid link, of a day's frames
+    aDayLong.frames = 24 * 60 * 60 * 60;
     struct Case {
         std::string link;
         const char* says;
@@ -145,17 +148,40 @@ TEST_F(DesktopRuns, ABadLinkIsRefusedWithItsReasonAndWritesNothing) {
         {damaged, "damaged"},
         {"https://example.org/#run=" + std::string(replaylink::kMostChars + 1, 'A'), "too long"},
         {*replaylink::link(otherRules, "https://example.org/", error), "of the game's rules"},
+        {*replaylink::link(aDayLong, "https://example.org/", error), "longer than level 3 can last"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
         Launch r = desktop("--replay '" + c.link + "' --frames 10");
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(everything(), std::vector<std::string>{}) << "nothing written";
     }
     Launch r = desktop("--replay '" + good + "' --frames 10");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.state["level"]["number"], 3);
+}
+
+// A link may carry frames past its run's result; its watch ends at the result as the watch of
+// the kept run does, and the watcher has the game from there.
+TEST_F(DesktopRuns, AWatchEndsAtItsResultAndHandsTheGameBack) {
+    std::string error;
+    auto run = Replay::load(std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level02.replay", error);
+    ASSERT_TRUE(run) << error;
+    const int recorded = run->frames;
+    run->frames = Replay::mostFramesOf(false);
+    auto link = replaylink::link(*run, "https://example.org/", error);
+    ASSERT_TRUE(link) << error;
+    Launch watched = desktop("--replay '" + *link + "' --frames " + std::to_string(recorded + 120));
+    ASSERT_EQ(watched.status, 0) << watched.err;
+    EXPECT_TRUE(watched.state["level"]["resultShown"]) << watched.out;
+    const std::string said = "replay finished after ";
+    const auto at = watched.out.find(said);
+    ASSERT_NE(at, std::string::npos) << "the watch still held the game at its result\n" << watched.out;
+    const int ended = std::stoi(watched.out.substr(at + said.size()));
+    EXPECT_LE(ended, recorded + 60) << "as long as the run was recorded, at most a second more";
+    EXPECT_NE(watched.out.find("the game goes on live"), std::string::npos);
 }
 
 #ifdef HOPDASH_CLOCK_STEP_BACK

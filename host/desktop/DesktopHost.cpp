@@ -207,7 +207,8 @@ bool DesktopHost::start() {
 }
 
 bool DesktopHost::replayPlaying() const {
-    return replay_ && Director::instance().frameCount() - replayStartFrame_ < static_cast<uint64_t>(replay_->frames);
+    return replay_ && !replayOver_ &&
+           Director::instance().frameCount() - replayStartFrame_ < static_cast<uint64_t>(replay_->frames);
 }
 
 // ---- the loop ----
@@ -230,9 +231,15 @@ void DesktopHost::stepOnce() {
     if (recorder_) recorder_->beforeStep();
     d.step(static_cast<float>(kStep));
     if (recorder_) recorder_->afterStep();
-    if (replay_ && !replayPlaying() && replayNextTap_ != std::size_t(-1)) {
-        replayNextTap_ = std::size_t(-1);
-        std::cout << "replay finished after " << replay_->frames << " frames; the game goes on live\n";
+    if (replay_ && !replayOver_) {
+        // At its result, as the watch of a kept run ends (a link may carry frames past it), or
+        // at its last frame; the watcher has the game from there.
+        const uint64_t played = d.frameCount() - replayStartFrame_;
+        if (replayEnd_.afterStep(currentGameScene() ? static_cast<hd::Layer*>(currentGameScene()) : currentSurviveScene()) ||
+            played >= static_cast<uint64_t>(replay_->frames)) {
+            replayOver_ = true;
+            std::cout << "replay finished after " << played << " frames; the game goes on live\n";
+        }
     }
     if (options_.quitAfterFrames > 0 && d.frameCount() >= static_cast<uint64_t>(options_.quitAfterFrames)) {
         if (!options_.shotFile.empty()) backend_->saveNextFrame(options_.shotFile);

@@ -14,6 +14,7 @@
 #include "common/FramePacer.h"
 #include "common/Letterbox.h"
 #include "common/Replay.h"
+#include "common/ResultSettle.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -63,6 +64,8 @@ private:
 
     DesktopOptions options_;
     std::optional<Replay> replay_;
+    ResultSettle replayEnd_;     // a watch ends once the run's result has played out
+    bool replayOver_ = false;    // the watch has ended: the game goes on live
     uint64_t replayStartFrame_ = 0;
     std::size_t replayNextTap_ = 0;
     std::size_t nextScriptedJump_ = 0;  // in options_.jumps

@@ -174,7 +174,10 @@ void WebRuns::afterStep() {
         hd_page_share_gone();
     }
     if (!watchStarted_ || watchEnded_) return;
-    if (Director::instance().frameCount() - watchStart_ >= static_cast<uint64_t>(watched_->frames)) {
+    // At its result, as the watch of a kept run ends (a link may carry frames past it), or at
+    // its last frame.
+    if (watchEnd_.afterStep(shownRun()) ||
+        Director::instance().frameCount() - watchStart_ >= static_cast<uint64_t>(watched_->frames)) {
         watchEnded_ = true;
         // With the state the run ended on: the game plays on behind the page's offer.
         tellPage(hd_page_watch, {{"ended", outcome()}, {"state", gameState()}});
