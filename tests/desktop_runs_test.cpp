@@ -163,6 +163,28 @@ TEST_F(DesktopRuns, ABadLinkIsRefusedWithItsReasonAndWritesNothing) {
     EXPECT_EQ(r.state["level"]["number"], 3);
 }
 
+// Watching writes no progress and keeps no run, whatever --settings names: the player's file
+// stays byte for byte as it was, though the watched run passes a level he has not.
+TEST_F(DesktopRuns, WatchingWithTheSettingsNamedWritesNothingToThem) {
+    const std::string before = "{\"keyGamePlayTotal\": 3, \"lock2\": 1, \"star1\": 2, \"userDefaultCurentLevel\": 1}\n";
+    std::ofstream(settings()) << before;
+    std::string error;
+    auto run = Replay::load(std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level10.replay", error);
+    ASSERT_TRUE(run) << error;
+    for (const std::string& what : {*replaylink::link(*run, "https://example.org/", error),
+                                    std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level10.replay"}) {
+        SCOPED_TRACE(what);
+        const std::vector<std::string> files = everything();
+        Launch watched = desktop("--settings " + settings().string() + " --replay '" + what + "' --frames " +
+                                 std::to_string(run->frames + 10));
+        ASSERT_EQ(watched.status, 0) << watched.err;
+        EXPECT_TRUE(watched.state["level"]["resultShown"]) << "the watch should pass level 10";
+        std::ifstream in(settings());
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+        EXPECT_EQ(everything(), files) << "no run kept, no backup written";
+    }
+}
+
 // A link may carry frames past its run's result; its watch ends at the result as the watch of
 // the kept run does, and the watcher has the game from there.
 TEST_F(DesktopRuns, AWatchEndsAtItsResultAndHandsTheGameBack) {

@@ -167,10 +167,11 @@ bool DesktopHost::start() {
 
     audio_ = std::make_unique<hd::SdlMixerAudio>(hd::FileUtils::resourceRoot());
     hd::AudioEngine::setCurrent(audio_.get());
-    // Watching a replay is not playing: its stars and unlocks go to a store in memory only,
-    // as in the simulator, unless a settings file is named.
-    std::string settings = options_.settings;
-    if (settings.empty() && !replay_) settings = defaultSettingsPath();
+    // Watching a replay is not playing: its stars and unlocks go to a store in memory only, as
+    // in the simulator, whatever --settings names (with a replay it only says where the kept
+    // runs are).
+    std::string settings;
+    if (!replay_) settings = options_.settings.empty() ? defaultSettingsPath() : options_.settings;
     if (!settings.empty()) hd::SettingsStore::open(settings);
     if (!settings.empty() && !replay_) {
         keptRuns_ = std::make_unique<KeptRuns>(KeptRuns::folderBeside(settings), hd::logLine);
