@@ -244,7 +244,8 @@ TEST_F(Desktop, NoUsableDisplayGivesOneLineNamingItAndFails) {
         for (const std::string& start : {std::string(), "--replay " + replay}) {
             SCOPED_TRACE(std::string(c.name) + (start.empty() ? "" : ", watching a replay"));
             ProcessRun r = desktop(start + " --settings " + (dir / "s.json").string() + " --frames 600",
-                                   std::string(c.env) + " timeout 60");
+                                   "LSAN_OPTIONS=print_suppressions=0:suppressions=" HOPDASH_SOURCE_DIR "/tests/third_party_leaks.supp " +
+                                       std::string(c.env) + " timeout 60");
             EXPECT_EQ(r.status, 1) << r.out;
             EXPECT_TRUE(r.out.empty()) << "it played unseen: " << r.out;
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

@@ -128,6 +128,7 @@ bool DesktopHost::start() {
     catchStopSignals();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         hd::logLine("desktop: " + noDisplayLine(SDL_GetError()));
+        SDL_Quit();  // what the failed start did set up (its D-Bus connection) goes too
         return false;
     }
     sdlStarted_ = true;
