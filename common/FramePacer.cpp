@@ -30,3 +30,9 @@ int FramePacer::stepsFor(double seconds) {
 }
 
 float FramePacer::stepBlend() const { return static_cast<float>(std::clamp(owed_ / kStep, 0.0, 1.0)); }
+
+double FramePacer::waitBeforeNextFrame(double frameStart, double now, double period) {
+    const double spent = now - frameStart;
+    if (!(spent >= 0)) return 0;  // the clock went back: the frame's time is not known
+    return std::clamp(period - spent, 0.0, std::max(0.0, period));
+}

@@ -11,14 +11,19 @@ public:
     // More steps than this for one frame are dropped, see stepsFor().
     static constexpr int kMaxStepsPerFrame = 4;
 
-    // The frame shown at `seconds` (any clock that only goes forward): the number of steps to
-    // run before drawing it. The first frame after a restart runs none.
+    // The frame shown at `seconds`: the number of steps to run before drawing it. The first frame
+    // after a restart runs none; a time before the last frame's (a clock stepped back) runs none
+    // and counts on from there, as after a stall.
     int stepsFor(double seconds);
     // Where the frame falls between the step before the last (0) and the last one (1): the
     // time owed since the last step, in steps. The frame is drawn at most one step late.
     float stepBlend() const;
     // The time until the next step is due.
     double untilNextStep() const { return kStep - owed_; }
+    // How long a host that sleeps between frames waits at `now` before the next frame, begun at
+    // `frameStart` and due `period` after it: 0 to period. A clock that went back between the two
+    // (a "monotonic" clock stepped back by the system) is taken as a stall, never slept out.
+    static double waitBeforeNextFrame(double frameStart, double now, double period);
     // The time since the last frame is not owed (back from the background, a held clock).
     void restart() { started_ = false; owed_ = 0; }
     // The display's frame period when it is known (0: not known). A frame time within a

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "common/Numbers.h"
+#include "common/ResultSettle.h"
+#include "level/Hero.h"
 #include "stages/StageTable.h"
 
 namespace {
@@ -53,11 +55,35 @@ bool readResult(Replay& r, const std::vector<std::string>& words, std::string& p
 
 }  // namespace
 
+// From the game's own numbers. A level: each of its lives (kMostLives at most) may wait at the
+// tap prompt, which waits for ever; a player does not, so each wait is given five minutes. Then
+// the hero runs the course (he never stops: the screen and the finish line's 36 more at his
+// speed, and a jump's time over) and dies, his death panel up for 2 s; after the last life the
+// result comes 4 s after GAME OVER (2 s after a pass) and plays on its settle time. The survival
+// run: the same wait, then a generous three hours ahead of the T-rex, the 3 s from the catch to
+// the result panel and its settle time.
+int Replay::mostFramesOf(bool survival) {
+    constexpr double kWaitAtThePrompt = 5 * 60;
+    constexpr double kSeconds = 60;  // frames a second
+    constexpr double kSettle = ResultSettle::kMostSettleFrames / kSeconds;
+    if (survival) {
+        constexpr double kRunning = 3 * 60 * 60;
+        constexpr double kCatchToResult = 3;
+        return static_cast<int>((kWaitAtThePrompt + kRunning + kCatchToResult +
+                                 ResultSettle::kSurvivalSettleFrames / kSeconds) * kSeconds);
+    }
+    constexpr double kCourse = (960 + 36) / Hero::kLevelRunSpeed + 1;
+    constexpr double kDeathPanel = 2;
+    constexpr double kGameOverToResult = 4;
+    return static_cast<int>((kMostLives * (kWaitAtThePrompt + kCourse + kDeathPanel) + kGameOverToResult + kSettle) *
+                            kSeconds);
+}
+
 std::optional<Replay> Replay::parse(std::istream& in, std::string& error) {
     Replay r;
     bool header = false, ended = false;
     std::set<std::string> seen;
-    int lineNo = 0, tapsLine = 0, resultLine = 0;
+    int lineNo = 0, tapsLine = 0, framesLine = 0, resultLine = 0;
     std::vector<std::string> resultWords;
     std::string problem;
     for (std::string line; std::getline(in, line);) {
@@ -109,6 +135,7 @@ std::optional<Replay> Replay::parse(std::istream& in, std::string& error) {
                 r.taps.push_back(f);
             }
         } else if (key == "frames") {
+            framesLine = lineNo;
             if (!oneWord()) return bad("frames needs one whole number (0 to " + std::to_string(kMostFrames) + ")");
             auto n = checked::whole(words[1], 0, kMostFrames, problem);
             if (!n) return bad("frames: " + problem);
@@ -138,6 +165,11 @@ std::optional<Replay> Replay::parse(std::istream& in, std::string& error) {
         "(a whole file of that kind plays again once 'end' is added as its last line)");
     for (const char* needed : {"level", "frames"})
         if (!seen.count(needed)) return missing("no '" + std::string(needed) + "' line");
+    if (r.frames > mostFramesOf(r.survival)) {
+        lineNo = framesLine;
+        return missing("frames: " + std::to_string(r.frames) + " is longer than " + (r.survival ? std::string("the survival run") : r.what()) + " can last (at most " +
+                       std::to_string(mostFramesOf(r.survival)) + " frames)");
+    }
     if (!r.taps.empty() && r.taps.back() >= r.frames) {
         lineNo = tapsLine;
         return missing("tap at frame " + std::to_string(r.taps.back()) + " is not within the run's " +

@@ -34,6 +34,9 @@ struct Replay {
     // A day of play at 60 frames a second: longer is no recording of ours, and a run that long
     // would keep a player of the file busy for hours.
     static constexpr int kMostFrames = 24 * 60 * 60 * 60;
+    // The most frames a run of a level, or of the survival run, can last: a longer one is
+    // refused when it is read (see Replay.cpp for how each is reckoned). Well under a day.
+    static int mostFramesOf(bool survival);
     // A tap on every frame of such a day, with room for comments.
     static constexpr std::uintmax_t kMostBytes = 64u << 20;
 
@@ -41,7 +44,7 @@ struct Replay {
     int level = 1;
     bool survival = false;  // the survival run instead of a level
     std::vector<int> taps;  // ascending frame numbers below frames; the tap comes before that frame's step
-    int frames = 0;         // how many frames the run lasts, 0 to kMostFrames
+    int frames = 0;         // how many frames the run lasts, 0 to mostFramesOf(survival)
     int rules = kRulesVersion;
     End end = End::Unknown;  // the recorded result, when there is one
     int stars = 0;           // with End::Passed: 1 to 5

@@ -215,6 +215,9 @@ std::optional<Replay> decode(const std::string& text, std::string& error) {
         r.taps.push_back(static_cast<int>(at));
     }
     if (in.at != body) return refuse(damaged);
+    if (r.frames > Replay::mostFramesOf(r.survival))
+        return refuse("this link's run lasts " + std::to_string(r.frames) + " frames, longer than " + (r.survival ? std::string("the survival run") : r.what()) +
+                      " can last (at most " + std::to_string(Replay::mostFramesOf(r.survival)) + ")");
     return r;
 }
 

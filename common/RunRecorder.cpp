@@ -40,7 +40,7 @@ RunRecorder::~RunRecorder() = default;
 void RunRecorder::touchBegan() {
     // Once the result shows, taps go to its buttons: a replay's tap at the jump point might
     // press one that the player's tap missed.
-    if (closed_ || result_ != Replay::End::Unknown || !followed_ || shownRun() != followed_.get()) return;
+    if (closed_ || end_.result() != Replay::End::Unknown || !followed_ || shownRun() != followed_.get()) return;
     if (!Director::instance().touches().claims(tapTarget_)) return;
     replay_.taps.push_back(replay_.frames);
     tapped_ = true;
@@ -52,7 +52,7 @@ void RunRecorder::beforeStep() {
     if (shown == followed_.get()) return;
     // Under the pause menu the run is frozen: it goes on when the menu pops.
     if (!shown && followed_ && pauseMenuShown()) return;
-    if (!closed_) close(result_ != Replay::End::Unknown ? result_ : Replay::End::Left);
+    if (!closed_) close(end_.result() != Replay::End::Unknown ? end_.result() : Replay::End::Left);
     follow(shown);
 }
 
@@ -60,30 +60,17 @@ void RunRecorder::afterStep() {
     hd::Layer* shown = shownRun();
     if (closed_ || !shown || shown != followed_.get()) return;
     ++replay_.frames;
-    if (result_ != Replay::End::Unknown) {
-        // The result screen plays on a little, for the one who watches it again: a level's
-        // until its verdict is up and the last star and the unlock banner have zoomed in.
-        auto* g = dynamic_cast<GameScene*>(shown);
-        const char* verdict = g && g->level() ? g->level()->verdict() : nullptr;
-        if (verdict && *verdict) settleFrames_ = std::min(settleFrames_, kAfterVerdictFrames);
-        if (--settleFrames_ <= 0) close(result_);
+    const bool resultWasShown = end_.result() != Replay::End::Unknown;
+    if (!resultWasShown)
+        if (auto* run = dynamic_cast<SurviveScene*>(shown)) replay_.distance = metres(run->distance());
+    // The result screen plays on a little, for the one who watches it again.
+    if (end_.afterStep(shown)) {
+        close(end_.result());
         return;
     }
-    if (auto* g = dynamic_cast<GameScene*>(shown)) {
-        CoreLevel* level = g->level();
-        if (level && level->resultShown()) {
-            result_ = level->starCount > 0 ? Replay::End::Passed : Replay::End::Lost;
-            replay_.stars = level->starCount;
-            settleFrames_ = kMostSettleFrames;
-        }
-    } else if (auto* run = dynamic_cast<SurviveScene*>(shown)) {
-        replay_.distance = metres(run->distance());
-        if (run->resultPanel()) {
-            result_ = Replay::End::Caught;
-            settleFrames_ = kSurvivalSettleFrames;
-        }
-    }
-    if (!closed_ && replay_.frames >= Replay::kMostFrames) close(Replay::End::Left);
+    if (resultWasShown) return;
+    if (end_.result() != Replay::End::Unknown) replay_.stars = end_.stars();
+    if (replay_.frames >= Replay::mostFramesOf(replay_.survival)) close(Replay::End::Left);
 }
 
 // The next step is the first of shown's scene.
@@ -93,7 +80,7 @@ void RunRecorder::follow(hd::Layer* shown) {
     closed_ = true;
     if (!shown) return;
     replay_ = Replay{};
-    result_ = Replay::End::Unknown;
+    end_.reset();
     tapped_ = false;
     closed_ = false;
     if (auto* g = dynamic_cast<GameScene*>(shown)) {
@@ -122,5 +109,5 @@ void RunRecorder::close(Replay::End how) {
 void RunRecorder::finish() {
     // The scene stays followed: a page brought back from the browser's cache goes on with it,
     // and a run picked up in its middle would be no replay of anything.
-    if (!closed_) close(result_ != Replay::End::Unknown ? result_ : Replay::End::Left);
+    if (!closed_) close(end_.result() != Replay::End::Unknown ? end_.result() : Replay::End::Left);
 }

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "common/Replay.h"
+#include "common/ResultSettle.h"
 #include "engine/base/Ref.h"
 
 namespace hd {
@@ -45,19 +46,12 @@ private:
     void follow(hd::Layer* shown);
     void close(Replay::End how);
 
-    // After the result appears the run is kept a little longer: a level until its stars and
-    // verdict are up and their zooms have played (at most kMostSettleFrames), the survival run
-    // for a second of its result panel.
-    static constexpr int kMostSettleFrames = 6 * 60;
-    static constexpr int kAfterVerdictFrames = 45;
-    static constexpr int kSurvivalSettleFrames = 60;
-
     Sink sink_;
     hd::RefPtr<hd::Layer> followed_;       // the GameScene or SurviveScene layer of the run
     hd::TouchHandler* tapTarget_ = nullptr;  // the layer of it that takes the jumps
     Replay replay_;
-    Replay::End result_ = Replay::End::Unknown;  // what the run came to, once its result shows
-    int settleFrames_ = 0;
+    // What the run came to once its result shows; after it, the run is kept a little longer.
+    ResultSettle end_;
     bool tapped_ = false;
     bool closed_ = true;
 };

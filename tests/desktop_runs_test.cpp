@@ -3,10 +3,14 @@
 // is refused with its reason and leaves the player's folder as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -134,6 +138,8 @@ TEST_F(DesktopRuns, ABadLinkIsRefusedWithItsReasonAndWritesNothing) {
     otherRules.rules = Replay::kRulesVersion + 1;
     std::string damaged = good;
     damaged.back() = damaged.back() == 'A' ? 'B' : 'A';
+    Replay aDayLong = *level3;  // a valid link, of a day's frames
+    aDayLong.frames = 24 * 60 * 60 * 60;
     struct Case {
         std::string link;
         const char* says;
@@ -142,17 +148,163 @@ TEST_F(DesktopRuns, ABadLinkIsRefusedWithItsReasonAndWritesNothing) {
         {damaged, "damaged"},
         {"https://example.org/#run=" + std::string(replaylink::kMostChars + 1, 'A'), "too long"},
         {*replaylink::link(otherRules, "https://example.org/", error), "of the game's rules"},
+        {*replaylink::link(aDayLong, "https://example.org/", error), "longer than level 3 can last"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
         Launch r = desktop("--replay '" + c.link + "' --frames 10");
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(everything(), std::vector<std::string>{}) << "nothing written";
     }
     Launch r = desktop("--replay '" + good + "' --frames 10");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.state["level"]["number"], 3);
+}
+
+// Watching writes no progress and keeps no run, whatever --settings names: the player's file
+// stays byte for byte as it was, though the watched run passes a level he has not.
+TEST_F(DesktopRuns, WatchingWithTheSettingsNamedWritesNothingToThem) {
+    const std::string before = "{\"keyGamePlayTotal\": 3, \"lock2\": 1, \"star1\": 2, \"userDefaultCurentLevel\": 1}\n";
+    std::ofstream(settings()) << before;
+    std::string error;
+    auto run = Replay::load(std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level10.replay", error);
+    ASSERT_TRUE(run) << error;
+    for (const std::string& what : {*replaylink::link(*run, "https://example.org/", error),
+                                    std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level10.replay"}) {
+        SCOPED_TRACE(what);
+        const std::vector<std::string> files = everything();
+        Launch watched = desktop("--settings " + settings().string() + " --replay '" + what + "' --frames " +
+                                 std::to_string(run->frames + 10));
+        ASSERT_EQ(watched.status, 0) << watched.err;
+        EXPECT_TRUE(watched.state["level"]["resultShown"]) << "the watch should pass level 10";
+        std::ifstream in(settings());
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+        EXPECT_EQ(everything(), files) << "no run kept, no backup written";
+    }
+}
+
+// A link may carry frames past its run's result; its watch ends at the result as the watch of
+// the kept run does, and the watcher has the game from there.
+TEST_F(DesktopRuns, AWatchEndsAtItsResultAndHandsTheGameBack) {
+    std::string error;
+    auto run = Replay::load(std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level02.replay", error);
+    ASSERT_TRUE(run) << error;
+    const int recorded = run->frames;
+    run->frames = Replay::mostFramesOf(false);
+    auto link = replaylink::link(*run, "https://example.org/", error);
+    ASSERT_TRUE(link) << error;
+    Launch watched = desktop("--replay '" + *link + "' --frames " + std::to_string(recorded + 120));
+    ASSERT_EQ(watched.status, 0) << watched.err;
+    EXPECT_TRUE(watched.state["level"]["resultShown"]) << watched.out;
+    const std::string said = "replay finished after ";
+    const auto at = watched.out.find(said);
+    ASSERT_NE(at, std::string::npos) << "the watch still held the game at its result\n" << watched.out;
+    const int ended = std::stoi(watched.out.substr(at + said.size()));
+    EXPECT_LE(ended, recorded + 60) << "as long as the run was recorded, at most a second more";
+    EXPECT_NE(watched.out.find("the game goes on live"), std::string::npos);
+}
+
+#ifdef HOPDASH_CLOCK_STEP_BACK
+// The system steps the monotonic clock back while the window plays: whichever read of a frame
+// meets the step first, the run goes on to its last frame in about its own time, never
+// sleeping the step out (each launch below met it at another read of its frame).
+TEST_F(DesktopRuns, AClockSteppingBackIsNotSleptOut) {
+    std::string script;
+    for (int read = 1; read <= 6; ++read) {
+        const std::string n = std::to_string(read);
+        script += "STEP_BACK_AT_READ=" + n + " timeout -s KILL 60 env LD_PRELOAD=" + HOPDASH_CLOCK_STEP_BACK + " " +
+                  HOPDASH_BINARY_DIR +
+                  "/hopdash_desktop --software --level 1 --jumps 1 --frames 150 --settings " +
+                  (dir / ("s" + n + ".json")).string() + " >" + (dir / ("out" + n)).string() + " 2>/dev/null & ";
+    }
+    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy sh -c '" + script + "wait'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "the launches could not be started";
+    for (int read = 1; read <= 6; ++read) {
+        SCOPED_TRACE("stepped at read " + std::to_string(read));
+        std::ifstream in(dir / ("out" + std::to_string(read)));
+        json state;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] == '{') state = json::parse(line, nullptr, false);
+        ASSERT_TRUE(state.is_object()) << "the run never reached its last frame";
+        EXPECT_EQ(state["frame"], 150);
+    }
+}
+#endif
+
+// SIGTERM and SIGINT end the window at once, as closing it does: the run under way is kept as
+// left, the settings file is whole, and the status says which signal ended it.
+TEST_F(DesktopRuns, ASignalEndsTheWindowAtOnceKeepingTheRunUnderWay) {
+    const std::string bin = std::string(HOPDASH_BINARY_DIR) + "/hopdash_desktop";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0 && std::strncmp(*e, "SDL_AUDIODRIVER=", 16) != 0) env.push_back(*e);
+    env.push_back("SDL_VIDEODRIVER=dummy");
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string file = settings().string();
+        std::vector<std::string> args = {bin, "--software", "--level", "1", "--settings", file, "--jumps", "1"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ASSERT_GE(quiet, 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::dup2(quiet, 1);
+            ::dup2(quiet, 2);
+            ::signal(SIGINT, SIG_DFL);
+            ::signal(SIGTERM, SIG_DFL);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(quiet);
+        auto exited = [&](int& status, int tenthsOfASecond) {
+            for (int i = 0; i < tenthsOfASecond; ++i) {
+                if (::waitpid(pid, &status, WNOHANG) == pid) return true;
+                ::usleep(100000);
+            }
+            return false;
+        };
+        int status = 0;
+        // The level is on screen once it has stored itself as the current level; a second more of play.
+        for (int i = 0; i < 200 && !fs::exists(settings()); ++i) ::usleep(100000);
+        ::usleep(1000000);
+        ASSERT_FALSE(exited(status, 1)) << "the window ended by itself";
+        ::kill(pid, sig);
+        if (!exited(status, 200)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            FAIL() << "still running 20 s after the signal";
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "killed instead of closing";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+
+        std::ifstream in(settings());
+        json stored = json::parse(in, nullptr, false);
+        ASSERT_TRUE(stored.is_object()) << "the settings file is not whole";
+        EXPECT_EQ(stored["userDefaultCurentLevel"], 1);
+        std::vector<fs::path> runs;
+        if (fs::exists(kept()))
+            for (const auto& e : fs::directory_iterator(kept()))
+                if (e.path().extension() == ".replay") runs.push_back(e.path());
+        ASSERT_EQ(runs.size(), 1u) << "the run under way was not kept";
+        std::string error;
+        auto run = Replay::load(runs[0].string(), error);
+        ASSERT_TRUE(run) << error;
+        EXPECT_EQ(run->end, Replay::End::Left);
+        EXPECT_EQ(run->level, 1);
+        EXPECT_GT(run->frames, 30) << "the second of play is in it";
+    }
 }
 
 }  // namespace

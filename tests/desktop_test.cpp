@@ -227,6 +227,57 @@ TEST_F(Desktop, AShotThatCannotBeWrittenFailsTheRunAndSaysWhy) {
     }
 }
 
+// A display that cannot be opened ends the launch with one line naming it; SDL's driver that
+// draws nowhere is only for the caller who asks for it, as these tests do.
+TEST_F(Desktop, NoUsableDisplayGivesOneLineNamingItAndFails) {
+    struct Case {
+        const char* name;
+        const char* env;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no X server at the display named", "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:97", "DISPLAY=:97"},
+        {"no display named", "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY -u DISPLAY", "no display"},
+    };
+    const std::string replay = std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level02.replay";
+    for (const Case& c : cases) {
+        for (const std::string& start : {std::string(), "--replay " + replay}) {
+            SCOPED_TRACE(std::string(c.name) + (start.empty() ? "" : ", watching a replay"));
+            ProcessRun r = desktop(start + " --settings " + (dir / "s.json").string() + " --frames 600",
+                                   "LSAN_OPTIONS=print_suppressions=0:suppressions=" HOPDASH_SOURCE_DIR "/tests/third_party_leaks.supp " +
+                                       std::string(c.env) + " timeout 60");
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_TRUE(r.out.empty()) << "it played unseen: " << r.out;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        }
+    }
+}
+
+// Two scripted runs on one display: the second window takes the focus from the first, which
+// must play on to its end all the same. Needs a real X server (xvfb-run); skipped without one.
+TEST_F(Desktop, AScriptedRunPlaysToItsEndThoughAnotherWindowTakesTheFocus) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no xvfb-run";
+    const std::string bin = std::string(HOPDASH_BINARY_DIR) + "/hopdash_desktop --software --frames 240 --settings ";
+    const fs::path first = dir / "first.txt", second = dir / "second.txt";
+    const std::string script = bin + (dir / "a.json").string() + " >" + first.string() + " & sleep 1; " + bin +
+                               (dir / "b.json").string() + " >" + second.string() + "; wait";
+    ProcessRun r = runCommand("timeout 60 xvfb-run -a -s '-screen 0 1024x768x24' env -u SDL_VIDEODRIVER sh -c '" +
+                                  script + "'",
+                              "", dir / "stderr.txt");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const fs::path& out : {first, second}) {
+        SCOPED_TRACE(out.filename().string());
+        std::ifstream in(out);
+        json state;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] == '{') state = json::parse(line, nullptr, false);
+        ASSERT_TRUE(state.is_object()) << "no state line: the run did not end";
+        EXPECT_EQ(state["frame"], 240);
+    }
+}
+
 TEST(RendererChoice, SoftwareGlRasterizersAreKnownByTheirRendererString) {
     const struct {
         const char* renderer;

@@ -165,4 +165,25 @@ TEST(FramePacerTest, StepsAndBlendFollowTheFrameTimes) {
     EXPECT_NEAR(grid.stepBlend(), 120 / 144.0, 1e-6);
 }
 
+// A monotonic clock the system stepped back two hours: the frame at the step runs no step, the
+// frames after it run on from there a step each (no burst, no freeze), and a frame whose clock
+// went back while it was drawn waits for nothing instead of sleeping the two hours out.
+TEST(FramePacerTest, AClockSteppingBackIsAStallNotAFreeze) {
+    for (double period : {0.0, 1 / 60.0}) {
+        SCOPED_TRACE(period > 0 ? "on a 60 Hz grid" : "no display period");
+        FramePacer p;
+        p.setDisplayPeriod(period);
+        double t = 9000;
+        p.stepsFor(t);
+        for (int k = 1; k <= 3; ++k) EXPECT_EQ(p.stepsFor(t + k / 60.0), 1);
+        t += 3 / 60.0 - 7200;
+        EXPECT_EQ(p.stepsFor(t), 0);
+        for (int k = 1; k <= 5; ++k) EXPECT_EQ(p.stepsFor(t + k / 60.0), 1) << "frame " << k << " after the step back";
+    }
+    const double step = FramePacer::kStep;
+    EXPECT_NEAR(FramePacer::waitBeforeNextFrame(100, 100.004, step), step - 0.004, 1e-9);
+    EXPECT_EQ(FramePacer::waitBeforeNextFrame(100, 100.5, step), 0) << "a late frame waits for nothing";
+    EXPECT_EQ(FramePacer::waitBeforeNextFrame(7300, 100, step), 0) << "the clock went back while the frame was drawn";
+}
+
 }  // namespace

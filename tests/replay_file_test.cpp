@@ -40,7 +40,7 @@ TEST(ReplayFile, AGoodFileReadsBackAsWritten) {
     ASSERT_TRUE(again) << error;
     EXPECT_EQ(again->toText(), r->toText());
 
-    auto run = parse(kHead + "level survival\ntaps\nframes " + std::to_string(Replay::kMostFrames) + "\nend", error);
+    auto run = parse(kHead + "level survival\ntaps\nframes " + std::to_string(Replay::mostFramesOf(true)) + "\nend", error);
     ASSERT_TRUE(run) << error;
     EXPECT_TRUE(run->survival);
     EXPECT_TRUE(run->taps.empty());
@@ -86,6 +86,38 @@ TEST(ReplayFile, BadFilesAreRefusedWithTheLineAndWhatIsWrong) {
         std::string error;
         EXPECT_FALSE(parse(c.text, error));
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
+// A run longer than its level (or the survival run) can last is refused when it is read, so
+// that no watch of one keeps its screen for a day; the longest that can be is read.
+TEST(ReplayFile, ARunLongerThanItCanLastIsRefused) {
+    const int level = Replay::mostFramesOf(false), survival = Replay::mostFramesOf(true);
+    EXPECT_GT(level, 8 * 6 * 60) << "shorter than eight quick lives";
+    EXPECT_LT(level, 60 * 60 * 60) << "a level should not be allowed an hour";
+    EXPECT_GT(survival, 60 * 60 * 60) << "a good survival run may go on for an hour";
+    EXPECT_LT(survival, Replay::kMostFrames);
+    struct Case {
+        std::string text;
+        bool read;
+        std::string error;
+    };
+    const Case cases[] = {
+        {kHead + "level 3\nframes " + std::to_string(level) + "\nend\n", true, ""},
+        {kHead + "level 3\nframes " + std::to_string(level + 1) + "\nend\n", false,
+         "line 4: frames: " + std::to_string(level + 1) + " is longer than level 3 can last (at most " +
+             std::to_string(level) + " frames)"},
+        {kHead + "frames 5184000\nlevel 50\nend\n", false, "line 3: frames: 5184000 is longer than level 50 can last"},
+        {kHead + "level survival\nframes " + std::to_string(survival) + "\nend\n", true, ""},
+        {kHead + "level survival\nframes 5184000\nend\n", false, "line 4: frames: 5184000 is longer than the survival run can last"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_EQ(parse(c.text, error).has_value(), c.read) << error;
+        if (!c.read) {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        }
     }
 }
 

@@ -65,6 +65,10 @@ TEST(ReplayLink, DamagedLongAndForeignLinksAreRefusedWithWhatIsWrong) {
     const std::string good = linkOf(storedReplay("level12.replay"));
     Replay otherRules = storedReplay("level12.replay");
     otherRules.rules = Replay::kRulesVersion + 1;
+    Replay aDayLong = storedReplay("level12.replay");  // valid in every other way
+    aDayLong.frames = 24 * 60 * 60 * 60;
+    Replay aDayOfSurvival = aDayLong;
+    aDayOfSurvival.survival = true;
     std::string changed = good;
     changed[good.size() / 2] = changed[good.size() / 2] == 'A' ? 'B' : 'A';
     struct Case {
@@ -80,6 +84,8 @@ TEST(ReplayLink, DamagedLongAndForeignLinksAreRefusedWithWhatIsWrong) {
         {"the fragment alone, emptied", "https://example.org/#run=", "carries no run"},
         {"far too long", std::string(replaylink::kMostChars + 4, 'A'), "too long"},
         {"other rules", linkOf(otherRules), "version " + std::to_string(Replay::kRulesVersion + 1) + " of the game's rules"},
+        {"a day long", linkOf(aDayLong), "lasts 5184000 frames, longer than level 12 can last"},
+        {"a day of survival", linkOf(aDayOfSurvival), "longer than the survival run can last"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

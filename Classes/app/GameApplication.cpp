@@ -60,6 +60,19 @@ void GameApplication::pauseKey() {
     d.backKey();  // the pause menu resumes on Back
 }
 
+bool GameApplication::jumpKeyJumps() {
+    Director& d = Director::instance();
+    // A fade or a waiting scene change: the screen the key meant is going.
+    if (d.isEnded() || d.inTransition() || d.hasPendingSceneChange()) return false;
+    // Under the pause menu the run's layer is not in the running scene: the menu's scene is.
+    Scene* running = d.runningScene();
+    if (GameScene* g = layerOf<GameScene>(running))
+        return g->state() == GameScene::kReady || g->state() == GameScene::kPlaying;
+    if (SurviveScene* s = layerOf<SurviveScene>(running))
+        return s->state() == SurviveScene::kWaiting || s->state() == SurviveScene::kRunning;
+    return false;
+}
+
 Scene* GameApplication::makeFirstScene() {
     if (firstSceneMaker()) return firstSceneMaker()();
     return HomeScene::scene();

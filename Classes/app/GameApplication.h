@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "engine/base/Math.h"
 #include "engine/platform/Application.h"
 
 namespace hd {
@@ -29,4 +30,13 @@ public:
     // played or a survival run is under way it opens the pause menu, over the pause menu it
     // resumes, and everywhere else it is the Back key. The phone's Back key stays Back.
     static void pauseKey();
+
+    // Where a jump key taps, and where a replay's taps land: inside the run's own layer, clear
+    // of the HUD's pause button at the top right.
+    static constexpr hd::Vec2 kJumpTapPoint{480, 200};
+    // A keyboard's Space and Up. True when they jump here: in a level or a survival run under
+    // way, its ready state included (the first tap starts it); the host then taps kJumpTapPoint.
+    // On every menu, the pause menu and every result screen they press nothing: no button has
+    // the keyboard's focus, and a button may lie under the tap point (the pause menu's).
+    static bool jumpKeyJumps();
 };

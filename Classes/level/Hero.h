@@ -37,7 +37,9 @@ public:
     bool jumping = false;
     bool hit = false;
     int jumpState = 0;
-    float runSpeed = 200;
+    // A level's hero runs at this speed for good; the survival run changes his.
+    static constexpr float kLevelRunSpeed = 200;
+    float runSpeed = kLevelRunSpeed;
     float runSpeedY = 0;
     float jumpHeight = 120;
     float jumpTime = 1.0f;

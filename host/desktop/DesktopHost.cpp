@@ -2,9 +2,14 @@
 
 #include <SDL.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <thread>
 
@@ -33,7 +38,56 @@
 using hd::Director;
 using hd::Vec2;
 
-Vec2 tapPointForKeys() { return {480, 200}; }
+namespace {
+
+// SIGTERM or SIGINT: the loop ends at its next turn (a frame's sleep or a background wait away)
+// and the host closes as when the window is closed, keeping the run under way.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void onStopSignal(int signal) { g_stopSignal = signal; }
+
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    // A SIGINT ignored at start (a script's job in the background) stays ignored: the terminal's
+    // Ctrl-C was not meant for it.
+    struct sigaction before {};
+    if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) sigaction(SIGINT, &action, nullptr);
+}
+
+bool videoDriverAskedFor() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && *asked;
+}
+
+// The drivers of the displays named by the environment; a console's own display when none is.
+std::string displayDrivers() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string list;
+    if (x && *x) list = "x11";
+    if (wayland && *wayland) list += list.empty() ? "wayland" : ",wayland";
+    return list.empty() ? "kmsdrm" : list;
+}
+
+// One line naming the display that could not be opened, and what to do instead.
+std::string noDisplayLine(const std::string& why) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string line;
+    if (x && *x)
+        line = std::string("cannot open the display DISPLAY=") + x + " (no X server answers there)";
+    else if (wayland && *wayland)
+        line = std::string("cannot open the display WAYLAND_DISPLAY=") + wayland;
+    else
+        line = "no display to open (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    if (!why.empty()) line += ": " + why;
+    return line + "; run it in a desktop session, or with SDL_VIDEODRIVER=dummy to play unseen";
+}
+
+}  // namespace
 
 DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) {}
 
@@ -65,11 +119,26 @@ bool DesktopHost::start() {
         }
     }
 
+    // Only the displays the environment names are tried: SDL would try the others too (and
+    // the Wayland library prints its own complaint when none is set up), then fall back to a
+    // driver that draws nowhere.
+    if (!videoDriverAskedFor()) SDL_SetHint(SDL_HINT_VIDEODRIVER, displayDrivers().c_str());
+    // SDL's own handlers only post a quit event; ours end the loop wherever it waits.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    catchStopSignals();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        hd::logLine(std::string("desktop: cannot start SDL: ") + SDL_GetError());
+        hd::logLine("desktop: " + noDisplayLine(SDL_GetError()));
+        SDL_Quit();  // what the failed start did set up (its D-Bus connection) goes too
         return false;
     }
     sdlStarted_ = true;
+    // With no display to open SDL falls back to a driver that draws nowhere: the game would
+    // play unseen until killed. That driver is for the caller who asks for it (tests, the monkey).
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        !videoDriverAskedFor() && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        hd::logLine("desktop: " + noDisplayLine(""));
+        return false;
+    }
     // Touches arrive as finger events; the mouse copies SDL makes of them would tap twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -99,10 +168,11 @@ bool DesktopHost::start() {
 
     audio_ = std::make_unique<hd::SdlMixerAudio>(hd::FileUtils::resourceRoot());
     hd::AudioEngine::setCurrent(audio_.get());
-    // Watching a replay is not playing: its stars and unlocks go to a store in memory only,
-    // as in the simulator, unless a settings file is named.
-    std::string settings = options_.settings;
-    if (settings.empty() && !replay_) settings = defaultSettingsPath();
+    // Watching a replay is not playing: its stars and unlocks go to a store in memory only, as
+    // in the simulator, whatever --settings names (with a replay it only says where the kept
+    // runs are).
+    std::string settings;
+    if (!replay_) settings = options_.settings.empty() ? defaultSettingsPath() : options_.settings;
     if (!settings.empty()) hd::SettingsStore::open(settings);
     if (!settings.empty() && !replay_) {
         keptRuns_ = std::make_unique<KeptRuns>(KeptRuns::folderBeside(settings), hd::logLine);
@@ -139,7 +209,8 @@ bool DesktopHost::start() {
 }
 
 bool DesktopHost::replayPlaying() const {
-    return replay_ && Director::instance().frameCount() - replayStartFrame_ < static_cast<uint64_t>(replay_->frames);
+    return replay_ && !replayOver_ &&
+           Director::instance().frameCount() - replayStartFrame_ < static_cast<uint64_t>(replay_->frames);
 }
 
 // ---- the loop ----
@@ -149,8 +220,8 @@ void DesktopHost::stepOnce() {
     if (replayPlaying()) {
         int frame = static_cast<int>(d.frameCount() - replayStartFrame_);
         while (replayNextTap_ < replay_->taps.size() && replay_->taps[replayNextTap_] == frame) {
-            d.touchBegan(tapPointForKeys());
-            d.touchEnded(tapPointForKeys());
+            d.touchBegan(GameApplication::kJumpTapPoint);
+            d.touchEnded(GameApplication::kJumpTapPoint);
             ++replayNextTap_;
         }
     }
@@ -162,9 +233,15 @@ void DesktopHost::stepOnce() {
     if (recorder_) recorder_->beforeStep();
     d.step(static_cast<float>(kStep));
     if (recorder_) recorder_->afterStep();
-    if (replay_ && !replayPlaying() && replayNextTap_ != std::size_t(-1)) {
-        replayNextTap_ = std::size_t(-1);
-        std::cout << "replay finished after " << replay_->frames << " frames; the game goes on live\n";
+    if (replay_ && !replayOver_) {
+        // At its result, as the watch of a kept run ends (a link may carry frames past it), or
+        // at its last frame; the watcher has the game from there.
+        const uint64_t played = d.frameCount() - replayStartFrame_;
+        if (replayEnd_.afterStep(currentGameScene() ? static_cast<hd::Layer*>(currentGameScene()) : currentSurviveScene()) ||
+            played >= static_cast<uint64_t>(replay_->frames)) {
+            replayOver_ = true;
+            std::cout << "replay finished after " << played << " frames; the game goes on live\n";
+        }
     }
     if (options_.quitAfterFrames > 0 && d.frameCount() >= static_cast<uint64_t>(options_.quitAfterFrames)) {
         if (!options_.shotFile.empty()) backend_->saveNextFrame(options_.shotFile);
@@ -234,7 +311,7 @@ int DesktopHost::run() {
     bool redraw = true;   // the window shows nothing yet
     chooseFramePacing();
 
-    while (!quit_) {
+    while (!quit_ && !g_stopSignal) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (needsRedraw(e)) redraw = true;
@@ -252,7 +329,7 @@ int DesktopHost::run() {
 
         int due = pacer_.stepsFor(frameStart);
         int steps = 0;
-        for (; steps < due && !quit_; ++steps) stepOnce();
+        for (; steps < due && !quit_ && !g_stopSignal; ++steps) stepOnce();
 
         if (backend_->consumeDeviceLost()) {
             surfaceRecreated();
@@ -279,10 +356,12 @@ int DesktopHost::run() {
             // Without vsync, sleep until the next frame is due (the next step at 60 Hz) instead
             // of spinning or drawing.
             double until = interpolate_ ? displayPeriod_ : pacer_.untilNextStep();
-            double wait = until - (clockNow() - frameStart);
+            double wait = FramePacer::waitBeforeNextFrame(frameStart, clockNow(), until);
             if (wait > 0) sleepSeconds(wait);
         }
     }
+    // Ended by a signal: the shell's status for it, after the same closing as a closed window.
+    if (g_stopSignal) return 128 + g_stopSignal;
     return 0;
 }
 
@@ -388,6 +467,9 @@ void DesktopHost::handleWindowEvent(const SDL_Event& e) {
 void DesktopHost::setBackground(bool minimized, bool focused) {
     minimized_ = minimized;
     focused_ = focused;
+    // A scripted run (--frames) plays to its end: no one sits at it to come back, and with no
+    // window manager the focus another window took never returns.
+    if (options_.quitAfterFrames > 0) return;
     bool away = minimized_ || !focused_;
     if (away == inBackground_ || !app_) return;
     inBackground_ = away;
@@ -458,8 +540,8 @@ void DesktopHost::release(hd::TouchId id, Vec2 px) {
 }
 
 void DesktopHost::tapForKeys() {
-    if (replayPlaying() || Director::instance().touches().isTouching()) return;
-    Director::instance().touchBegan(tapPointForKeys());
+    if (replayPlaying() || Director::instance().touches().isTouching() || !GameApplication::jumpKeyJumps()) return;
+    Director::instance().touchBegan(GameApplication::kJumpTapPoint);
     if (recorder_) recorder_->touchBegan();
-    Director::instance().touchEnded(tapPointForKeys());
+    Director::instance().touchEnded(GameApplication::kJumpTapPoint);
 }

@@ -14,6 +14,7 @@
 #include "common/FramePacer.h"
 #include "common/Letterbox.h"
 #include "common/Replay.h"
+#include "common/ResultSettle.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -25,10 +26,6 @@ class SdlBackend;
 class GameApplication;
 class KeptRuns;
 class RunRecorder;
-
-// Where Space and Up tap, in design units: a point that no button covers on any screen (the
-// HUD's pause button is at the top right, the menus keep to their own places).
-hd::Vec2 tapPointForKeys();
 
 class DesktopHost {
 public:
@@ -67,6 +64,8 @@ private:
 
     DesktopOptions options_;
     std::optional<Replay> replay_;
+    ResultSettle replayEnd_;     // a watch ends once the run's result has played out
+    bool replayOver_ = false;    // the watch has ended: the game goes on live
     uint64_t replayStartFrame_ = 0;
     std::size_t replayNextTap_ = 0;
     std::size_t nextScriptedJump_ = 0;  // in options_.jumps

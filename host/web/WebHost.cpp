@@ -160,8 +160,8 @@ nlohmann::json WebHost::playReplay(const Replay& replay, bool drawEachStep) {
     std::size_t next = 0;
     for (int f = 0; f < replay.frames && !d.isEnded(); ++f) {
         while (next < replay.taps.size() && replay.taps[next] == f) {
-            d.touchBegan(kKeyTapPoint);
-            d.touchEnded(kKeyTapPoint);
+            d.touchBegan(GameApplication::kJumpTapPoint);
+            d.touchEnded(GameApplication::kJumpTapPoint);
             ++next;
         }
         stepOnce();
@@ -263,20 +263,21 @@ void WebHost::canvasResized() {
     hd::TextureCache::instance().setContentScale(std::min(cssW * ratio / 960, cssH * ratio / 640) >= 1.5 ? 2.f : 1.f);
 }
 
-// While a shared run is watched its taps alone play it: the player's touches and keys wait.
+// While a shared run is watched its taps alone play it: the player's touches and keys wait
+// until it has ended.
 void WebHost::pointerDown(hd::TouchId id, Vec2 css) {
-    if (inBackground_ || runs_.watching()) return;
+    if (inBackground_ || runs_.watchHoldsInput()) return;
     Director::instance().touchBegan(id, Director::instance().surfaceToDesign(css));
     runs_.touchBegan();
 }
 
 void WebHost::pointerMove(hd::TouchId id, Vec2 css) {
-    if (runs_.watching()) return;
+    if (runs_.watchHoldsInput()) return;
     Director::instance().touchMoved(id, Director::instance().surfaceToDesign(css));
 }
 
 void WebHost::pointerUp(hd::TouchId id, Vec2 css) {
-    if (runs_.watching()) return;
+    if (runs_.watchHoldsInput()) return;
     Director::instance().touchEnded(id, Director::instance().surfaceToDesign(css));
 }
 
@@ -285,18 +286,19 @@ void WebHost::pointerCancel(hd::TouchId id) { Director::instance().touchCancelle
 bool WebHost::ended() const { return Director::instance().isEnded(); }
 
 void WebHost::keyTap() {
-    if (Director::instance().touches().isTouching() || inBackground_ || runs_.watching()) return;
-    Director::instance().touchBegan(kKeyTapPoint);
+    if (Director::instance().touches().isTouching() || inBackground_ || runs_.watchHoldsInput()) return;
+    if (!GameApplication::jumpKeyJumps()) return;
+    Director::instance().touchBegan(GameApplication::kJumpTapPoint);
     runs_.touchBegan();
-    Director::instance().touchEnded(kKeyTapPoint);
+    Director::instance().touchEnded(GameApplication::kJumpTapPoint);
 }
 
 void WebHost::pauseKey() {
-    if (!inBackground_ && !runs_.watching()) GameApplication::pauseKey();
+    if (!inBackground_ && !runs_.watchHoldsInput()) GameApplication::pauseKey();
 }
 
 void WebHost::backKey() {
-    if (!inBackground_ && !runs_.watching()) Director::instance().backKey();
+    if (!inBackground_ && !runs_.watchHoldsInput()) Director::instance().backKey();
 }
 
 void WebHost::setHidden(bool hidden) {

@@ -46,8 +46,6 @@ struct PaintCounts {
 class WebHost {
 public:
     static constexpr double kStep = FramePacer::kStep;
-    // Where Space and Up tap, in design units: no button covers it (the desktop's point).
-    static constexpr hd::Vec2 kKeyTapPoint{480, 200};
     // The settings file in the page's memory file system; localStorage keeps a copy of it.
     static constexpr const char* kSettingsPath = "/home/web_user/hopdash/settings.json";
 
@@ -82,6 +80,7 @@ public:
     void pointerCancel(hd::TouchId id);
     // True once the game has ended (Back on the home menu): the page's keys are its own again.
     bool ended() const;
+    // Space or Up: a jump where the game says they jump (GameApplication::jumpKeyJumps).
     void keyTap();
     void backKey();
     void pauseKey();

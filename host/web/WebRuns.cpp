@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GameApplication.h"
 #include "common/GameState.h"
 #include "common/KeptRuns.h"
 #include "common/ReplayLink.h"
@@ -201,7 +202,7 @@ void WebRuns::beforeStep() {
     if (!watchStarted_ || watchEnded_) return;
     Director& d = Director::instance();
     const auto frame = static_cast<int>(d.frameCount() - watchStart_);
-    const hd::Vec2 at = WebHost::kKeyTapPoint;
+    const hd::Vec2 at = GameApplication::kJumpTapPoint;
     for (; watchNextTap_ < watched_->taps.size() && watched_->taps[watchNextTap_] == frame; ++watchNextTap_) {
         d.touchBegan(at);
         d.touchEnded(at);
@@ -215,7 +216,10 @@ void WebRuns::afterStep() {
         hd_page_share_gone();
     }
     if (!watchStarted_ || watchEnded_) return;
-    if (Director::instance().frameCount() - watchStart_ >= static_cast<uint64_t>(watched_->frames)) {
+    // At its result, as the watch of a kept run ends (a link may carry frames past it), or at
+    // its last frame.
+    if (watchEnd_.afterStep(shownRun()) ||
+        Director::instance().frameCount() - watchStart_ >= static_cast<uint64_t>(watched_->frames)) {
         watchEnded_ = true;
         // With the state the run ended on: the game plays on behind the page's offer.
         tellPage(hd_page_watch, {{"ended", outcome()}, {"state", gameState()}});

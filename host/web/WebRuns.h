@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/Replay.h"
+#include "common/ResultSettle.h"
 #include "engine/base/Ref.h"
 
 namespace hd {
@@ -36,6 +37,9 @@ public:
     // Reads the link; true when it holds a run to watch, else the page is told why not.
     bool startWatching(const std::string& link);
     bool watching() const { return watched_.has_value(); }
+    // While a watched run plays (or waits for its files) its taps alone play it; once it has
+    // ended at its result or its last frame, the watcher has the game.
+    bool watchHoldsInput() const { return watching() && !watchEnded_; }
     bool watchStarted() const { return watchStarted_; }
     // After the scene of the watched run has replaced the first screen.
     void watchFromHere();
@@ -53,6 +57,7 @@ private:
     std::unique_ptr<RunRecorder> recorder_;
     hd::RefPtr<hd::Layer> offeredFor_;  // the run whose link the page offers, while it shows
     std::optional<Replay> watched_;
+    ResultSettle watchEnd_;  // the watch ends once the run's result has played out
     uint64_t watchStart_ = 0;
     std::size_t watchNextTap_ = 0;
     bool watchStarted_ = false;

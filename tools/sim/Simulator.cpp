@@ -117,6 +117,9 @@ void Simulator::tap(Vec2 p) {
     press(p);
     release(p);
 }
+void Simulator::jumpKey() {
+    if (GameApplication::jumpKeyJumps()) jump();
+}
 void Simulator::back() { Director::instance().backKey(); }
 
 void Simulator::startLevel(int n) {
@@ -272,7 +275,7 @@ std::string Simulator::execute(const std::string& line) {
         if (cmd == "move") { move(point("move X Y")); return ok(); }
         if (cmd == "release") { release(point("release X Y")); return ok(); }
         if (cmd == "cancel") { bare(); cancel(); return ok(); }
-        if (cmd == "jump") { bare(); jump(); return ok(); }
+        if (cmd == "jump") { bare(); jumpKey(); return ok(); }
         if (cmd == "back") { bare(); back(); return ok(); }
         if (cmd == "escape") { bare(); GameApplication::pauseKey(); return ok(); }
         if (cmd == "background") {

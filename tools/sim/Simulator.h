@@ -12,6 +12,7 @@
 
 #include "common/GameState.h"
 #include "common/Replay.h"
+#include "app/GameApplication.h"
 #include "engine/base/Math.h"
 
 namespace hd {
@@ -19,7 +20,6 @@ class Backend;
 class Node;
 class RecordingAudioEngine;
 }  // namespace hd
-class GameApplication;
 class SurviveScene;
 
 struct SimOptions {
@@ -35,8 +35,8 @@ struct SimOptions {
 class Simulator {
 public:
     static constexpr float kStep = 1.0f / 60.0f;
-    // The point that the desktop's Space key taps: no button covers it.
-    static constexpr hd::Vec2 kJumpPoint{480, 200};
+    // The point that a jump key and a replay's taps tap.
+    static constexpr hd::Vec2 kJumpPoint = GameApplication::kJumpTapPoint;
     // The most one frames or wait command steps: a day of play. A script that wants more says so
     // in several commands; a typo of a few digits does not hang the run for a week.
     static constexpr int kMostFramesPerCommand = Replay::kMostFrames;
@@ -63,7 +63,10 @@ public:
     void release(hd::Vec2 p);
     // The host cancels the touch held now (a system gesture): nothing it pressed activates.
     void cancel();
+    // A replay's tap: at the jump point, whatever the screen shows.
     void jump() { tap(kJumpPoint); }
+    // The desktop's Space key: a jump in a run under way, nothing on a menu or result screen.
+    void jumpKey();
     void back();
     void startLevel(int n);
     // A new home menu, or a new level select, replaces whatever runs now.

@@ -140,6 +140,28 @@ describe('kept and shared runs', { skip: why || false }, () => {
     }
   });
 
+  test('a link carrying frames past its result ends at the result and hands the game back', async () => {
+    assert.ok(kept, 'the first test kept no run');
+    const field = (name) => kept.replay.match(new RegExp(`^${name} (.*)$`, 'm'))[1];
+    const taps = field('taps').split(/\s+/).filter(Boolean).map(Number);
+    const frames = Number(field('frames')) + 100000;  // valid, and far past the pass
+    const link = payload({ rules: 1, seed: field('seed'), level: 1, frames, taps });
+    const page = await openGame(browser, `${server.url}#run=${link}`);
+    await holdClock(page);
+    await page.waitForFunction(() => Module.watch && Module.watch.started, null, { timeout: 30000 });
+    assert.equal(await page.evaluate(() => Module.watch.started.frames), frames);
+    for (let i = 0; i < 100 && !(await page.evaluate(() => Module.watch.ended)); ++i) await step(page, 10);
+    assert.deepEqual(await page.evaluate(() => Module.watch.ended), { level: 1, ended: true, stars: 5 },
+      'the watch did not end at the result');
+    assert.deepEqual(pick(await page.evaluate(() => Module.watch.state)), pick(live), 'it ended elsewhere than the kept run');
+    // The watcher's keys reach the game again: Escape on the result screen is Back, to the list.
+    await page.keyboard.press('Escape');
+    await step(page, 60);
+    assert.equal((await state(page)).scene, 'SelectLevelScene');
+    assert.deepEqual(await storageKeys(page), [], 'watching wrote to the page storage');
+    await page.context().close();
+  });
+
   test('a survival run is offered for sharing and its watch ends at its distance', async () => {
     const page = await openGame(browser, server.url, { query: '?survival&seed=4' });
     await holdClock(page);
