@@ -17,6 +17,7 @@
 #include "common/EntropySeed.h"
 #include "common/GameState.h"
 #include "common/KeptRuns.h"
+#include "common/Numbers.h"
 #include "common/RunRecorder.h"
 #include "host/desktop/PlayerFolder.h"
 #include "app/GameSound.h"
@@ -114,7 +115,7 @@ bool DesktopHost::start() {
         std::string error;
         replay_ = findReplay(options_.replayFile, options_.settings, error);
         if (!replay_) {
-            hd::logLine("desktop: cannot play " + options_.replayFile + ": " + error);
+            hd::logLine("desktop: cannot play " + checked::quoted(options_.replayFile) + ": " + error);
             return false;
         }
     }

@@ -5,6 +5,7 @@
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/DesktopOptions.h"
 #include "host/desktop/PlayerFolder.h"
+#include "common/Numbers.h"
 #include "common/ReplayLink.h"
 #include "engine/backend/sdl/RendererChoice.h"
 
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = parseDesktopOptions(argc, argv, error);
     if (!options) {
-        std::cerr << "hopdash_desktop: " << error << "\n" << desktopUsage();
+        // One line: the whole usage after it would bury the mistake.
+        std::cerr << "hopdash_desktop: " << error << " (hopdash_desktop --help lists the options)\n";
         return 2;
     }
     if (options->help) {
@@ -37,7 +39,7 @@ int main(int argc, char** argv) {
         const std::string& what = printsLink ? options->linkOf : options->printReplay;
         auto replay = findReplay(what, options->settings, error);
         if (!replay) {
-            std::cerr << "hopdash_desktop: " << what << ": " << error << "\n";
+            std::cerr << "hopdash_desktop: " << checked::quoted(what) << ": " << error << "\n";
             return 1;
         }
         if (!printsLink) {
@@ -52,7 +54,7 @@ int main(int argc, char** argv) {
         }
         auto link = replaylink::link(*replay, base, error);
         if (!link) {
-            std::cerr << "hopdash_desktop: " << what << ": " << error << "\n";
+            std::cerr << "hopdash_desktop: " << checked::quoted(what) << ": " << error << "\n";
             return 1;
         }
         std::cout << *link << "\n";
