@@ -5,7 +5,7 @@ it, with a failing status, before anything is built or played; good command line
 The driver runs with HOPDASH_CHECK_ONLY=1, so it stops after its check and builds nothing.
 The driver's build and test steps run on a copy of it in a scratch folder, with stand-ins for
 cmake, ctest and dpkg-query first on PATH, so they are seen as a CI log sees them.
-Usage: command_line_test.py DRIVER SOLVER SIMULATOR MONKEY
+Usage: command_line_test.py DRIVER SOLVER SIMULATOR MONKEY DESKTOP
 """
 import os
 import shutil
@@ -16,7 +16,7 @@ import tempfile
 import textwrap
 import unittest
 
-DRIVER, SOLVER, SIM, MONKEY = sys.argv[1:5]
+DRIVER, SOLVER, SIM, MONKEY, DESKTOP = sys.argv[1:6]
 LONG_LINK = "http://example.org/#run=" + "A" * 9000
 
 
@@ -170,6 +170,10 @@ class Refusals(unittest.TestCase):
             ([SIM, "--replay", "no\x1b[31mfile"], "'no\\x1b[31mfile'"),
             ([MONKEY, "--seed", "x"], "'x'"),
             ([MONKEY, "--frob", "1"], "'--frob'"),
+            ([DESKTOP, "--frob"], '"--frob"'),
+            ([DESKTOP, "--level", "51"], "51"),
+            ([DESKTOP, "--print-replay", LONG_LINK], "'http://example.org/#run=...'"),
+            ([DESKTOP, "--replay", LONG_LINK], "'http://example.org/#run=...'"),
         ]
         for argv, named in cases:
             with self.subTest(args=" ".join(argv[1:])[:60]):
@@ -309,4 +313,4 @@ class BuildAndTestOutput(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[5:]])
+    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[6:]])
