@@ -43,6 +43,11 @@ T* layerOf(Scene* scene) {
 }
 }  // namespace
 
+void GameApplication::openStore(const std::string& path) {
+    hd::StoreMerge::setRule(&progressKeyMerge);
+    hd::SettingsStore::open(path);
+}
+
 void GameApplication::pauseKey() {
     Director& d = Director::instance();
     // As the Back key: nothing while a fade plays or a scene change waits for the frame's end,

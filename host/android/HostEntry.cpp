@@ -82,7 +82,7 @@ void firstStart(int width, int height) {
     h.audio = std::make_unique<hd::SdlMixerAudio>(hd::FileUtils::resourceRoot());
     hd::AudioEngine::setCurrent(h.audio.get());
     if (std::string path = settingsPath(); !path.empty()) {
-        hd::SettingsStore::open(path);
+        GameApplication::openStore(path);
         h.keptRuns = std::make_unique<KeptRuns>(KeptRuns::folderBeside(path), hd::logLine);
         h.recorder = std::make_unique<RunRecorder>([&h](const Replay& run) { h.keptRuns->keep(run); });
     }

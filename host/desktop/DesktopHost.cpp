@@ -174,7 +174,7 @@ bool DesktopHost::start() {
     // runs are).
     std::string settings;
     if (!replay_) settings = options_.settings.empty() ? defaultSettingsPath() : options_.settings;
-    if (!settings.empty()) hd::SettingsStore::open(settings);
+    if (!settings.empty()) GameApplication::openStore(settings);
     if (!settings.empty() && !replay_) {
         keptRuns_ = std::make_unique<KeptRuns>(KeptRuns::folderBeside(settings), hd::logLine);
         recorder_ = std::make_unique<RunRecorder>([this](const Replay& run) { keptRuns_->keep(run); });

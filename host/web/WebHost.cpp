@@ -87,10 +87,10 @@ bool WebHost::start() {
         // neither read nor written, and nothing of it reaches localStorage.
         std::error_code ec;
         std::filesystem::create_directories("/tmp/hopdash-watch", ec);
-        hd::SettingsStore::open("/tmp/hopdash-watch/settings.json");
+        GameApplication::openStore("/tmp/hopdash-watch/settings.json");
     } else {
         WebStorage::attach(kSettingsPath);
-        hd::SettingsStore::open(kSettingsPath);
+        GameApplication::openStore(kSettingsPath);
     }
 
     // A watched run waits on the home menu for its files (watchRun), so none is missing when
@@ -130,7 +130,7 @@ void WebHost::restartFresh(uint64_t seed) {
     std::string folder = "/tmp/hopdash-run-" + std::to_string(++runs);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    hd::SettingsStore::open(folder + "/settings.json");
+    GameApplication::openStore(folder + "/settings.json");
     GameSound::purge();
     Global::purge();
     audio_->reset();

@@ -62,7 +62,7 @@ Simulator::Simulator(const SimOptions& options) : options_(options) {
     SettingsStore& store = SettingsStore::instance();
     store.resetInMemory();
     store.setFlushMode(SettingsStore::FlushMode::AtExit);
-    if (!storePath_.empty()) store.openFile(storePath_);
+    if (!storePath_.empty()) GameApplication::openStore(storePath_);
     GameSound::purge();
     Global::purge();
 
