@@ -23,15 +23,27 @@ std::string kindOf(mode_t mode) {
 FileBytes readRegularFile(const std::string& path, std::size_t limit) {
     FileBytes out;
     // O_NONBLOCK: opening a FIFO with no writer must not wait; it is refused just below.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int fd = -1;
+    int err = 0;
+    bool named = false;  // something is at the name (a link, perhaps to nothing)
+    struct stat link {};
+    // Another copy may rename the file into place between the open and the look at the name:
+    // a name that appeared meanwhile is opened again, and only a link is a link to nothing.
+    for (int tries = 0; tries < 3; ++tries) {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        err = errno;
+        if (fd >= 0 || err != ENOENT) break;
+        named = ::lstat(path.c_str(), &link) == 0;
+        if (!named || S_ISLNK(link.st_mode)) break;
+    }
     if (fd < 0) {
-        int err = errno;
-        struct stat link {};
-        if (err == ENOENT && ::lstat(path.c_str(), &link) != 0) {
+        if (err == ENOENT && !named) {
             out.missing = true;
             out.problem = "does not exist";
-        } else if (err == ENOENT) {
+        } else if (err == ENOENT && S_ISLNK(link.st_mode)) {
             out.problem = "is a link to nothing";
+        } else if (err == ENOENT) {
+            out.problem = "came and went while it was opened";
         } else {
             out.problem = std::string("cannot be opened (") + std::strerror(err) + ")";
         }
