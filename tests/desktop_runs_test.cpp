@@ -20,6 +20,7 @@
 
 #include "common/Replay.h"
 #include "common/ReplayLink.h"
+#include "desktop_launch.h"
 #include "tools/sim/Simulator.h"
 
 using nlohmann::json;
@@ -27,9 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Launch {
-    int status = -1;
-    std::string out, err;
+struct Launch : DesktopLaunch {
     json state;  // the last state line of standard output
 };
 
@@ -46,18 +45,8 @@ protected:
     fs::path kept() const { return dir / "replays"; }
 
     Launch desktop(const std::string& args) {
-        const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + (dir / "data").string() +
-                                    " " + HOPDASH_BINARY_DIR + "/hopdash_desktop --software " + args + " 2>" +
-                                    (dir / "stderr.txt").string();
         Launch r;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return r;
-        char buf[4096];
-        for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) r.out.append(buf, n);
-        int raw = pclose(pipe);
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        std::ifstream e(dir / "stderr.txt");
-        r.err.assign(std::istreambuf_iterator<char>(e), {});
+        static_cast<DesktopLaunch&>(r) = launchDesktop(dir, "--software " + args);
         std::istringstream lines(r.out);
         for (std::string line; std::getline(lines, line);)
             if (!line.empty() && line[0] == '{') r.state = json::parse(line, nullptr, false);

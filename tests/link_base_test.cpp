@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/ReplayLink.h"
+#include "desktop_launch.h"
 
 namespace fs = std::filesystem;
 
@@ -70,10 +71,7 @@ TEST(LinkBase, OnlyAWholeHttpAddressInPlainCharactersIsTaken) {
 
 namespace {
 
-struct Launch {
-    int status = -1;
-    std::string out, err;
-};
+using Launch = DesktopLaunch;
 
 class LinkBaseFolder : public ::testing::Test {
 protected:
@@ -87,21 +85,7 @@ protected:
     // The per-user folder of these launches, as SDL finds it from XDG_DATA_HOME.
     fs::path playerFolder() const { return dir / "data/hopdash/hopdash"; }
 
-    Launch desktop(const std::string& args) {
-        const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + (dir / "data").string() +
-                                    " " + HOPDASH_BINARY_DIR + "/hopdash_desktop " + args + " 2>" +
-                                    (dir / "stderr.txt").string();
-        Launch r;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return r;
-        char buf[4096];
-        for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) r.out.append(buf, n);
-        int raw = pclose(pipe);
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        std::ifstream e(dir / "stderr.txt");
-        r.err.assign(std::istreambuf_iterator<char>(e), {});
-        return r;
-    }
+    Launch desktop(const std::string& args) { return launchDesktop(dir, args); }
     Launch linkOfLevel3(const std::string& more = "") {
         return desktop("--link " + std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level03.replay" + more);
     }
