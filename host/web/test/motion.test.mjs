@@ -53,6 +53,12 @@ describe('motion drawn between steps', { skip: why || false }, () => {
         await page.waitForLoadState('networkidle');
         await page.waitForFunction(() => JSON.parse(Module.UTF8ToString(Module._hd_web_state())).frame > 30, null,
           { timeout: 30000 });
+        // Packs that came just before the network went quiet are still being checked, unpacked
+        // and decoded, and the game holds its steps meanwhile; the frames taken over below run
+        // in one task, which those could never finish in. Half a second of steps says all is in.
+        const since = (await state(page)).frame;
+        await page.waitForFunction((f) => JSON.parse(Module.UTF8ToString(Module._hd_web_state())).frame > f + 30,
+          since, { timeout: 30000 });
         // The browser's frames end at one of its own times; ours go on from a little after it.
         const xs = await page.evaluate(async (rate) => {
           window.hdFrames.take();
