@@ -99,6 +99,9 @@ class Refusals(unittest.TestCase):
         for args, named in cases:
             with self.subTest(args=" ".join(args)[:60]):
                 self.assertRefusedInOneLine(driver(*args), named, status=2)
+        with self.subTest("a window's option with no display"):
+            self.assertRefusedInOneLine(driver("play", "--level", "3", "--frames", "30", env={"DISPLAY": "", "WAYLAND_DISPLAY": ""}),
+                                        "--frames", status=2)
         with self.subTest("a bad number of jobs"):
             self.assertRefusedInOneLine(driver("help", env={"HOPDASH_JOBS": "0"}), "HOPDASH_JOBS", status=2)
 
@@ -139,7 +142,7 @@ class Refusals(unittest.TestCase):
                      ["publish", "/tmp/hopdash-no-such-site", "--base", "https://example.org/hopdash/"],
                      ["help"], ["--help"]):
             with self.subTest(args=" ".join(args)):
-                r = driver(*args)
+                r = driver(*args, env={"DISPLAY": ":99"})  # the window's options are checked, not run
                 self.assertEqual(r.returncode, 0, r.stderr)
 
     def test_help_lists_every_command(self):

@@ -8,6 +8,7 @@
 
 #include "common/KeptRuns.h"
 #include "common/ReplayLink.h"
+#include "engine/base/AtomicFile.h"
 #include "engine/base/Log.h"
 
 std::string defaultSettingsPath() {
@@ -74,25 +75,9 @@ bool rememberLinkBase(const std::string& settingsFile, const std::string& base, 
         return false;
     }
     const std::string file = linkBaseFile(settingsFile);
-    const std::string part = file + ".part";
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-    {
-        std::ofstream out(part, std::ios::trunc);
-        out << base << "\n";
-        out.close();
-        if (!out) {
-            error = "cannot write " + part;
-            std::filesystem::remove(part, ec);
-            return false;
-        }
-    }
-    // Renamed over the old one, so a cut write never leaves half an address.
-    std::filesystem::rename(part, file, ec);
-    if (ec) {
-        error = "cannot write " + file + " (" + ec.message() + ")";
-        std::filesystem::remove(part, ec);
-        return false;
-    }
-    return true;
+    // The settings' own writer: a cut write never leaves half an address, and nothing at the
+    // temporary's name (a link, another copy's file) is written through.
+    return hd::replaceFileAtomically(file, base + "\n", error);
 }
