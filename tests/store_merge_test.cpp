@@ -72,7 +72,8 @@ TEST_F(StoreMergeTest, EachKeyMergesByItsRule) {
         {"star4", 5, 2, 5},                      // a worse retry does not lower the best
         {"star4", 2, 5, 5},                      // a better one raises it
         {"lock5", 1, 0, 1},                      // a level never relocks
-        {"keyGamePlayTotal", 9, 3, 9},           //
+        {"keyGamePlayTotal", 9, 3, 11},          // a count: 9 stored, and this copy counted 2 more since
+        {"keyGamePlayTotal", 9, -1, 9},          // it read 1; a count it did not touch is the stored one
         {"keyGameStarTotal", 12, 7, 12},         //
         {"userDefaultCurentLevel", 7, 3, 3},     // Latest: what this copy set wins
         {"userDefaultCurentLevel", 7, -1, 7},    // and what it did not set is the stored one
@@ -150,7 +151,7 @@ TEST_F(StoreMergeTest, WritersInSeparateProcessesNeverTearTheFileNorLoseAPass) {
                 EXPECT_EQ(onDisk.value("star" + std::to_string(w + 1), 0), 5) << onDisk.dump();
                 EXPECT_EQ(onDisk.value("lock" + std::to_string(w + 2), 0), 1) << onDisk.dump();
             }
-            EXPECT_GE(onDisk.value("keyGamePlayTotal", 0), c.writes);
+            EXPECT_EQ(onDisk.value("keyGamePlayTotal", 0), c.writers * c.writes) << "every copy's every count";
             EXPECT_FALSE(fs::exists(path + ".corrupt"));
             if (lost) std::printf("[ lost     ] %s disk: %d of %d writers lost a write\n", c.disk, lost, c.writers);
         }

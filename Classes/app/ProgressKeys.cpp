@@ -20,9 +20,10 @@ bool isLevelKey(const std::string& key, const char* prefix, int first) {
 
 hd::KeyMerge progressKeyMerge(const std::string& key) {
     if (isLevelKey(key, "star", 1) || isLevelKey(key, "lock", 2)) return hd::KeyMerge::Highest;
-    // The play count only decides the first-run sound switch; the star total is recounted by
+    // Two copies started at once each count their own launch; the star total is recounted by
     // the level list and only rises with the stars.
-    if (key == "best-score" || key == "keyGamePlayTotal" || key == "keyGameStarTotal") return hd::KeyMerge::Highest;
+    if (key == "keyGamePlayTotal") return hd::KeyMerge::Counter;
+    if (key == "best-score" || key == "keyGameStarTotal") return hd::KeyMerge::Highest;
     if (key == "keyGameSoundMusic" || key == "keyGameSoundEffect" || key == "userDefaultCurentLevel" ||
         key == "last-score")
         return hd::KeyMerge::Latest;

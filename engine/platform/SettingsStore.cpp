@@ -91,6 +91,7 @@ void SettingsStore::resetInMemory() {
     values_.clear();
     kept_.clear();
     changed_.clear();
+    lastRead_.clear();
     path_.clear();
     cannotSave_ = false;
     unwritten_ = false;
@@ -103,6 +104,7 @@ bool SettingsStore::readValues(const std::string& file, const std::string& bytes
     if (!StoreFileReader::read(bytes, contents, problem)) return false;
     values_ = std::move(contents.values);
     kept_ = std::move(contents.kept);
+    lastRead_ = values_;
     const std::string count = std::to_string(contents.unusable.size());
     if (!contents.unusable.empty())
         logLine("settings: " + file + ": " + count + (contents.unusable.size() == 1 ? " value is" : " values are") +
@@ -299,7 +301,7 @@ void SettingsStore::mergeFromDisk() {
         StoreFileContents stored;
         std::string problem;
         if (!StoreFileReader::read(*disk.bytes, stored, problem)) continue;  // torn or foreign: try the backup
-        StoreMerge::merge(values_, kept_, stored.values, stored.kept, changed_);
+        StoreMerge::merge(values_, kept_, stored.values, stored.kept, changed_, lastRead_);
         return;
     }
 }
@@ -343,6 +345,7 @@ bool SettingsStore::writeFile() {
     failure_.problem = SaveProblem::None;
     failure_.detail.clear();
     changed_.clear();  // what we set is on disk: from now on the stored value is the latest
+    lastRead_ = values_;
     if (writtenHook) writtenHook(path_, data);
     // The same bytes once more beside it: the copy that is read back if the file is ever damaged.
     if (!replaceFileAtomically(backupPath(path_), data, why)) logLine("settings: " + why + "; the backup copy is older");

@@ -160,6 +160,9 @@ private:
     // Values of types the game cannot use, by key, as the JSON text the file held.
     std::map<std::string, std::string> kept_;
     std::set<std::string> changed_;
+    // The values as the file held them when last read, merged or written: where this copy's
+    // own counts start from.
+    Values lastRead_;
     std::string path_;
     bool cannotSave_ = false;  // the file opened could not be read, so nothing is saved
     FlushMode mode_ = FlushMode::EveryWrite;

@@ -1,5 +1,7 @@
 #include "engine/platform/StoreMerge.h"
 
+#include <algorithm>
+#include <climits>
 #include <variant>
 
 namespace hd {
@@ -13,6 +15,18 @@ double asNumber(const SettingsStore::Value& v) {
     return std::get<float>(v);
 }
 
+// A count: what is stored plus what this copy counted since it read `before`. Both whole numbers,
+// or the larger one wins as for Highest.
+SettingsStore::Value counted(const SettingsStore::Value& stored, const SettingsStore::Value& mine,
+                             const SettingsStore::Value* before) {
+    const int* s = std::get_if<int>(&stored);
+    const int* m = std::get_if<int>(&mine);
+    const int* b = before ? std::get_if<int>(before) : nullptr;
+    if (!s || !m || (before && !b)) return asNumber(stored) > asNumber(mine) ? stored : mine;
+    const long long sum = static_cast<long long>(*s) + *m - (b ? *b : 0);
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
+
 }  // namespace
 
 void StoreMerge::setRule(Rule rule) { g_rule = rule; }
@@ -21,10 +35,17 @@ KeyMerge StoreMerge::ruleFor(const std::string& key) { return g_rule ? g_rule(ke
 
 void StoreMerge::merge(SettingsStore::Values& mine, std::map<std::string, std::string>& mineKept,
                        const SettingsStore::Values& stored, const std::map<std::string, std::string>& storedKept,
-                       const std::set<std::string>& changedHere) {
+                       const std::set<std::string>& changedHere, SettingsStore::Values& lastRead) {
     for (const auto& [key, theirs] : stored) {
         auto own = mine.find(key);
-        if (ruleFor(key) == KeyMerge::Highest) {
+        const KeyMerge rule = ruleFor(key);
+        if (rule == KeyMerge::Counter && own != mine.end() && changedHere.count(key)) {
+            auto before = lastRead.find(key);
+            own->second = counted(theirs, own->second, before == lastRead.end() ? nullptr : &before->second);
+            mineKept.erase(key);
+            continue;
+        }
+        if (rule == KeyMerge::Highest) {
             // A number beats a value the game cannot use; the larger number beats the smaller.
             if (own == mine.end() || asNumber(theirs) > asNumber(own->second)) {
                 mine[key] = theirs;
@@ -45,6 +66,8 @@ void StoreMerge::merge(SettingsStore::Values& mine, std::map<std::string, std::s
         }
         mineKept[key] = raw;
     }
+    // From now on a count is told from what the file holds.
+    lastRead = stored;
 }
 
 }  // namespace hd
