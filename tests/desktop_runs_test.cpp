@@ -297,3 +297,17 @@ TEST_F(DesktopRuns, ASignalEndsTheWindowAtOnceKeepingTheRunUnderWay) {
 }
 
 }  // namespace
+
+// Two windows started at once on one profile, again and again: every launch is counted, though
+// each copy's first save (the sound switched on) takes in the other's count before its own.
+TEST_F(DesktopRuns, TwoWindowsStartedAtOnceEachCountTheirLaunch) {
+    const std::string one = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + (dir / "data").string() + " " +
+                            HOPDASH_BINARY_DIR + "/hopdash_desktop --software --level 1 --settings " +
+                            settings().string() + " --frames 20 --test-clock 1000 >/dev/null 2>&1";
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round)
+        ASSERT_EQ(std::system(("(" + one + " & " + one + " & wait)").c_str()), 0);
+    std::ifstream in(settings());
+    const json stored = json::parse(in, nullptr, false);
+    EXPECT_EQ(stored.value("keyGamePlayTotal", 0), 2 * kRounds) << stored.dump();
+}

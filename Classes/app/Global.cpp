@@ -33,8 +33,9 @@ std::string Global::starKey(int level) { return "star" + std::to_string(level); 
 std::string Global::lockKey(int level) { return "lock" + std::to_string(level); }
 
 void Global::setup() {
-    int total = gameGetPlayTotal();
-    if (total == 0) GameSound::sharedGameSound()->enable();
+    if (gameGetPlayTotal() == 0) GameSound::sharedGameSound()->enable();
+    // Read again: enabling saved, and that save took in another copy's count of its own launch.
+    const int total = gameGetPlayTotal();
     if (total < INT_MAX) gameSetPlayTotal(total + 1);  // a stored INT_MAX must not overflow
 }
 
