@@ -40,7 +40,7 @@ protected:
         recorder->touchBegan();
         sim->release(p);
     }
-    void jump() { tap(Simulator::kJumpPoint); }
+    void jump() { tap(GameApplication::kJumpTapPoint); }
     // Jumps every `every` frames until a run is kept or the limit passes.
     void jumpUntilKept(std::size_t count, int every, int limit) {
         for (int f = 0; kept.size() < count && f < limit; f += every) {
