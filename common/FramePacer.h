@@ -7,7 +7,9 @@
 
 class FramePacer {
 public:
+    // The game's one step, for every host and tool; the director takes it as a float.
     static constexpr double kStep = 1.0 / 60.0;
+    static constexpr float kDirectorStep = static_cast<float>(kStep);
     // More steps than this for one frame are dropped, see stepsFor().
     static constexpr int kMaxStepsPerFrame = 4;
 

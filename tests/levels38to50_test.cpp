@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Replay.h"
+#include "common/ReplayTaps.h"
 #include "level/Hero.h"
 #include "level_play.h"
 
@@ -35,16 +36,13 @@ protected:
         if (!replay) return false;
         sim->startLevel(levelNumber);
         startFrame = sim->frame();
-        std::size_t next = 0;
-        for (int f = 0; f < replay->frames; ++f) {
-            while (next < replay->taps.size() && replay->taps[next] == f) {
-                sim->jump();
-                ++next;
-            }
+        bool held = false;
+        playReplayFrames(*replay, 0, replay->frames, [&] { sim->jump(); }, [&](int) {
             sim->frames(1);
-            if (pred()) return true;
-        }
-        return false;
+            held = pred();
+            return !held;
+        });
+        return held;
     }
     uint64_t startFrame = 0;  // the simulator's frame when playStoredUntil built the level
 };

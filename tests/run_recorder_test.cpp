@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/Replay.h"
+#include "common/ReplayTaps.h"
 #include "common/RunRecorder.h"
 #include "engine/scene/Director.h"
 #include "sim_fixture.h"
@@ -40,7 +41,7 @@ protected:
         recorder->touchBegan();
         sim->release(p);
     }
-    void jump() { tap(Simulator::kJumpPoint); }
+    void jump() { tap(GameApplication::kJumpTapPoint); }
     // Jumps every `every` frames until a run is kept or the limit passes.
     void jumpUntilKept(std::size_t count, int every, int limit) {
         for (int f = 0; kept.size() < count && f < limit; f += every) {
@@ -63,14 +64,10 @@ TEST_F(RecordedPlay, ALevelPassedFromItsFirstFrameKeepsTheTapsOfItsReplay) {
     auto stored = Replay::load(std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/level01.replay", error);
     ASSERT_TRUE(stored) << error;
     sim->startLevel(1);
-    std::size_t next = 0;
-    for (int f = 0; kept.empty() && f < stored->frames + 600; ++f) {
-        while (next < stored->taps.size() && stored->taps[next] == f) {
-            jump();
-            ++next;
-        }
+    playReplayFrames(*stored, 0, stored->frames + 600, [&] { jump(); }, [&](int) {
         play(1);
-    }
+        return kept.empty();
+    });
     ASSERT_EQ(kept.size(), 1u);
     const json live = st();
     EXPECT_EQ(kept[0].taps, stored->taps);

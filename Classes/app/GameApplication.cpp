@@ -88,7 +88,6 @@ bool GameApplication::applicationDidFinishLaunching() {
     Director& director = Director::instance();
     director.setDesignResolution(Size(960, 640), 0);
     director.setDisplayStats(false);
-    director.setAnimationInterval(1.0 / 60);
     director.runWithScene(makeFirstScene());
     SaveNotice::install();
     return true;

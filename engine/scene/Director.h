@@ -37,8 +37,6 @@ public:
     Size getWinSize() const { return design_; }
     Vec2 surfaceToDesign(Vec2 pixelsFromTopLeft) const;
     void setDisplayStats(bool on) { displayStats_ = on; }
-    void setAnimationInterval(double seconds) { interval_ = seconds; }
-    double animationInterval() const { return interval_; }
 
     // ---- scenes ----
     void runWithScene(Scene* s);
@@ -117,7 +115,6 @@ private:
     Size frameSize_{960, 640};
     Size design_{960, 640};
     bool displayStats_ = false;
-    double interval_ = 1.0 / 60;
 
     Scene* running_ = nullptr;
     std::vector<RefPtr<Scene>> stack_;

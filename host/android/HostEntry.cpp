@@ -14,6 +14,7 @@
 
 #include "app/GameApplication.h"
 #include "common/EntropySeed.h"
+#include "common/FramePacer.h"
 #include "common/KeptRuns.h"
 #include "common/RunRecorder.h"
 #include "engine/backend/headless/HeadlessBackend.h"
@@ -29,8 +30,6 @@
 #include "host/android/HostBridge.h"
 
 namespace {
-
-constexpr float kFrameStep = 1.0f / 60.0f;
 
 // What the process keeps from the first surface creation until it ends. Deliberately never
 // destroyed: the VM may unload nothing and exit at any moment, and tearing the engine down from
@@ -138,7 +137,7 @@ JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeStep(JNIEnv*, jclass
     RunRecorder* recorder = host().recorder.get();
     for (jint i = 0; i < frames; ++i) {
         if (recorder) recorder->beforeStep();
-        director.step(kFrameStep);
+        director.step(FramePacer::kDirectorStep);
         if (recorder) recorder->afterStep();
         // Like the real view, nothing is drawn while the loop is stopped.
         if (director.isAnimating() && !director.isEnded()) director.render();

@@ -219,12 +219,10 @@ bool DesktopHost::replayPlaying() const {
 void DesktopHost::stepOnce() {
     Director& d = Director::instance();
     if (replayPlaying()) {
-        int frame = static_cast<int>(d.frameCount() - replayStartFrame_);
-        while (replayNextTap_ < replay_->taps.size() && replay_->taps[replayNextTap_] == frame) {
+        replayTaps_.fireDue(*replay_, static_cast<int>(d.frameCount() - replayStartFrame_), [&] {
             d.touchBegan(GameApplication::kJumpTapPoint);
             d.touchEnded(GameApplication::kJumpTapPoint);
-            ++replayNextTap_;
-        }
+        });
     }
     while (nextScriptedJump_ < options_.jumps.size() &&
            static_cast<uint64_t>(options_.jumps[nextScriptedJump_]) <= d.frameCount()) {
@@ -232,7 +230,7 @@ void DesktopHost::stepOnce() {
         ++nextScriptedJump_;
     }
     if (recorder_) recorder_->beforeStep();
-    d.step(static_cast<float>(kStep));
+    d.step(FramePacer::kDirectorStep);
     if (recorder_) recorder_->afterStep();
     if (replay_ && !replayOver_) {
         // At its result, as the watch of a kept run ends (a link may carry frames past it), or

@@ -14,6 +14,7 @@
 #include "common/FramePacer.h"
 #include "common/Letterbox.h"
 #include "common/Replay.h"
+#include "common/ReplayTaps.h"
 #include "common/ResultSettle.h"
 
 struct SDL_Window;
@@ -40,8 +41,6 @@ public:
     int run();
 
 private:
-    static constexpr double kStep = FramePacer::kStep;
-
     void handleEvent(const SDL_Event& e);
     void handleWindowEvent(const SDL_Event& e);
     void updateFrameSize();
@@ -67,7 +66,7 @@ private:
     ResultSettle replayEnd_;     // a watch ends once the run's result has played out
     bool replayOver_ = false;    // the watch has ended: the game goes on live
     uint64_t replayStartFrame_ = 0;
-    std::size_t replayNextTap_ = 0;
+    ReplayTaps replayTaps_;
     std::size_t nextScriptedJump_ = 0;  // in options_.jumps
     std::unique_ptr<KeptRuns> keptRuns_;     // the player's runs, beside the settings file
     std::unique_ptr<RunRecorder> recorder_;  // none while a replay is watched
@@ -80,7 +79,7 @@ private:
     FramePacer pacer_;
     bool interpolate_ = false;   // a display not at 60 Hz: every frame drawn between steps
     bool vsync_ = false;         // presenting waits for the display
-    double displayPeriod_ = kStep;
+    double displayPeriod_ = FramePacer::kStep;
     uint64_t testClockFrames_ = 0;
     uint64_t framesDrawn_ = 0;
     bool sdlStarted_ = false;

@@ -17,6 +17,7 @@
 #include "common/EntropySeed.h"
 #include "common/GameState.h"
 #include "common/Replay.h"
+#include "common/ReplayTaps.h"
 #include "app/Global.h"
 #include "engine/backend/web/WebAudio.h"
 #include "engine/backend/web/PageBackendChoice.h"
@@ -157,16 +158,17 @@ nlohmann::json WebHost::playReplay(const Replay& replay, bool drawEachStep) {
     d.replaceScene(replay.survival ? SurviveScene::scene() : GameScene::sceneWithLevel(replay.level));
     d.applyPendingSceneChange();
     audio_->keepEveryEffect(true);  // the simulator's line lists every effect of the run
-    std::size_t next = 0;
-    for (int f = 0; f < replay.frames && !d.isEnded(); ++f) {
-        while (next < replay.taps.size() && replay.taps[next] == f) {
+    playReplayFrames(
+        replay, 0, replay.frames,
+        [&] {
             d.touchBegan(GameApplication::kJumpTapPoint);
             d.touchEnded(GameApplication::kJumpTapPoint);
-            ++next;
-        }
-        stepOnce();
-        if (drawEachStep) draw(1.f);
-    }
+        },
+        [&](int) {
+            stepOnce();
+            if (drawEachStep) draw(1.f);
+            return !d.isEnded();
+        });
     nlohmann::json end = state();
     audio_->keepEveryEffect(false);
     return end;
@@ -176,7 +178,7 @@ nlohmann::json WebHost::playReplay(const Replay& replay, bool drawEachStep) {
 
 void WebHost::stepOnce() {
     runs_.beforeStep();
-    Director::instance().step(static_cast<float>(kStep));
+    Director::instance().step(FramePacer::kDirectorStep);
     runs_.afterStep();
 }
 

@@ -45,7 +45,6 @@ struct PaintCounts {
 
 class WebHost {
 public:
-    static constexpr double kStep = FramePacer::kStep;
     // The settings file in the page's memory file system; localStorage keeps a copy of it.
     static constexpr const char* kSettingsPath = "/home/web_user/hopdash/settings.json";
 

@@ -201,12 +201,10 @@ void WebRuns::beforeStep() {
     if (recorder_) recorder_->beforeStep();
     if (!watchStarted_ || watchEnded_) return;
     Director& d = Director::instance();
-    const auto frame = static_cast<int>(d.frameCount() - watchStart_);
-    const hd::Vec2 at = GameApplication::kJumpTapPoint;
-    for (; watchNextTap_ < watched_->taps.size() && watched_->taps[watchNextTap_] == frame; ++watchNextTap_) {
-        d.touchBegan(at);
-        d.touchEnded(at);
-    }
+    watchTaps_.fireDue(*watched_, static_cast<int>(d.frameCount() - watchStart_), [&] {
+        d.touchBegan(GameApplication::kJumpTapPoint);
+        d.touchEnded(GameApplication::kJumpTapPoint);
+    });
 }
 
 void WebRuns::afterStep() {

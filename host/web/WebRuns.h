@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/Replay.h"
+#include "common/ReplayTaps.h"
 #include "common/ResultSettle.h"
 #include "engine/base/Ref.h"
 
@@ -59,7 +60,7 @@ private:
     std::optional<Replay> watched_;
     ResultSettle watchEnd_;  // the watch ends once the run's result has played out
     uint64_t watchStart_ = 0;
-    std::size_t watchNextTap_ = 0;
+    ReplayTaps watchTaps_;
     bool watchStarted_ = false;
     bool watchEnded_ = false;
 };

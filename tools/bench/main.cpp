@@ -23,7 +23,9 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "survival/SurviveScene.h"
+#include "common/FramePacer.h"
 #include "common/Replay.h"
+#include "common/ReplayTaps.h"
 #include "tools/sim/Simulator.h"
 
 // ---- allocation counting: every operator new in this binary goes through here ----
@@ -65,7 +67,6 @@ void missGoal(benchmark::State& state, const std::string& what) {
     state.SkipWithError(what.c_str());
 }
 
-constexpr float kStep = 1.0f / 60.0f;
 constexpr int kSprites = 300;
 
 // A small opaque-and-translucent image of our own, so the benchmark needs no game assets.
@@ -121,7 +122,7 @@ public:
         }
         d.runWithScene(scene);
         // Let the first frames settle (pending scene, release pool) before measuring.
-        for (int i = 0; i < 3; ++i) d.step(kStep);
+        for (int i = 0; i < 3; ++i) d.step(FramePacer::kDirectorStep);
     }
     ~BenchWorld() {
         hd::Director& d = hd::Director::instance();
@@ -139,7 +140,7 @@ private:
 void BM_StepBusyScene(benchmark::State& state) {
     BenchWorld world(Motion::MoveAndTurn);
     hd::Director& d = hd::Director::instance();
-    for (auto _ : state) d.step(kStep);
+    for (auto _ : state) d.step(FramePacer::kDirectorStep);
     state.counters["sprites"] = kSprites;
 }
 BENCHMARK(BM_StepBusyScene)->Unit(benchmark::kMicrosecond);
@@ -150,7 +151,7 @@ void BM_RenderSoftware960x640(benchmark::State& state) {
     BenchWorld world(state.range(0) ? Motion::MoveAndTurn : Motion::Move);
     hd::Director& d = hd::Director::instance();
     for (auto _ : state) {
-        d.step(kStep);  // so each frame draws a different picture, as in play
+        d.step(FramePacer::kDirectorStep);  // so each frame draws a different picture, as in play
         d.render();
     }
     state.counters["sprites"] = kSprites;
@@ -172,7 +173,7 @@ void BM_AllocationsAtRest(benchmark::State& state) {
     std::uint64_t allocations = 0;
     for (auto _ : state) {
         std::uint64_t before = g_allocations;
-        for (int i = 0; i < 1000; ++i) d.step(kStep);
+        for (int i = 0; i < 1000; ++i) d.step(FramePacer::kDirectorStep);
         allocations = g_allocations - before;
     }
     state.counters["allocs_per_1000_steps"] = static_cast<double>(allocations);
@@ -228,17 +229,14 @@ void BM_SurvivalThirtyMinutes(benchmark::State& state) {
         Simulator sim(options);
         sim.startReplay(*replay);
         auto started = std::chrono::steady_clock::now();
-        std::size_t next = 0;
-        for (frames = 0; frames < replay->frames; ++frames) {
-            while (next < replay->taps.size() && replay->taps[next] == frames) {
-                sim.jump();
-                ++next;
-            }
+        playReplayFrames(*replay, 0, replay->frames, [&] { sim.jump(); }, [&](int f) {
             sim.frames(1);
-            if ((frames + 1) % kMinute == 0)
+            if ((f + 1) % kMinute == 0)
                 samples.push_back({nodesIn(hd::Director::instance().runningScene()), hd::Ref::liveCount(),
                                    residentMegabytes()});
-        }
+            return true;
+        });
+        frames = replay->frames;
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         SurviveScene* run = sim.survival();
         metres = run ? run->distance() : 0;

@@ -9,7 +9,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/FramePacer.h"
 #include "common/Numbers.h"
+#include "common/ReplayTaps.h"
 #include "app/GameApplication.h"
 #include "app/GameSound.h"
 #include "app/Global.h"
@@ -106,7 +108,7 @@ bool Simulator::saveProgress() {
 uint64_t Simulator::frame() const { return Director::instance().frameCount(); }
 
 void Simulator::frames(int n) {
-    for (int i = 0; i < n && !Director::instance().isEnded(); ++i) Director::instance().step(kStep);
+    for (int i = 0; i < n && !Director::instance().isEnded(); ++i) Director::instance().step(FramePacer::kDirectorStep);
 }
 
 void Simulator::press(Vec2 p) { Director::instance().touchBegan(p); }
@@ -151,14 +153,10 @@ void Simulator::startReplay(const Replay& replay) {
 
 json playReplay(Simulator& sim, const Replay& replay) {
     sim.startReplay(replay);
-    std::size_t next = 0;
-    for (int f = 0; f < replay.frames; ++f) {
-        while (next < replay.taps.size() && replay.taps[next] == f) {
-            sim.jump();
-            ++next;
-        }
+    playReplayFrames(replay, 0, replay.frames, [&] { sim.jump(); }, [&](int) {
         sim.frames(1);
-    }
+        return true;
+    });
     return sim.state();
 }
 

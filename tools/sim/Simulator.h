@@ -34,9 +34,6 @@ struct SimOptions {
 
 class Simulator {
 public:
-    static constexpr float kStep = 1.0f / 60.0f;
-    // The point that a jump key and a replay's taps tap.
-    static constexpr hd::Vec2 kJumpPoint = GameApplication::kJumpTapPoint;
     // The most one frames or wait command steps: a day of play. A script that wants more says so
     // in several commands; a typo of a few digits does not hang the run for a week.
     static constexpr int kMostFramesPerCommand = Replay::kMostFrames;
@@ -64,7 +61,7 @@ public:
     // The host cancels the touch held now (a system gesture): nothing it pressed activates.
     void cancel();
     // A replay's tap: at the jump point, whatever the screen shows.
-    void jump() { tap(kJumpPoint); }
+    void jump() { tap(GameApplication::kJumpTapPoint); }
     // The desktop's Space key: a jump in a run under way, nothing on a menu or result screen.
     void jumpKey();
     void back();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/ReplayTaps.h"
 #include "tools/sim/Simulator.h"
 
 using nlohmann::json;
@@ -53,15 +54,10 @@ public:
     // Follows a replay's taps over frames [from, upTo) of its scene; the frames before from
     // (at least the scene's first) have already run.
     void follow(const Replay& replay, int from, int upTo) {
-        std::size_t next = 0;
-        while (next < replay.taps.size() && replay.taps[next] < from) ++next;
-        for (int f = from; f < upTo; ++f) {
-            while (next < replay.taps.size() && replay.taps[next] == f) {
-                sim_.jump();
-                ++next;
-            }
+        playReplayFrames(replay, from, upTo, [&] { sim_.jump(); }, [&](int) {
             step();
-        }
+            return true;
+        });
     }
     std::optional<hd::Vec2> find(const std::string& image) const { return findImage(sim_.tree(), image); }
     std::vector<TourStop> take() { return std::move(stops_); }

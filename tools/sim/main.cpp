@@ -16,6 +16,7 @@
 #include "common/Numbers.h"
 #include "common/Replay.h"
 #include "common/ReplayLink.h"
+#include "common/ReplayTaps.h"
 #include "stages/StageTable.h"
 #include "tools/sim/Simulator.h"
 #include "tools/sim/Tour.h"
@@ -84,20 +85,16 @@ int demo(SimOptions options, const std::string& dir, const std::string& replayFi
     options.seed = replay.seed;
     Simulator sim(options);
     sim.startReplay(replay);
-    std::size_t next = 0;
     int shotNo = 0;
-    for (int f = 0; f < replay.frames; ++f) {
-        while (next < replay.taps.size() && replay.taps[next] == f) {
-            sim.jump();
-            ++next;
-        }
+    playReplayFrames(replay, 0, replay.frames, [&] { sim.jump(); }, [&](int f) {
         sim.frames(1);
         if (f % 30 == 0) {
             char name[32];
             std::snprintf(name, sizeof name, "/demo-%03d.png", shotNo++);
             sim.shot(dir + name);
         }
-    }
+        return true;
+    });
     std::cout << sim.state().dump() << '\n';
     return 0;
 }
