@@ -311,3 +311,19 @@ TEST_F(DesktopRuns, TwoWindowsStartedAtOnceEachCountTheirLaunch) {
     const json stored = json::parse(in, nullptr, false);
     EXPECT_EQ(stored.value("keyGamePlayTotal", 0), 2 * kRounds) << stored.dump();
 }
+
+// A scripted Space before the very first step starts the run; the run kept has that tap and
+// plays again to the same pass.
+TEST_F(DesktopRuns, ATapBeforeTheFirstStepIsKeptWithTheRun) {
+    Launch live = desktop("--level 1 --settings " + settings().string() + " --jumps 0,46,189 --frames 700");
+    ASSERT_EQ(live.status, 0) << live.err;
+    ASSERT_TRUE(live.state["level"]["resultShown"]) << live.out;
+    std::string error;
+    auto run = Replay::load((kept() / "level01-1.replay").string(), error);
+    ASSERT_TRUE(run) << error;
+    EXPECT_EQ(run->taps, (std::vector<int>{0, 46, 189}));
+    Simulator sim(SimOptions{.seed = run->seed});
+    json again = playReplay(sim, *run);
+    EXPECT_EQ(again["level"]["verdict"], live.state["level"]["verdict"]);
+    EXPECT_EQ(again["hero"], live.state["hero"]);
+}

@@ -224,12 +224,14 @@ void DesktopHost::stepOnce() {
             d.touchEnded(GameApplication::kJumpTapPoint);
         });
     }
+    // The recorder first takes up the scene this step runs, so that a scripted tap before the
+    // very first step is a tap of the run it records, as a replay fires it.
+    if (recorder_) recorder_->beforeStep();
     while (nextScriptedJump_ < options_.jumps.size() &&
            static_cast<uint64_t>(options_.jumps[nextScriptedJump_]) <= d.frameCount()) {
         tapForKeys();
         ++nextScriptedJump_;
     }
-    if (recorder_) recorder_->beforeStep();
     d.step(FramePacer::kDirectorStep);
     if (recorder_) recorder_->afterStep();
     if (replay_ && !replayOver_) {
