@@ -2,13 +2,12 @@
 // own (SDL finds it from XDG_DATA_HOME), standard output and standard error kept apart.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "shell_run.h"
 
 struct DesktopLaunch {
     int status = -1;
@@ -20,13 +19,8 @@ inline DesktopLaunch launchDesktop(const std::filesystem::path& dir, const std::
     const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + (dir / "data").string() +
                                 " " + HOPDASH_BINARY_DIR + "/hopdash_desktop " + args + " 2>" +
                                 (dir / "stderr.txt").string();
-    DesktopLaunch r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) r.out.append(buf, n);
-    int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const ShellRun run = runShell(command);
+    DesktopLaunch r{run.status, run.out, {}};
     std::ifstream e(dir / "stderr.txt");
     r.err.assign(std::istreambuf_iterator<char>(e), {});
     return r;

@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell_run.h"
 #include "common/Letterbox.h"
 #include "engine/backend/sdl/RendererChoice.h"
 #include "engine/scene/Director.h"
@@ -87,13 +88,10 @@ struct ProcessRun {
 // plus what the test gives.
 ProcessRun runCommand(const std::string& command, const std::string& env, const fs::path& errFile) {
     std::string full = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " " + command + " 2>" + errFile.string();
+    const ShellRun run = runShell(full);
     ProcessRun r;
-    FILE* pipe = popen(full.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) r.out.append(buf, n);
-    int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.status = run.status;
+    r.out = run.out;
     std::ifstream e(errFile);
     r.err.assign(std::istreambuf_iterator<char>(e), {});
     std::istringstream lines(r.out);

@@ -55,14 +55,10 @@ TEST(LinkBase, OnlyAWholeHttpAddressInPlainCharactersIsTaken) {
         std::string quoted = "'";
         for (char ch : c.base) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
         quoted += "'";
-        FILE* pipe = popen(("python3 " + std::string(HOPDASH_SOURCE_DIR) + "/host/web/publish.py --check-base " + quoted +
-                            " 2>&1").c_str(), "r");
-        ASSERT_TRUE(pipe);
-        std::string said;
-        char buf[512];
-        for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) said.append(buf, n);
-        const int raw = pclose(pipe);
-        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.taken ? 0 : 2) << said;
+        const ShellRun checked = runShell("python3 " + std::string(HOPDASH_SOURCE_DIR) +
+                                          "/host/web/publish.py --check-base " + quoted + " 2>&1");
+        const std::string& said = checked.out;
+        EXPECT_EQ(checked.status, c.taken ? 0 : 2) << said;
         if (!c.taken) {
             EXPECT_NE(said.find(error), std::string::npos) << said;
         }

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "shell_run.h"
 #include "tools/sim/Simulator.h"
 #include "tools/sim/Tour.h"
 
@@ -35,14 +36,8 @@ struct Output {
 };
 
 Output run(const std::string& command) {
-    Output r;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) r.text.append(buf, n);
-    int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+    const ShellRun r = runShell(command + " 2>&1");
+    return {r.status, r.out};
 }
 
 // ImageMagick's root-mean-square difference of two pictures, 0 (the same) to 1; -1 when they
