@@ -10,6 +10,8 @@
 #include "engine/render/Label.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuFocus.h"
 #include "engine/scene/TransitionFade.h"
 #include "app/SaveNotice.h"
 #include "level/CoreLevel.h"
@@ -187,6 +189,11 @@ json gameState() {
     j["seed"] = Random::currentSeed();
     // What the player is told over every screen: a save that failed.
     if (std::string notice = SaveNotice::shownText(); !notice.empty()) j["notice"] = notice;
+    // The keyboard's ring, while it shows: the button's picture and where it is.
+    if (MenuFocus* focus = MenuFocus::inOverlay(); focus && focus->focused()) {
+        Rect box = focus->focused()->worldBoundingBox();
+        j["focus"] = {{"image", focus->focused()->describeImage()}, {"at", {box.midX(), box.midY()}}};
+    }
     if (GameScene* g = currentGameScene()) {
         j["level"] = levelJson(g);
         if (g->level() && g->level()->hero) j["hero"] = heroJson(g->level()->hero.get());

@@ -1,6 +1,7 @@
 // A keyboard's Space and Up, as the desktop and the page send them (the simulator's `jump`): a
-// jump in a run under way, and nothing on a screen of buttons, whatever lies under the point the
-// jump taps.
+// jump in a run under way; on a screen of buttons the first press shows the keyboard's ring on
+// the button a player most likely wants and presses nothing, whatever lies under the point the
+// jump taps, and the next press presses that button.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,14 +30,21 @@ protected:
     }
 };
 
-TEST_F(JumpKey, OnThePauseMenuAndTheResultScreensItPressesNothing) {
+TEST_F(JumpKey, OnThePauseMenuAndTheResultScreensItShowsTheRingThenPressesTheLikeliestButton) {
     struct Case {
         const char* name;
         std::function<void()> reach;
         // What the screen shows while it is still the one reached.
         std::function<bool(const json&)> stillThere;
+        const char* ringOn;  // the picture of the button the ring starts on
+        // What the screen shows once that button has been pressed.
+        std::function<bool(const json&)> pressed;
     };
     auto paused = [](const json& s) { return s["scene"] == "PauseMenu"; };
+    auto inLevel = [](int n) {
+        return [n](const json& s) { return s["scene"] == "GameScene" && s["level"]["number"] == n && s["level"]["resultShown"] == false; };
+    };
+    auto inRun = [](const json& s) { return s["scene"] == "SurviveScene" && s["survival"]["resultShown"] == false; };
     const Case cases[] = {
         {"level 42 paused",
          [&] {
@@ -46,7 +54,7 @@ TEST_F(JumpKey, OnThePauseMenuAndTheResultScreensItPressesNothing) {
              escape();
              sim->frames(60);
          },
-         paused},
+         paused, "button-resume.png", inLevel(42)},
         {"the survival run paused",
          [&] {
              sim->startSurvival();
@@ -55,9 +63,10 @@ TEST_F(JumpKey, OnThePauseMenuAndTheResultScreensItPressesNothing) {
              escape();
              sim->frames(60);
          },
-         paused},
+         paused, "button-resume.png", inRun},
         {"level 1 passed", [&] { play("level01.replay"); },
-         [](const json& s) { return s["scene"] == "GameScene" && s["level"]["resultShown"] == true; }},
+         [](const json& s) { return s["scene"] == "GameScene" && s["level"]["resultShown"] == true; },
+         "img-nextLevel.png", inLevel(2)},
         {"level 1 lost",
          [&] {
              sim->startLevel(1);
@@ -69,14 +78,16 @@ TEST_F(JumpKey, OnThePauseMenuAndTheResultScreensItPressesNothing) {
          },
          [](const json& s) {
              return s["scene"] == "GameScene" && s["level"]["resultShown"] == true && s["level"]["starCount"] == 0;
-         }},
+         },
+         "img-tryagain.png", inLevel(1)},
         {"the survival run caught",
          [&] {
              sim->startSurvival();
              key();
              sim->frames(40 * 60);  // no jumps: the bricks slow him and the T-rex comes
          },
-         [](const json& s) { return s["scene"] == "SurviveScene" && s["survival"]["resultShown"] == true; }},
+         [](const json& s) { return s["scene"] == "SurviveScene" && s["survival"]["resultShown"] == true; },
+         "button-tryagain.png", inRun},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,14 +96,15 @@ TEST_F(JumpKey, OnThePauseMenuAndTheResultScreensItPressesNothing) {
         ASSERT_TRUE(c.stillThere(st())) << st().dump();
         const int depth = Director::instance().sceneStackDepth();
         clearHeard();
-        for (int press = 0; press < 3; ++press) {
-            key();
-            sim->frames(30);
-        }
+        key();
         sim->frames(60);  // a fade a button would start has played out
         EXPECT_TRUE(c.stillThere(st())) << st().dump();
         EXPECT_EQ(Director::instance().sceneStackDepth(), depth);
-        EXPECT_EQ(timesHeard("button.mp3"), 0) << "no button was pressed";
+        EXPECT_EQ(timesHeard("button.mp3"), 0) << "the first press shows the ring and presses nothing";
+        EXPECT_EQ(st()["focus"]["image"], c.ringOn) << st().dump();
+        key();
+        sim->frames(90);
+        EXPECT_TRUE(c.pressed(st())) << st().dump();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/MenuFocus.h"
 
 using namespace hd;
 
@@ -89,8 +90,33 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.setDesignResolution(Size(960, 640), 0);
     director.setDisplayStats(false);
     director.runWithScene(makeFirstScene());
-    SaveNotice::install();
+    installOverlay();
     return true;
+}
+
+void GameApplication::installOverlay() {
+    Node* overlay = Node::create();
+    overlay->addChild(SaveNotice::create());
+    MenuFocus* focus = MenuFocus::create();
+    focus->setHeldWhile(&jumpKeyJumps);
+    overlay->addChild(focus);
+    Director::instance().setOverlay(overlay);
+}
+
+bool GameApplication::menuKey(MenuKey k) {
+    if (jumpKeyJumps()) return false;
+    MenuFocus* focus = MenuFocus::inOverlay();
+    if (!focus) return false;
+    switch (k) {
+        case MenuKey::Up: return focus->move(MenuFocus::Move::Up);
+        case MenuKey::Down: return focus->move(MenuFocus::Move::Down);
+        case MenuKey::Left: return focus->move(MenuFocus::Move::Left);
+        case MenuKey::Right: return focus->move(MenuFocus::Move::Right);
+        case MenuKey::Next: return focus->move(MenuFocus::Move::Next);
+        case MenuKey::Previous: return focus->move(MenuFocus::Move::Previous);
+        case MenuKey::Press: return focus->press() || focus->focused();
+    }
+    return false;
 }
 
 GameApplication::~GameApplication() {

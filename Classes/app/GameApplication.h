@@ -45,4 +45,14 @@ public:
     // On every menu, the pause menu and every result screen they press nothing: no button has
     // the keyboard's focus, and a button may lie under the tap point (the pause menu's).
     static bool jumpKeyJumps();
+
+    // The keys that work the buttons of every screen: the arrows and Tab move a ring from button
+    // to button, Enter (and Space, Up, where they do not jump) press or move it. In a run under
+    // way they do nothing: Space and Up jump there, Escape pauses. True when the key did
+    // something, so a page can leave the keys the game did not use to the browser.
+    enum class MenuKey { Up, Down, Left, Right, Next, Previous, Press };
+    static bool menuKey(MenuKey k);
+
+    // What draws over every screen: the "Progress not saved" notice and the keyboard's ring.
+    static void installOverlay();
 };

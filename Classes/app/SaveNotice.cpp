@@ -35,11 +35,13 @@ bool SaveNotice::init() {
     return true;
 }
 
-void SaveNotice::install() { Director::instance().setOverlay(create()); }
-
 std::string SaveNotice::shownText() {
-    auto* notice = dynamic_cast<SaveNotice*>(Director::instance().overlay());
-    return notice && notice->isVisible() ? notice->label_->getString() : std::string();
+    Node* overlay = Director::instance().overlay();
+    if (!overlay) return {};
+    for (Node* child : overlay->getChildren())
+        if (auto* notice = dynamic_cast<SaveNotice*>(child))
+            return notice->isVisible() ? notice->label_->getString() : std::string();
+    return {};
 }
 
 void SaveNotice::update(float dt) {

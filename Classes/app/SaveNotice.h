@@ -20,8 +20,6 @@ public:
     static constexpr float kShownSeconds = 4.f;
 
     static SaveNotice* create();
-    // Puts a new notice over every screen (the Director's overlay).
-    static void install();
     // The text on screen now, or "" when no notice shows.
     static std::string shownText();
 

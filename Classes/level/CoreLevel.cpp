@@ -417,6 +417,7 @@ void CoreLevel::showLevelComplete() {
     tryAgainItem->setPosition(-1680, 135);
     menu->addItem(tryAgainItem);
 
+    (starCount == 0 ? tryAgainItem : nextLevelItem)->setFocusFirst(true);
     if (starCount == 0) {
         tryAgainItem->setPosition(840, 135);
         Label* bad = Label::create("bad jump", "hobo-64.fnt");

@@ -46,8 +46,10 @@ bool PauseMenu::initWithLevel(int level) {
     companion->runAction(RepeatForever::create(
         Sequence::create({MoveBy::create(0.5f, Vec2(0, 10)), MoveBy::create(0.5f, Vec2(0, -10))})));
 
+    MenuItem* resume = MenuItemImage::create("button-resume.png", "button-resume-sel.png", [this](Node*) { resumeButtonPressed(); });
+    resume->setFocusFirst(true);
     Menu* menu = Menu::create({
-        MenuItemImage::create("button-resume.png", "button-resume-sel.png", [this](Node*) { resumeButtonPressed(); }),
+        resume,
         MenuItemImage::create("button-tryagain.png", "button-tryagain-sel.png", [this](Node*) { restart(); }),
         MenuItemImage::create("button-mainmenu.png", "button-mainmenu-sel.png", [this](Node*) { quitButtonPressed(); }),
     });

@@ -103,6 +103,7 @@ void HomeScene::initBackground() {
     MenuItem* play = MenuItemImage::create("home-button-play.png", "home-button-play-sel.png",
                                            [this](Node*) { selectLevelMode(); });
     play->setPosition(300, 176);
+    play->setFocusFirst(true);
     play->runAction(bobbing(5, 0.8f));
     menu_->addChild(play, 0);
 

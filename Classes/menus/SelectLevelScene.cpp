@@ -92,6 +92,7 @@ void SelectLevelScene::createMenu() {
 
     int level = 0;
     int totalStars = 0;
+    MenuItem* newestOpen = nullptr;
     for (int p = 1; p <= pageCount_; ++p) {
         Menu* page = Menu::create();
         page->setPosition((p - 1) * kPageWidth, 0);
@@ -105,6 +106,7 @@ void SelectLevelScene::createMenu() {
             MenuItemImage* block = open ? MenuItemImage::create("img-map-block.png", "img-map-block-sel.png", choose)
                                         : MenuItemImage::create("img-map-block-dis.png", "img-map-block-dis.png", choose);
             if (!open) block->setEnabled(false);
+            if (open) newestOpen = block;
             block->setAnchorPoint({0.5f, 0.5f});
             block->setPosition(120 + 160.f * (k % 4), 460 - 192.f * (k / 4));
             block->runAction(bobbing(4, 0.6f));
@@ -126,6 +128,8 @@ void SelectLevelScene::createMenu() {
             block->addChild(starRow, 3, 1000 + k);
         }
     }
+    // The newest level opened is the one a player most likely comes to play.
+    if (newestOpen) newestOpen->setFocusFirst(true);
     resetPage();
     Global::sharedGlobal()->userSetTotalStar(totalStars);
 

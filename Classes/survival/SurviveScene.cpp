@@ -390,6 +390,7 @@ void SurviveScene::showGameOver() {
     buttons->setPosition(0, 0);
     MenuItem* again = MenuItemImage::create("button-tryagain.png", "button-tryagain-sel.png", [this](Node*) { tryAgain(); });
     again->setPosition(688, 122);
+    again->setFocusFirst(true);
     buttons->addItem(again);
     MenuItem* menu = MenuItemImage::create("button-mainmenu.png", "button-mainmenu-sel.png", [this](Node*) { home(); });
     menu->setPosition(258, 122);

@@ -29,6 +29,10 @@ public:
     void setCallback(Callback cb) { callback_ = std::move(cb); }
     // True when the design-screen point lies on the item's content.
     bool hitTest(Vec2 world) const;
+    // The button a keyboard's focus starts on when its screen opens: the one a player most
+    // likely wants (Play, the next level, Try again).
+    void setFocusFirst(bool first) { focusFirst_ = first; }
+    bool isFocusFirst() const { return focusFirst_; }
     const char* kindName() const override { return "MenuItem"; }
 
 public:  // constructed through the factories; public so makeAutoreleased can reach it
@@ -40,6 +44,7 @@ private:
     Callback callback_;
     bool enabled_ = true;
     bool selected_ = false;
+    bool focusFirst_ = false;
 };
 
 // A button drawn by a normal image and a pressed image (and optionally a disabled one).

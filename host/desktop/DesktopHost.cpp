@@ -393,7 +393,24 @@ void DesktopHost::handleEvent(const SDL_Event& e) {
                     break;
                 case SDLK_SPACE:
                 case SDLK_UP:
-                    tapForKeys();
+                    if (GameApplication::jumpKeyJumps()) tapForKeys();
+                    else menuKey(e.key.keysym.sym == SDLK_UP ? GameApplication::MenuKey::Up : GameApplication::MenuKey::Press);
+                    break;
+                case SDLK_DOWN:
+                    menuKey(GameApplication::MenuKey::Down);
+                    break;
+                case SDLK_LEFT:
+                    menuKey(GameApplication::MenuKey::Left);
+                    break;
+                case SDLK_RIGHT:
+                    menuKey(GameApplication::MenuKey::Right);
+                    break;
+                case SDLK_TAB:
+                    menuKey((e.key.keysym.mod & KMOD_SHIFT) ? GameApplication::MenuKey::Previous : GameApplication::MenuKey::Next);
+                    break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                    menuKey(GameApplication::MenuKey::Press);
                     break;
                 case SDLK_F11:
                     toggleFullscreen();
@@ -538,6 +555,10 @@ void DesktopHost::move(hd::TouchId id, Vec2 px) {
 void DesktopHost::release(hd::TouchId id, Vec2 px) {
     if (replayPlaying()) return;
     Director::instance().touchEnded(id, toDesign(px));
+}
+
+void DesktopHost::menuKey(GameApplication::MenuKey k) {
+    if (!replayPlaying() && !Director::instance().touches().isTouching()) GameApplication::menuKey(k);
 }
 
 void DesktopHost::tapForKeys() {

@@ -10,6 +10,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/input/TouchDispatcher.h"
+#include "app/GameApplication.h"
 #include "host/desktop/DesktopOptions.h"
 #include "common/FramePacer.h"
 #include "common/Letterbox.h"
@@ -51,6 +52,7 @@ private:
     static hd::TouchId fingerTouchId(int64_t sdlFingerId);
     hd::Vec2 toDesign(hd::Vec2 windowPixels) const;
     void tapForKeys();
+    void menuKey(GameApplication::MenuKey k);
     void setBackground(bool minimized, bool focused);
     void surfaceRecreated();
     void stepOnce();

@@ -44,7 +44,9 @@ const char* desktopUsage() {
            "                   of HZ Hz, and nothing waits (the run goes as fast as it can)\n"
            "  --print-frames   a line for each frame drawn: steps run, blend between the last two\n"
            "                   steps, where the hero is drawn\n"
-           "keys: Space/Up jump, Escape pause (back outside a run), Backspace back, F11 full screen\n";
+           "keys: Space/Up jump in a run; on the other screens the arrows and Tab move a ring from button\n"
+           "      to button, Enter or Space presses it; Escape pause (back outside a run), Backspace back,\n"
+           "      F11 full screen\n";
 }
 
 namespace {

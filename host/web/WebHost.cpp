@@ -295,6 +295,11 @@ void WebHost::keyTap() {
     Director::instance().touchEnded(GameApplication::kJumpTapPoint);
 }
 
+bool WebHost::menuKey(GameApplication::MenuKey k) {
+    if (Director::instance().touches().isTouching() || inBackground_ || runs_.watchHoldsInput()) return false;
+    return GameApplication::menuKey(k);
+}
+
 void WebHost::pauseKey() {
     if (!inBackground_ && !runs_.watchHoldsInput()) GameApplication::pauseKey();
 }

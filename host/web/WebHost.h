@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GameApplication.h"
 #include "common/FramePacer.h"
 #include "engine/base/Math.h"
 #include "engine/input/TouchDispatcher.h"
@@ -81,6 +82,8 @@ public:
     bool ended() const;
     // Space or Up: a jump where the game says they jump (GameApplication::jumpKeyJumps).
     void keyTap();
+    // A key that works the buttons; true when it did something.
+    bool menuKey(GameApplication::MenuKey k);
     void backKey();
     void pauseKey();
     void setHidden(bool hidden);

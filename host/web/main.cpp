@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "common/Replay.h"
 #include "engine/backend/web/WebAudio.h"
 #include "engine/base/Log.h"
+#include "app/GameApplication.h"
 #include "engine/platform/SettingsStore.h"
 #include "host/web/FrameClock.h"
 #include "host/web/PageInput.h"
@@ -23,19 +25,41 @@ WebHost* host = nullptr;  // lives as long as the page
 
 bool isKey(const EmscriptenKeyboardEvent* e, const char* code) { return std::strcmp(e->code, code) == 0; }
 
+// The keys that work the buttons when they do not jump (see GameApplication::menuKey).
+std::optional<GameApplication::MenuKey> menuKeyOf(const EmscriptenKeyboardEvent* e) {
+    using K = GameApplication::MenuKey;
+    if (isKey(e, "ArrowUp")) return K::Up;
+    if (isKey(e, "ArrowDown")) return K::Down;
+    if (isKey(e, "ArrowLeft")) return K::Left;
+    if (isKey(e, "ArrowRight")) return K::Right;
+    if (isKey(e, "Tab")) return e->shiftKey ? K::Previous : K::Next;
+    if (isKey(e, "Enter") || isKey(e, "NumpadEnter") || isKey(e, "Space")) return K::Press;
+    return std::nullopt;
+}
+
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     // Once the game has ended the keys are the page's: Space presses the focused "Start again".
     if (host->ended()) return EM_FALSE;
     bool jump = isKey(e, "Space") || isKey(e, "ArrowUp");
     bool pause = isKey(e, "Escape");  // pauses a run, Back elsewhere
     bool back = isKey(e, "Backspace");
-    if (!jump && !pause && !back) return EM_FALSE;  // every other key stays the browser's
+    if (jump && GameApplication::jumpKeyJumps()) {
+        if (!e->repeat) host->keyTap();
+        return EM_TRUE;  // no page scroll on Space
+    }
+    if (auto k = menuKeyOf(e)) {
+        // A held arrow keeps moving; a held Enter presses once. Keys the game had no use for
+        // here (Tab with no button on screen) stay the browser's.
+        bool pressing = *k == GameApplication::MenuKey::Press;
+        if (e->repeat) return pressing || host->menuKey(*k) ? EM_TRUE : EM_FALSE;
+        return host->menuKey(*k) || jump ? EM_TRUE : EM_FALSE;
+    }
+    if (!pause && !back) return EM_FALSE;  // every other key stays the browser's
     if (!e->repeat) {
-        if (jump) host->keyTap();
-        else if (pause) host->pauseKey();
+        if (pause) host->pauseKey();
         else host->backKey();
     }
-    return EM_TRUE;  // no page scroll on Space, no history step on Backspace
+    return EM_TRUE;  // no history step on Backspace
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {

@@ -121,6 +121,7 @@ void Simulator::tap(Vec2 p) {
 }
 void Simulator::jumpKey() {
     if (GameApplication::jumpKeyJumps()) jump();
+    else GameApplication::menuKey(GameApplication::MenuKey::Press);
 }
 void Simulator::back() { Director::instance().backKey(); }
 
@@ -276,6 +277,20 @@ std::string Simulator::execute(const std::string& line) {
         if (cmd == "jump") { bare(); jumpKey(); return ok(); }
         if (cmd == "back") { bare(); back(); return ok(); }
         if (cmd == "escape") { bare(); GameApplication::pauseKey(); return ok(); }
+        if (cmd == "key") {
+            // The keys that work the buttons, as a keyboard or a gamepad gives them.
+            using K = GameApplication::MenuKey;
+            static const std::pair<const char*, K> kKeys[] = {{"up", K::Up}, {"down", K::Down}, {"left", K::Left},
+                {"right", K::Right}, {"tab", K::Next}, {"shift-tab", K::Previous}, {"enter", K::Press}};
+            const char* usage = "key up|down|left|right|tab|shift-tab|enter";
+            needWords(2, usage);
+            for (const auto& [name, k] : kKeys)
+                if (w[1] == name) {
+                    GameApplication::menuKey(k);
+                    return ok();
+                }
+            throw Refused{std::string("usage: ") + usage};
+        }
         if (cmd == "background") {
             bare();
             app_->applicationDidEnterBackground();
@@ -317,7 +332,7 @@ std::string Simulator::execute(const std::string& line) {
             std::string problem;
             return shot(w[1], scale, problem) ? "ok " + w[1] : "error: " + problem;
         }
-        return "error: unknown command " + checked::quoted(cmd) + " (frames, wait, tap, press, move, release, cancel, jump, escape, "
+        return "error: unknown command " + checked::quoted(cmd) + " (frames, wait, tap, press, move, release, cancel, jump, escape, key, "
                "back, background, foreground, surface, scene level, scene survival, scene home, scene select, "
                "state, tree, store, shot)";
     } catch (const Refused& r) {
