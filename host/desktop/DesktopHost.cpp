@@ -106,6 +106,7 @@ DesktopHost::~DesktopHost() {
     hd::AudioEngine::setCurrent(nullptr);
     audio_.reset();
     hd::ReleasePool::instance().drain();
+    gamepads_.reset();
     if (window_) SDL_DestroyWindow(window_);
     if (sdlStarted_) SDL_Quit();
 }
@@ -133,6 +134,7 @@ bool DesktopHost::start() {
         return false;
     }
     sdlStarted_ = true;
+    gamepads_ = std::make_unique<Gamepads>();
     // With no display to open SDL falls back to a driver that draws nowhere: the game would
     // play unseen until killed. That driver is for the caller who asks for it (tests, the monkey).
     if (const char* driver = SDL_GetCurrentVideoDriver();
@@ -369,6 +371,12 @@ int DesktopHost::run() {
 // ---- events ----
 
 void DesktopHost::handleEvent(const SDL_Event& e) {
+    if (gamepads_) {
+        if (auto pad = gamepads_->read(e)) {
+            padInput(*pad);
+            return;
+        }
+    }
     switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
@@ -555,6 +563,24 @@ void DesktopHost::move(hd::TouchId id, Vec2 px) {
 void DesktopHost::release(hd::TouchId id, Vec2 px) {
     if (replayPlaying()) return;
     Director::instance().touchEnded(id, toDesign(px));
+}
+
+void DesktopHost::padInput(const Gamepads::Input& pad) {
+    switch (pad.press) {
+        case Gamepads::Press::Tap:
+            if (GameApplication::jumpKeyJumps()) tapForKeys();
+            else menuKey(GameApplication::MenuKey::Press);
+            break;
+        case Gamepads::Press::Back:
+            if (!replayPlaying()) Director::instance().backKey();
+            break;
+        case Gamepads::Press::Pause:
+            if (!replayPlaying()) GameApplication::pauseKey();
+            break;
+        case Gamepads::Press::Menu:
+            menuKey(pad.key);
+            break;
+    }
 }
 
 void DesktopHost::menuKey(GameApplication::MenuKey k) {

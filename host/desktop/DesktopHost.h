@@ -12,6 +12,7 @@
 #include "engine/input/TouchDispatcher.h"
 #include "app/GameApplication.h"
 #include "host/desktop/DesktopOptions.h"
+#include "host/desktop/Gamepads.h"
 #include "common/FramePacer.h"
 #include "common/Letterbox.h"
 #include "common/Replay.h"
@@ -53,6 +54,7 @@ private:
     hd::Vec2 toDesign(hd::Vec2 windowPixels) const;
     void tapForKeys();
     void menuKey(GameApplication::MenuKey k);
+    void padInput(const Gamepads::Input& pad);
     void setBackground(bool minimized, bool focused);
     void surfaceRecreated();
     void stepOnce();
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<hd::SdlBackend> backend_;
     std::unique_ptr<hd::AudioEngine> audio_;
     std::unique_ptr<GameApplication> app_;
+    std::unique_ptr<Gamepads> gamepads_;
     Letterbox letterbox_;  // the game's part of the window, in window pixels
     FramePacer pacer_;
     bool interpolate_ = false;   // a display not at 60 Hz: every frame drawn between steps

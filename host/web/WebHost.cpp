@@ -195,6 +195,7 @@ bool WebHost::frame(double nowMs) {
         hd_page_game_ended();
         return false;
     }
+    for (const PadReader::Input& pad : gamepads_.sample()) padInput(pad);
     if (!d.isAnimating() || clockHeld_) {
         pacer_.restart();  // in the background the time away is not owed
     } else {
@@ -293,6 +294,18 @@ void WebHost::keyTap() {
     Director::instance().touchBegan(GameApplication::kJumpTapPoint);
     runs_.touchBegan();
     Director::instance().touchEnded(GameApplication::kJumpTapPoint);
+}
+
+void WebHost::padInput(const PadReader::Input& pad) {
+    switch (pad.press) {
+        case PadReader::Press::Tap:
+            if (GameApplication::jumpKeyJumps()) keyTap();
+            else menuKey(GameApplication::MenuKey::Press);
+            break;
+        case PadReader::Press::Back: backKey(); break;
+        case PadReader::Press::Pause: pauseKey(); break;
+        case PadReader::Press::Menu: menuKey(pad.key); break;
+    }
 }
 
 bool WebHost::menuKey(GameApplication::MenuKey k) {

@@ -17,6 +17,7 @@
 #include "engine/base/Math.h"
 #include "engine/input/TouchDispatcher.h"
 #include "host/web/FrameClock.h"
+#include "host/web/PageGamepads.h"
 #include "host/web/PictureArrivals.h"
 #include "host/web/WebRuns.h"
 
@@ -84,6 +85,8 @@ public:
     void keyTap();
     // A key that works the buttons; true when it did something.
     bool menuKey(GameApplication::MenuKey k);
+    // A gamepad's press: the tap, Back, pause or a move of the ring.
+    void padInput(const PadReader::Input& pad);
     void backKey();
     void pauseKey();
     void setHidden(bool hidden);
@@ -126,6 +129,7 @@ private:
     bool clockHeld_ = false;
     bool firstFrameShown_ = false;
     PictureArrivals arrivals_;
+    PageGamepads gamepads_;
     PaintCounts paintCounts_;
     WebRuns runs_;  // recording the player's runs, or watching a shared one
 };
