@@ -9,6 +9,7 @@
 #include "level/CoreLevel.h"
 #include "level/UserInterFaceLayerNew.h"
 #include "stages/StageTable.h"
+#include "widgets/IdleMotion.h"
 
 using namespace hd;
 
@@ -32,6 +33,7 @@ bool GameScene::initWithLevel(int n, CoreLevel* level) {
     sparkles->setPositionType(ParticleSystem::PositionType::Free);
     sparkles->setAutoRemoveOnFinish(true);
     sparkles->setPosition(480, 102);
+    idle::decoration(sparkles);
     addChild(sparkles, 0);
 
     levelNumber_ = n;

@@ -10,6 +10,7 @@
 #include "menus/HomeScene.h"
 #include "menus/SelectLevelScene.h"
 #include "survival/SurviveScene.h"
+#include "widgets/IdleMotion.h"
 
 using namespace hd;
 
@@ -43,8 +44,7 @@ bool PauseMenu::initWithLevel(int level) {
     Size cs = companion->getContentSize();
     companion->setPosition(960 - cs.width / 2, 320 - cs.height / 2);
     addChild(companion);
-    companion->runAction(RepeatForever::create(
-        Sequence::create({MoveBy::create(0.5f, Vec2(0, 10)), MoveBy::create(0.5f, Vec2(0, -10))})));
+    companion->runAction(idle::bobbing(-10, 0.5f));  // up first
 
     MenuItem* resume = MenuItemImage::create("button-resume.png", "button-resume-sel.png", [this](Node*) { resumeButtonPressed(); });
     resume->setFocusFirst(true);

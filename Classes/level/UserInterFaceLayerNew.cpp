@@ -8,6 +8,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Menu.h"
 #include "level/PauseMenu.h"
+#include "widgets/IdleMotion.h"
 #include "widgets/ShakeAction.h"
 
 using namespace hd;
@@ -51,7 +52,7 @@ bool UserInterFaceLayerNew::initWithLevel(int level) {
 
 void UserInterFaceLayerNew::setLife(int life) {
     if (life == lifeCount_) return;
-    icon_->runAction(ShakeAction::actionWithDuration(0.5f, 3));
+    icon_->runAction(ShakeAction::actionWithDuration(0.5f, idle::calm() ? 0.f : 3.f));
     lifeCount_ = life;
     char text[16];
     std::snprintf(text, sizeof text, "%i", life);

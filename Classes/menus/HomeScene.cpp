@@ -1,5 +1,7 @@
 #include "menus/HomeScene.h"
 
+#include "widgets/IdleMotion.h"
+
 #include <utility>
 
 #include "app/GameSound.h"
@@ -16,15 +18,6 @@
 using namespace hd;
 
 namespace {
-
-Action* breathing() {
-    return RepeatForever::create(Sequence::create(ScaleTo::create(0.5f, 0.99f), ScaleTo::create(0.5f, 1.0f)));
-}
-
-Action* bobbing(float distance, float seconds) {
-    return RepeatForever::create(
-        Sequence::create(MoveBy::create(seconds, Vec2(0, -distance)), MoveBy::create(seconds, Vec2(0, distance))));
-}
 
 Sprite* picture(const char* file, Vec2 at) {
     Sprite* s = Sprite::create(file);
@@ -58,12 +51,13 @@ void HomeScene::initBackground() {
     sparkle->setPositionType(ParticleSystem::PositionType::Free);
     sparkle->setAutoRemoveOnFinish(true);
     sparkle->setPosition(480, 0);
+    idle::decoration(sparkle);
     addChild(sparkle, 2);
 
     for (auto [file, at] : {std::pair{"home-thanrua.png", Vec2(680, 180)}, std::pair{"home-vemo.png", Vec2(560, 140)},
                             std::pair{"home-kelvar.png", Vec2(840, 136)}}) {
         Sprite* s = picture(file, at);
-        s->runAction(breathing());
+        s->runAction(idle::breathing(0.99f, 0.5f));
         addChild(s, 3);
     }
 
@@ -74,20 +68,20 @@ void HomeScene::initBackground() {
     addChild(title, 3);
 
     Sprite* bigBall = picture("home-ball.png", {120, 290});
-    bigBall->runAction(bobbing(8, 1));
+    bigBall->runAction(idle::bobbing(8, 1));
     addChild(bigBall, 2);
 
     Sprite* midBall = picture("home-ball.png", {550, 550});
     midBall->setScale(0.4f);
     midBall->addChild(picture("ball-star.png", {168, 176}), 100);
-    midBall->runAction(bobbing(5, 0.5f));
+    midBall->runAction(idle::bobbing(5, 0.5f));
     addChild(midBall, 2);
 
     Sprite* smallBall = picture("home-ball.png", {868, 440});
     smallBall->setScale(0.3f);
     smallBall->addChild(picture("ball-star.png", {168, 176}), 100);
     smallBall->addChild(picture("ball-star.png", {180, 140}), 100);
-    smallBall->runAction(bobbing(4, 0.6f));
+    smallBall->runAction(idle::bobbing(4, 0.6f));
     addChild(smallBall, 2);
 
     // At the origin, so the items' positions are screen positions.
@@ -97,14 +91,14 @@ void HomeScene::initBackground() {
 
     MenuItem* survive = MenuItemImage::create("button-sur.png", "button-sur-sel.png", [this](Node*) { onSurvive(); });
     survive->setPosition(360, 276);
-    survive->runAction(bobbing(5, 0.8f));
+    survive->runAction(idle::bobbing(5, 0.8f));
     menu_->addChild(survive, 0);
 
     MenuItem* play = MenuItemImage::create("home-button-play.png", "home-button-play-sel.png",
                                            [this](Node*) { selectLevelMode(); });
     play->setPosition(300, 176);
     play->setFocusFirst(true);
-    play->runAction(bobbing(5, 0.8f));
+    play->runAction(idle::bobbing(5, 0.8f));
     menu_->addChild(play, 0);
 
     // Every visit switches sound back on, so the switches always open in the on state.

@@ -1,5 +1,7 @@
 #include "menus/SelectLevelScene.h"
 
+#include "widgets/IdleMotion.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -32,11 +34,6 @@ std::string numbered(const char* format, int n) {
     char text[32];
     std::snprintf(text, sizeof text, format, n);
     return text;
-}
-
-Action* bobbing(float distance, float seconds) {
-    return RepeatForever::create(
-        Sequence::create(MoveBy::create(seconds, Vec2(0, -distance)), MoveBy::create(seconds, Vec2(0, distance))));
 }
 
 }  // namespace
@@ -72,7 +69,7 @@ void SelectLevelScene::createMenu() {
 
     Sprite* dragon = Sprite::create("dragon.png");
     dragon->setPosition(840, 360);
-    dragon->runAction(bobbing(10, 0.8f));
+    dragon->runAction(idle::bobbing(10, 0.8f));
     addChild(dragon, 7);
 
     previousButton_ = MenuItemSprite::create(Sprite::create("level_btnpre.png"), Sprite::create("level_btnpre_hv.png"),
@@ -109,7 +106,7 @@ void SelectLevelScene::createMenu() {
             if (open) newestOpen = block;
             block->setAnchorPoint({0.5f, 0.5f});
             block->setPosition(120 + 160.f * (k % 4), 460 - 192.f * (k / 4));
-            block->runAction(bobbing(4, 0.6f));
+            block->runAction(idle::bobbing(4, 0.6f));
             page->addChild(block, 0, 100 + level);
 
             Label* number = Label::create(numbered("%d", level), "hobo-32.fnt");

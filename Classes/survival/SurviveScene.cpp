@@ -17,6 +17,7 @@
 #include "level/PauseMenu.h"
 #include "menus/HomeScene.h"
 #include "survival/SurviceBackground.h"
+#include "widgets/IdleMotion.h"
 
 using namespace hd;
 
@@ -372,10 +373,7 @@ void SurviveScene::showGameOver() {
     resultPanel_->setPosition(480, 320);
     addChild(resultPanel_, 999);
 
-    auto pulse = [](Node* n, float seconds) {
-        n->runAction(RepeatForever::create(
-            Sequence::create({ScaleTo::create(seconds, 1.04f), ScaleTo::create(seconds, 1)})));
-    };
+    auto pulse = [](Node* n, float seconds) { n->runAction(idle::breathing(1.04f, seconds)); };
     Sprite* icon = Sprite::create("trex-icon.png");
     icon->setAnchorPoint(Vec2(0.5f, 0));
     icon->setPosition(762, 75);

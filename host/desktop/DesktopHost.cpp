@@ -1,5 +1,7 @@
 #include "host/desktop/DesktopHost.h"
 
+#include "widgets/IdleMotion.h"
+
 #include <SDL.h>
 
 #include <signal.h>
@@ -177,6 +179,7 @@ bool DesktopHost::start() {
     std::string settings;
     if (!replay_) settings = options_.settings.empty() ? defaultSettingsPath() : options_.settings;
     if (!settings.empty()) GameApplication::openStore(settings);
+    if (options_.reduceMotion) idle::setReduceMotion(*options_.reduceMotion);
     if (!settings.empty() && !replay_) {
         keptRuns_ = std::make_unique<KeptRuns>(KeptRuns::folderBeside(settings), hd::logLine);
         recorder_ = std::make_unique<RunRecorder>([this](const Replay& run) { keptRuns_->keep(run); });

@@ -44,6 +44,8 @@ const char* desktopUsage() {
            "                   of HZ Hz, and nothing waits (the run goes as fast as it can)\n"
            "  --print-frames   a line for each frame drawn: steps run, blend between the last two\n"
            "                   steps, where the hero is drawn\n"
+           "  --reduce-motion on|off  calm the menus' movement, the shakes and the sparkles (kept\n"
+           "                   with the settings)\n"
            "keys: Space/Up jump in a run; on the other screens the arrows and Tab move a ring from button\n"
            "      to button, Enter or Space presses it; Escape pause (back outside a run), Backspace back,\n"
            "      F11 full screen\n";
@@ -95,6 +97,11 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, char** argv, std::st
                 else throw ArgError("--renderer takes gl or software, not " + checked::quoted(which));
             }
             else if (arg == "--blend-all") o.blendAll = true;
+            else if (arg == "--reduce-motion") {
+                std::string how = args.text();
+                if (how != "on" && how != "off") throw ArgError("--reduce-motion takes on or off, not " + checked::quoted(how));
+                o.reduceMotion = how == "on";
+            }
             else if (arg == "--level") o.level = static_cast<int>(args.whole(1, kLevelCount));
             else if (arg == "--seed") o.seed = args.unsigned64();
             else if (arg == "--frames") o.quitAfterFrames = static_cast<int>(args.whole(1, std::numeric_limits<int>::max()));

@@ -33,6 +33,7 @@ struct DesktopOptions {
     std::string shotFile;       // with quitAfterFrames: the last frame drawn is saved here
     int testClockHz = 0;        // >0: frames come at this rate on a test clock, with no waiting
     bool printFrames = false;   // a line for every frame drawn: its steps, blend and the hero's x
+    std::optional<bool> reduceMotion;  // --reduce-motion on|off: the player's setting, kept
     bool help = false;
 };
 

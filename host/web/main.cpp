@@ -18,6 +18,7 @@
 #include "host/web/FrameClock.h"
 #include "host/web/PageInput.h"
 #include "host/web/WebHost.h"
+#include "widgets/IdleMotion.h"
 
 namespace {
 
@@ -113,6 +114,9 @@ int main(int argc, char** argv) {
             hd::logLine("web: ignored argument " + a);
         }
     }
+    // The browser's "reduce motion" calms what only decorates; it is read, never stored.
+    idle::setSystemAsksLessMotion(
+        EM_ASM_INT({ return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0; }) != 0);
     host = new WebHost(options);
     if (!host->start()) {
         EM_ASM({ if (Module.onStartFailed) Module.onStartFailed(); });

@@ -1,5 +1,7 @@
 #include "tools/sim/Simulator.h"
 
+#include "widgets/IdleMotion.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -277,6 +279,12 @@ std::string Simulator::execute(const std::string& line) {
         if (cmd == "jump") { bare(); jumpKey(); return ok(); }
         if (cmd == "back") { bare(); back(); return ok(); }
         if (cmd == "escape") { bare(); GameApplication::pauseKey(); return ok(); }
+        if (cmd == "reduce-motion") {
+            needWords(2, "reduce-motion on|off");
+            if (w[1] != "on" && w[1] != "off") throw Refused{"usage: reduce-motion on|off"};
+            idle::setReduceMotion(w[1] == "on");
+            return ok();
+        }
         if (cmd == "key") {
             // The keys that work the buttons, as a keyboard or a gamepad gives them.
             using K = GameApplication::MenuKey;
@@ -332,7 +340,7 @@ std::string Simulator::execute(const std::string& line) {
             std::string problem;
             return shot(w[1], scale, problem) ? "ok " + w[1] : "error: " + problem;
         }
-        return "error: unknown command " + checked::quoted(cmd) + " (frames, wait, tap, press, move, release, cancel, jump, escape, key, "
+        return "error: unknown command " + checked::quoted(cmd) + " (frames, wait, tap, press, move, release, cancel, jump, escape, key, reduce-motion, "
                "back, background, foreground, surface, scene level, scene survival, scene home, scene select, "
                "state, tree, store, shot)";
     } catch (const Refused& r) {

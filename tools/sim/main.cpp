@@ -35,7 +35,8 @@ int usage() {
                  "       hopdash_sim --demo DIR\n"
                  "       hopdash_sim --tour DIR [--replays DIR] [--level N | --survival]\n"
                  "commands: frames N, wait S, tap X Y, press X Y, move X Y, release X Y, cancel, jump, back,\n"
-                 "          escape, key up|down|left|right|tab|shift-tab|enter, background, foreground,\n"
+                 "          escape, key up|down|left|right|tab|shift-tab|enter, reduce-motion on|off,\n"
+                 "          background, foreground,\n"
                  "          surface W H, scene level N, scene survival,\n"
                  "          scene home, scene select, state, tree, store, shot FILE.png [--scale 1|2]\n";
     return 2;
