@@ -119,6 +119,25 @@ bool GameApplication::menuKey(MenuKey k) {
     return false;
 }
 
+bool GameApplication::oneSwitch() { return SettingsStore::instance().getIntegerForKey("oneSwitch", 0) == 1; }
+
+void GameApplication::setOneSwitch(bool on) {
+    SettingsStore::instance().setIntegerForKey("oneSwitch", on ? 1 : 0);
+    SettingsStore::instance().flush();
+}
+
+bool GameApplication::switchKey(bool down) {
+    MenuFocus* focus = MenuFocus::inOverlay();
+    if (!oneSwitch() || !focus) return false;
+    if (!down) {
+        focus->switchUp();
+        return true;
+    }
+    if (jumpKeyJumps()) return false;  // the host's tap
+    focus->switchDown();
+    return true;
+}
+
 GameApplication::~GameApplication() {
     // The last chance for a save that failed: the player may have freed the disk since.
     SettingsStore::instance().retryFailedWrite();

@@ -53,6 +53,13 @@ public:
     enum class MenuKey { Up, Down, Left, Right, Next, Previous, Press };
     static bool menuKey(MenuKey k);
 
+    // One-switch play, a setting kept as "oneSwitch": one key or button does everything. In a
+    // run it jumps (the host taps, as for Space); elsewhere a short press moves the ring on and
+    // a press held 0.6 s presses the button under it. True when the press was the switch's.
+    static bool oneSwitch();
+    static void setOneSwitch(bool on);
+    static bool switchKey(bool down);
+
     // What draws over every screen: the "Progress not saved" notice and the keyboard's ring.
     static void installOverlay();
 };

@@ -144,8 +144,24 @@ bool MenuFocus::press() {
     return true;
 }
 
+void MenuFocus::switchDown() {
+    if (held_ && held_()) return;
+    switchHeld_ = true;
+    switchPressed_ = false;
+    heldFor_ = 0;
+}
+
+void MenuFocus::switchUp() {
+    if (!switchHeld_) return;
+    switchHeld_ = false;
+    if (!switchPressed_) move(Move::Next);
+}
+
 void MenuFocus::update(float dt) {
-    (void)dt;
+    if (switchHeld_ && !switchPressed_ && (heldFor_ += dt) >= holdSeconds_) {
+        switchPressed_ = true;
+        press();
+    }
     // A finger or the mouse has taken over: the ring would only be in the way.
     Director& director = Director::instance();
     if (director.touches().isTouching() || (held_ && held_())) shown_ = false;

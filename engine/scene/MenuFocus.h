@@ -37,6 +37,13 @@ public:
     // The button under the ring while it shows, or nothing.
     MenuItem* focused() const;
 
+    // One-switch play: a short press of the one switch moves the ring on (the first shows it),
+    // a press held for `holdSeconds` of game time presses the button under it, once, while still
+    // held.
+    void switchDown();
+    void switchUp();
+    void setHoldSeconds(float seconds) { holdSeconds_ = seconds; }
+
     // The buttons a key can reach now, in reading order: top row first, left to right.
     static std::vector<MenuItem*> reachable();
 
@@ -55,6 +62,10 @@ private:
     bool shown_ = false;
     std::function<bool()> held_;
     Scene* settledOn_ = nullptr;  // compared only, never followed
+    bool switchHeld_ = false;
+    bool switchPressed_ = false;  // the hold has pressed; its release does nothing
+    float heldFor_ = 0;
+    float holdSeconds_ = 0.6f;
 };
 
 }  // namespace hd

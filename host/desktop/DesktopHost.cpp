@@ -180,6 +180,7 @@ bool DesktopHost::start() {
     if (!replay_) settings = options_.settings.empty() ? defaultSettingsPath() : options_.settings;
     if (!settings.empty()) GameApplication::openStore(settings);
     if (options_.reduceMotion) idle::setReduceMotion(*options_.reduceMotion);
+    if (options_.oneSwitch) GameApplication::setOneSwitch(*options_.oneSwitch);
     if (!settings.empty() && !replay_) {
         keptRuns_ = std::make_unique<KeptRuns>(KeptRuns::folderBeside(settings), hd::logLine);
         recorder_ = std::make_unique<RunRecorder>([this](const Replay& run) { keptRuns_->keep(run); });
@@ -392,6 +393,10 @@ void DesktopHost::handleEvent(const SDL_Event& e) {
             backend_->consumeDeviceLost();
             surfaceRecreated();
             break;
+        case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_SPACE || e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                switchKey(false);
+            break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
             switch (e.key.keysym.sym) {
@@ -405,7 +410,8 @@ void DesktopHost::handleEvent(const SDL_Event& e) {
                 case SDLK_SPACE:
                 case SDLK_UP:
                     if (GameApplication::jumpKeyJumps()) tapForKeys();
-                    else menuKey(e.key.keysym.sym == SDLK_UP ? GameApplication::MenuKey::Up : GameApplication::MenuKey::Press);
+                    else if (e.key.keysym.sym == SDLK_UP) menuKey(GameApplication::MenuKey::Up);
+                    else if (!switchKey(true)) menuKey(GameApplication::MenuKey::Press);
                     break;
                 case SDLK_DOWN:
                     menuKey(GameApplication::MenuKey::Down);
@@ -421,7 +427,7 @@ void DesktopHost::handleEvent(const SDL_Event& e) {
                     break;
                 case SDLK_RETURN:
                 case SDLK_KP_ENTER:
-                    menuKey(GameApplication::MenuKey::Press);
+                    if (!switchKey(true)) menuKey(GameApplication::MenuKey::Press);
                     break;
                 case SDLK_F11:
                     toggleFullscreen();
@@ -584,6 +590,10 @@ void DesktopHost::padInput(const Gamepads::Input& pad) {
             menuKey(pad.key);
             break;
     }
+}
+
+bool DesktopHost::switchKey(bool down) {
+    return !replayPlaying() && GameApplication::switchKey(down);
 }
 
 void DesktopHost::menuKey(GameApplication::MenuKey k) {

@@ -46,6 +46,9 @@ const char* desktopUsage() {
            "                   steps, where the hero is drawn\n"
            "  --reduce-motion on|off  calm the menus' movement, the shakes and the sparkles (kept\n"
            "                   with the settings)\n"
+           "  --one-switch on|off  one key does everything: Space jumps in a run; on the other\n"
+           "                   screens a short press moves the ring on, a press held 0.6 s presses\n"
+           "                   (kept with the settings)\n"
            "keys: Space/Up jump in a run; on the other screens the arrows and Tab move a ring from button\n"
            "      to button, Enter or Space presses it; Escape pause (back outside a run), Backspace back,\n"
            "      F11 full screen\n";
@@ -97,10 +100,10 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, char** argv, std::st
                 else throw ArgError("--renderer takes gl or software, not " + checked::quoted(which));
             }
             else if (arg == "--blend-all") o.blendAll = true;
-            else if (arg == "--reduce-motion") {
+            else if (arg == "--reduce-motion" || arg == "--one-switch") {
                 std::string how = args.text();
-                if (how != "on" && how != "off") throw ArgError("--reduce-motion takes on or off, not " + checked::quoted(how));
-                o.reduceMotion = how == "on";
+                if (how != "on" && how != "off") throw ArgError(arg + " takes on or off, not " + checked::quoted(how));
+                (arg == "--one-switch" ? o.oneSwitch : o.reduceMotion) = how == "on";
             }
             else if (arg == "--level") o.level = static_cast<int>(args.whole(1, kLevelCount));
             else if (arg == "--seed") o.seed = args.unsigned64();

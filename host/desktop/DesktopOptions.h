@@ -34,6 +34,7 @@ struct DesktopOptions {
     int testClockHz = 0;        // >0: frames come at this rate on a test clock, with no waiting
     bool printFrames = false;   // a line for every frame drawn: its steps, blend and the hero's x
     std::optional<bool> reduceMotion;  // --reduce-motion on|off: the player's setting, kept
+    std::optional<bool> oneSwitch;     // --one-switch on|off: likewise
     bool help = false;
 };
 

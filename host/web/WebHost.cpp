@@ -313,6 +313,11 @@ bool WebHost::menuKey(GameApplication::MenuKey k) {
     return GameApplication::menuKey(k);
 }
 
+bool WebHost::switchKey(bool down) {
+    if (inBackground_ || runs_.watchHoldsInput()) return false;
+    return GameApplication::switchKey(down);
+}
+
 void WebHost::pauseKey() {
     if (!inBackground_ && !runs_.watchHoldsInput()) GameApplication::pauseKey();
 }

@@ -85,6 +85,8 @@ public:
     void keyTap();
     // A key that works the buttons; true when it did something.
     bool menuKey(GameApplication::MenuKey k);
+    // The one switch of one-switch play; true when it was taken as that.
+    bool switchKey(bool down);
     // A gamepad's press: the tap, Back, pause or a move of the ring.
     void padInput(const PadReader::Input& pad);
     void backKey();

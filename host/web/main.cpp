@@ -48,6 +48,8 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
         if (!e->repeat) host->keyTap();
         return EM_TRUE;  // no page scroll on Space
     }
+    bool switchKey = isKey(e, "Space") || isKey(e, "Enter") || isKey(e, "NumpadEnter");
+    if (switchKey && !e->repeat && host->switchKey(true)) return EM_TRUE;
     if (auto k = menuKeyOf(e)) {
         // A held arrow keeps moving; a held Enter presses once. Keys the game had no use for
         // here (Tab with no button on screen) stay the browser's.
@@ -63,6 +65,12 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     return EM_TRUE;  // no history step on Backspace
 }
 
+EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* e, void*) {
+    if (host->ended()) return EM_FALSE;
+    if (isKey(e, "Space") || isKey(e, "Enter") || isKey(e, "NumpadEnter")) return host->switchKey(false) ? EM_TRUE : EM_FALSE;
+    return EM_FALSE;
+}
+
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     host->setHidden(e->hidden);
     return EM_FALSE;
@@ -75,6 +83,7 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
 
 void listen() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, onKeyDown);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, onKeyUp);
     listenToPagePointers();
     emscripten_set_visibilitychange_callback(nullptr, true, onVisibility);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, onResize);

@@ -279,6 +279,16 @@ std::string Simulator::execute(const std::string& line) {
         if (cmd == "jump") { bare(); jumpKey(); return ok(); }
         if (cmd == "back") { bare(); back(); return ok(); }
         if (cmd == "escape") { bare(); GameApplication::pauseKey(); return ok(); }
+        if (cmd == "one-switch" || cmd == "switch") {
+            const bool setting = cmd == "one-switch";
+            const char* usage = setting ? "one-switch on|off" : "switch down|up";
+            needWords(2, usage);
+            if (w[1] != (setting ? "on" : "down") && w[1] != (setting ? "off" : "up")) throw Refused{std::string("usage: ") + usage};
+            if (setting) GameApplication::setOneSwitch(w[1] == "on");
+            else if (w[1] == "down" && !GameApplication::switchKey(true)) jumpKey();
+            else if (w[1] == "up") GameApplication::switchKey(false);
+            return ok();
+        }
         if (cmd == "reduce-motion") {
             needWords(2, "reduce-motion on|off");
             if (w[1] != "on" && w[1] != "off") throw Refused{"usage: reduce-motion on|off"};
@@ -340,7 +350,7 @@ std::string Simulator::execute(const std::string& line) {
             std::string problem;
             return shot(w[1], scale, problem) ? "ok " + w[1] : "error: " + problem;
         }
-        return "error: unknown command " + checked::quoted(cmd) + " (frames, wait, tap, press, move, release, cancel, jump, escape, key, reduce-motion, "
+        return "error: unknown command " + checked::quoted(cmd) + " (frames, wait, tap, press, move, release, cancel, jump, escape, key, reduce-motion, one-switch, switch, "
                "back, background, foreground, surface, scene level, scene survival, scene home, scene select, "
                "state, tree, store, shot)";
     } catch (const Refused& r) {
