@@ -25,7 +25,8 @@ hd::KeyMerge progressKeyMerge(const std::string& key) {
     if (key == "keyGamePlayTotal") return hd::KeyMerge::Counter;
     if (key == "best-score" || key == "keyGameStarTotal") return hd::KeyMerge::Highest;
     if (key == "keyGameSoundMusic" || key == "keyGameSoundEffect" || key == "userDefaultCurentLevel" ||
-        key == "last-score" || key == "reduceMotion" || key == "oneSwitch")
+        key == "last-score" || key == "reduceMotion" || key == "oneSwitch" ||
+        key == "keyJump" || key == "keyPause")
         return hd::KeyMerge::Latest;
     return hd::KeyMerge::Foreign;
 }

@@ -1,5 +1,7 @@
 #include "host/desktop/DesktopHost.h"
 
+#include "app/GameKeys.h"
+#include "host/desktop/KeyNames.h"
 #include "widgets/IdleMotion.h"
 
 #include <SDL.h>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <iostream>
 #include <thread>
 
@@ -181,6 +184,14 @@ bool DesktopHost::start() {
     if (!settings.empty()) GameApplication::openStore(settings);
     if (options_.reduceMotion) idle::setReduceMotion(*options_.reduceMotion);
     if (options_.oneSwitch) GameApplication::setOneSwitch(*options_.oneSwitch);
+    for (auto [which, code, option] : {std::tuple{GameKeys::Binding::Jump, &options_.jumpKey, "--jump-key"},
+                                       std::tuple{GameKeys::Binding::Pause, &options_.pauseKey, "--pause-key"}}) {
+        std::string why;
+        if (!code->empty() && !GameKeys::bind(which, *code, why)) {
+            hd::logLine(std::string("desktop: ") + option + ": " + why);
+            return false;
+        }
+    }
     if (!settings.empty() && !replay_) {
         keptRuns_ = std::make_unique<KeptRuns>(KeptRuns::folderBeside(settings), hd::logLine);
         recorder_ = std::make_unique<RunRecorder>([this](const Replay& run) { keptRuns_->keep(run); });
@@ -394,48 +405,18 @@ void DesktopHost::handleEvent(const SDL_Event& e) {
             surfaceRecreated();
             break;
         case SDL_KEYUP:
-            if (e.key.keysym.sym == SDLK_SPACE || e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
-                switchKey(false);
+            if (!replayPlaying()) GameKeys::up(keyCodeName(e.key.keysym.scancode));
             break;
-        case SDL_KEYDOWN:
-            if (e.key.repeat) break;
-            switch (e.key.keysym.sym) {
-                case SDLK_ESCAPE:  // pauses a run, Back elsewhere
-                    if (!replayPlaying()) GameApplication::pauseKey();
-                    break;
-                case SDLK_BACKSPACE:
-                case SDLK_AC_BACK:
-                    if (!replayPlaying()) Director::instance().backKey();
-                    break;
-                case SDLK_SPACE:
-                case SDLK_UP:
-                    if (GameApplication::jumpKeyJumps()) tapForKeys();
-                    else if (e.key.keysym.sym == SDLK_UP) menuKey(GameApplication::MenuKey::Up);
-                    else if (!switchKey(true)) menuKey(GameApplication::MenuKey::Press);
-                    break;
-                case SDLK_DOWN:
-                    menuKey(GameApplication::MenuKey::Down);
-                    break;
-                case SDLK_LEFT:
-                    menuKey(GameApplication::MenuKey::Left);
-                    break;
-                case SDLK_RIGHT:
-                    menuKey(GameApplication::MenuKey::Right);
-                    break;
-                case SDLK_TAB:
-                    menuKey((e.key.keysym.mod & KMOD_SHIFT) ? GameApplication::MenuKey::Previous : GameApplication::MenuKey::Next);
-                    break;
-                case SDLK_RETURN:
-                case SDLK_KP_ENTER:
-                    if (!switchKey(true)) menuKey(GameApplication::MenuKey::Press);
-                    break;
-                case SDLK_F11:
-                    toggleFullscreen();
-                    break;
-                default:
-                    break;
+        case SDL_KEYDOWN: {
+            const std::string code = keyCodeName(e.key.keysym.scancode);
+            if (code == "F11") {
+                if (!e.key.repeat) toggleFullscreen();
+            } else if (!replayPlaying() && !Director::instance().touches().isTouching() &&
+                       GameKeys::down(code, (e.key.keysym.mod & KMOD_SHIFT) != 0, e.key.repeat != 0) == GameKeys::Result::Tap) {
+                tapForKeys();
             }
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                 mouseDown_ = true;
@@ -590,10 +571,6 @@ void DesktopHost::padInput(const Gamepads::Input& pad) {
             menuKey(pad.key);
             break;
     }
-}
-
-bool DesktopHost::switchKey(bool down) {
-    return !replayPlaying() && GameApplication::switchKey(down);
 }
 
 void DesktopHost::menuKey(GameApplication::MenuKey k) {

@@ -54,7 +54,6 @@ private:
     hd::Vec2 toDesign(hd::Vec2 windowPixels) const;
     void tapForKeys();
     void menuKey(GameApplication::MenuKey k);
-    bool switchKey(bool down);
     void padInput(const Gamepads::Input& pad);
     void setBackground(bool minimized, bool focused);
     void surfaceRecreated();

@@ -46,6 +46,8 @@ const char* desktopUsage() {
            "                   steps, where the hero is drawn\n"
            "  --reduce-motion on|off  calm the menus' movement, the shakes and the sparkles (kept\n"
            "                   with the settings)\n"
+           "  --jump-key CODE, --pause-key CODE  the jump key (Space) and the pause key (Escape):\n"
+           "                   KeyJ, Digit1, Space, Escape... (kept with the settings)\n"
            "  --one-switch on|off  one key does everything: Space jumps in a run; on the other\n"
            "                   screens a short press moves the ring on, a press held 0.6 s presses\n"
            "                   (kept with the settings)\n"
@@ -100,6 +102,8 @@ std::optional<DesktopOptions> parseDesktopOptions(int argc, char** argv, std::st
                 else throw ArgError("--renderer takes gl or software, not " + checked::quoted(which));
             }
             else if (arg == "--blend-all") o.blendAll = true;
+            else if (arg == "--jump-key") o.jumpKey = args.text();
+            else if (arg == "--pause-key") o.pauseKey = args.text();
             else if (arg == "--reduce-motion" || arg == "--one-switch") {
                 std::string how = args.text();
                 if (how != "on" && how != "off") throw ArgError(arg + " takes on or off, not " + checked::quoted(how));

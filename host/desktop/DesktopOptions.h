@@ -35,6 +35,7 @@ struct DesktopOptions {
     bool printFrames = false;   // a line for every frame drawn: its steps, blend and the hero's x
     std::optional<bool> reduceMotion;  // --reduce-motion on|off: the player's setting, kept
     std::optional<bool> oneSwitch;     // --one-switch on|off: likewise
+    std::string jumpKey, pauseKey;     // --jump-key CODE, --pause-key CODE: likewise
     bool help = false;
 };
 

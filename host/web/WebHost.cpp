@@ -1,5 +1,7 @@
 #include "host/web/WebHost.h"
 
+#include "app/GameKeys.h"
+
 #include "host/web/WebStorage.h"
 
 #include <emscripten.h>
@@ -288,42 +290,40 @@ void WebHost::pointerCancel(hd::TouchId id) { Director::instance().touchCancelle
 
 bool WebHost::ended() const { return Director::instance().isEnded(); }
 
+bool WebHost::takesInput() const {
+    return !Director::instance().touches().isTouching() && !inBackground_ && !runs_.watchHoldsInput();
+}
+
 void WebHost::keyTap() {
-    if (Director::instance().touches().isTouching() || inBackground_ || runs_.watchHoldsInput()) return;
-    if (!GameApplication::jumpKeyJumps()) return;
+    if (!takesInput() || !GameApplication::jumpKeyJumps()) return;
     Director::instance().touchBegan(GameApplication::kJumpTapPoint);
     runs_.touchBegan();
     Director::instance().touchEnded(GameApplication::kJumpTapPoint);
 }
 
+bool WebHost::keyDown(const std::string& code, bool shift, bool repeat) {
+    // While a run is watched the game's keys do nothing, but they still do not scroll the page.
+    if (!takesInput()) return GameKeys::known(code);
+    GameKeys::Result r = GameKeys::down(code, shift, repeat);
+    if (r == GameKeys::Result::Tap) keyTap();
+    return r != GameKeys::Result::Ignored;
+}
+
+bool WebHost::keyUp(const std::string& code) {
+    return !inBackground_ && !runs_.watchHoldsInput() && GameKeys::up(code) != GameKeys::Result::Ignored;
+}
+
 void WebHost::padInput(const PadReader::Input& pad) {
+    if (!takesInput()) return;
     switch (pad.press) {
         case PadReader::Press::Tap:
             if (GameApplication::jumpKeyJumps()) keyTap();
-            else menuKey(GameApplication::MenuKey::Press);
+            else GameApplication::menuKey(GameApplication::MenuKey::Press);
             break;
-        case PadReader::Press::Back: backKey(); break;
-        case PadReader::Press::Pause: pauseKey(); break;
-        case PadReader::Press::Menu: menuKey(pad.key); break;
+        case PadReader::Press::Back: Director::instance().backKey(); break;
+        case PadReader::Press::Pause: GameApplication::pauseKey(); break;
+        case PadReader::Press::Menu: GameApplication::menuKey(pad.key); break;
     }
-}
-
-bool WebHost::menuKey(GameApplication::MenuKey k) {
-    if (Director::instance().touches().isTouching() || inBackground_ || runs_.watchHoldsInput()) return false;
-    return GameApplication::menuKey(k);
-}
-
-bool WebHost::switchKey(bool down) {
-    if (inBackground_ || runs_.watchHoldsInput()) return false;
-    return GameApplication::switchKey(down);
-}
-
-void WebHost::pauseKey() {
-    if (!inBackground_ && !runs_.watchHoldsInput()) GameApplication::pauseKey();
-}
-
-void WebHost::backKey() {
-    if (!inBackground_ && !runs_.watchHoldsInput()) Director::instance().backKey();
 }
 
 void WebHost::setHidden(bool hidden) {

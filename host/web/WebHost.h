@@ -81,16 +81,12 @@ public:
     void pointerCancel(hd::TouchId id);
     // True once the game has ended (Back on the home menu): the page's keys are its own again.
     bool ended() const;
-    // Space or Up: a jump where the game says they jump (GameApplication::jumpKeyJumps).
-    void keyTap();
-    // A key that works the buttons; true when it did something.
-    bool menuKey(GameApplication::MenuKey k);
-    // The one switch of one-switch play; true when it was taken as that.
-    bool switchKey(bool down);
+    // A key down or up, named as KeyboardEvent.code names it (see GameKeys); true when the key
+    // was the game's, so the page keeps it from the browser.
+    bool keyDown(const std::string& code, bool shift, bool repeat);
+    bool keyUp(const std::string& code);
     // A gamepad's press: the tap, Back, pause or a move of the ring.
     void padInput(const PadReader::Input& pad);
-    void backKey();
-    void pauseKey();
     void setHidden(bool hidden);
     void canvasResized();
 
@@ -127,6 +123,10 @@ private:
     std::unique_ptr<GameApplication> app_;
     FramePacer pacer_;
     hd::Vec2 heroDrawn_{NAN, NAN};
+    // A jump where the game says the jump key jumps (GameApplication::jumpKeyJumps).
+    void keyTap();
+    // Not while a finger is down, the page is hidden or a shared run is being watched.
+    bool takesInput() const;
     bool inBackground_ = false;
     bool clockHeld_ = false;
     bool firstFrameShown_ = false;

@@ -4,7 +4,6 @@
 #include <emscripten/html5.h>
 
 #include <cstring>
-#include <optional>
 #include <sstream>
 #include <string>
 
@@ -26,49 +25,16 @@ WebHost* host = nullptr;  // lives as long as the page
 
 bool isKey(const EmscriptenKeyboardEvent* e, const char* code) { return std::strcmp(e->code, code) == 0; }
 
-// The keys that work the buttons when they do not jump (see GameApplication::menuKey).
-std::optional<GameApplication::MenuKey> menuKeyOf(const EmscriptenKeyboardEvent* e) {
-    using K = GameApplication::MenuKey;
-    if (isKey(e, "ArrowUp")) return K::Up;
-    if (isKey(e, "ArrowDown")) return K::Down;
-    if (isKey(e, "ArrowLeft")) return K::Left;
-    if (isKey(e, "ArrowRight")) return K::Right;
-    if (isKey(e, "Tab")) return e->shiftKey ? K::Previous : K::Next;
-    if (isKey(e, "Enter") || isKey(e, "NumpadEnter") || isKey(e, "Space")) return K::Press;
-    return std::nullopt;
-}
-
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     // Once the game has ended the keys are the page's: Space presses the focused "Start again".
     if (host->ended()) return EM_FALSE;
-    bool jump = isKey(e, "Space") || isKey(e, "ArrowUp");
-    bool pause = isKey(e, "Escape");  // pauses a run, Back elsewhere
-    bool back = isKey(e, "Backspace");
-    if (jump && GameApplication::jumpKeyJumps()) {
-        if (!e->repeat) host->keyTap();
-        return EM_TRUE;  // no page scroll on Space
-    }
-    bool switchKey = isKey(e, "Space") || isKey(e, "Enter") || isKey(e, "NumpadEnter");
-    if (switchKey && !e->repeat && host->switchKey(true)) return EM_TRUE;
-    if (auto k = menuKeyOf(e)) {
-        // A held arrow keeps moving; a held Enter presses once. Keys the game had no use for
-        // here (Tab with no button on screen) stay the browser's.
-        bool pressing = *k == GameApplication::MenuKey::Press;
-        if (e->repeat) return pressing || host->menuKey(*k) ? EM_TRUE : EM_FALSE;
-        return host->menuKey(*k) || jump ? EM_TRUE : EM_FALSE;
-    }
-    if (!pause && !back) return EM_FALSE;  // every other key stays the browser's
-    if (!e->repeat) {
-        if (pause) host->pauseKey();
-        else host->backKey();
-    }
-    return EM_TRUE;  // no history step on Backspace
+    // The game's keys never scroll the page or step its history; the others stay the browser's.
+    return host->keyDown(e->code, e->shiftKey, e->repeat) ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* e, void*) {
     if (host->ended()) return EM_FALSE;
-    if (isKey(e, "Space") || isKey(e, "Enter") || isKey(e, "NumpadEnter")) return host->switchKey(false) ? EM_TRUE : EM_FALSE;
-    return EM_FALSE;
+    return host->keyUp(e->code) ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {

@@ -1,5 +1,6 @@
 #include "tools/sim/Simulator.h"
 
+#include "app/GameKeys.h"
 #include "widgets/IdleMotion.h"
 
 #include <unistd.h>
@@ -279,6 +280,22 @@ std::string Simulator::execute(const std::string& line) {
         if (cmd == "jump") { bare(); jumpKey(); return ok(); }
         if (cmd == "back") { bare(); back(); return ok(); }
         if (cmd == "escape") { bare(); GameApplication::pauseKey(); return ok(); }
+        if (cmd == "press-key") {
+            // A key down and up as the desktop and the page name it (KeyboardEvent.code).
+            const char* usage = "press-key CODE [shift]";
+            if (w.size() != 2 && !(w.size() == 3 && w[2] == "shift")) throw Refused{std::string("usage: ") + usage};
+            if (GameKeys::down(w[1], w.size() == 3, false) == GameKeys::Result::Tap) jump();
+            GameKeys::up(w[1]);
+            return ok();
+        }
+        if (cmd == "bind") {
+            needWords(3, "bind jump|pause CODE");
+            if (w[1] != "jump" && w[1] != "pause") throw Refused{"usage: bind jump|pause CODE"};
+            std::string why;
+            if (!GameKeys::bind(w[1] == "jump" ? GameKeys::Binding::Jump : GameKeys::Binding::Pause, w[2], why))
+                throw Refused{why};
+            return ok();
+        }
         if (cmd == "one-switch" || cmd == "switch") {
             const bool setting = cmd == "one-switch";
             const char* usage = setting ? "one-switch on|off" : "switch down|up";
@@ -350,7 +367,7 @@ std::string Simulator::execute(const std::string& line) {
             std::string problem;
             return shot(w[1], scale, problem) ? "ok " + w[1] : "error: " + problem;
         }
-        return "error: unknown command " + checked::quoted(cmd) + " (frames, wait, tap, press, move, release, cancel, jump, escape, key, reduce-motion, one-switch, switch, "
+        return "error: unknown command " + checked::quoted(cmd) + " (frames, wait, tap, press, move, release, cancel, jump, escape, key, press-key, bind, reduce-motion, one-switch, switch, "
                "back, background, foreground, surface, scene level, scene survival, scene home, scene select, "
                "state, tree, store, shot)";
     } catch (const Refused& r) {

@@ -36,7 +36,7 @@ int usage() {
                  "       hopdash_sim --tour DIR [--replays DIR] [--level N | --survival]\n"
                  "commands: frames N, wait S, tap X Y, press X Y, move X Y, release X Y, cancel, jump, back,\n"
                  "          escape, key up|down|left|right|tab|shift-tab|enter, reduce-motion on|off,\n"
-                 "          one-switch on|off, switch down|up,\n"
+                 "          one-switch on|off, switch down|up, press-key CODE [shift], bind jump|pause CODE,\n"
                  "          background, foreground,\n"
                  "          surface W H, scene level N, scene survival,\n"
                  "          scene home, scene select, state, tree, store, shot FILE.png [--scale 1|2]\n";
