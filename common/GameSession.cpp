@@ -19,15 +19,6 @@
 using hd::Director;
 using hd::SettingsStore;
 
-namespace {
-
-hd::Layer* shownRun() {
-    if (GameScene* g = currentGameScene()) return g;
-    return currentSurviveScene();
-}
-
-}  // namespace
-
 GameSession::GameSession(SessionOptions options) : options_(std::move(options)) {
     Director& d = Director::instance();
     d.reset();
@@ -101,7 +92,7 @@ void GameSession::endStep() {
     // At its result, as the watch of a kept run ends (a link may carry frames past it), or at
     // its last frame.
     const uint64_t played = d.frameCount() - watch_->startFrame;
-    if (watch_->end.afterStep(shownRun()) || played >= static_cast<uint64_t>(watch_->replay.frames)) {
+    if (watch_->end.afterStep(currentRunLayer()) || played >= static_cast<uint64_t>(watch_->replay.frames)) {
         watch_->over = true;
         if (watch_->ended) watch_->ended(played);
     }

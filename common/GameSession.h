@@ -50,10 +50,10 @@ struct SessionOptions {
 
 class GameSession {
 public:
-    // Starts the game; started() says whether it could.
+    // Starts the game; started() says whether it could. The host has attached its backend (if it
+    // draws) and set the frame size; it detaches and frees the backend after the session ends.
     explicit GameSession(SessionOptions options);
-    // Ends a recorded run under way as left, then tears the game down. The host's backend is
-    // still attached to the director here; the host detaches and frees it afterwards.
+    // Ends a recorded run under way as left, then tears the game down.
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
@@ -65,9 +65,7 @@ public:
     // `due` runs after the recorder has taken up the scene the step runs and before the step:
     // the place for a host's own scripted taps, so they count as taps of the run recorded.
     // Nothing happens once the game has ended.
-    void step() {
-        step([] {});
-    }
+    void step() { step([] {}); }
     template <class Due>
     void step(Due&& due) {
         if (!beginStep()) return;
@@ -110,9 +108,8 @@ public:
     // is told, and drawing starts from clean defaults. The scene goes on as it was.
     void surfaceRecreated();
 
-    // What a player could see, as the simulator's `state` prints it (common/GameState).
-    nlohmann::json state() const { return gameState(); }
-    // The same, with what the audio engine holds when it reports it (a recording engine, the page's).
+    // What a player could see (gameState), with what an audio engine that reports it holds (a
+    // recording engine, the page's): the simulator's `state` line.
     template <class Audio>
     nlohmann::json state(Audio& audio) const {
         nlohmann::json j = gameState();
@@ -126,7 +123,6 @@ public:
     // A store written at the end: writes it now if the game changed anything (the destructor
     // does otherwise). False when the progress could not be saved (logged with why).
     bool writeStore();
-    const std::string& storePath() const { return options_.store; }
 
 private:
     bool beginStep();

@@ -76,11 +76,6 @@ EM_JS(void, hd_page_watch, (const char* json), {
 
 void tellPage(void (*call)(const char*), const nlohmann::json& j) { call(j.dump().c_str()); }
 
-hd::Layer* shownRun() {
-    if (GameScene* g = currentGameScene()) return g;
-    return currentSurviveScene();
-}
-
 // What the watched run came to, from the game itself (a link's own claims are not trusted).
 nlohmann::json outcome() {
     nlohmann::json j;
@@ -161,7 +156,7 @@ void WebRuns::kept(const Replay& run) {
         std::string error;
         if (auto payload = replaylink::encode(run, error)) {
             j["link"] = *payload;
-            offeredFor_ = shownRun();
+            offeredFor_ = currentRunLayer();
         } else {
             j["linkError"] = error;
         }
@@ -188,7 +183,7 @@ void WebRuns::watchFromHere() {
 }
 
 void WebRuns::afterStep() {
-    if (offeredFor_ && shownRun() != offeredFor_.get()) {
+    if (offeredFor_ && currentRunLayer() != offeredFor_.get()) {
         offeredFor_.reset();
         hd_page_share_gone();
     }
