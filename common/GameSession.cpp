@@ -5,6 +5,8 @@
 #include "app/ProgressKeys.h"
 #include "common/EntropySeed.h"
 #include "common/FramePacer.h"
+#include "common/ReplayTaps.h"
+#include "common/ResultSettle.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/platform/AudioEngine.h"
@@ -18,6 +20,15 @@
 
 using hd::Director;
 using hd::SettingsStore;
+
+struct GameSession::Watch {
+    Replay replay;
+    std::function<void(uint64_t)> ended;
+    uint64_t startFrame = 0;
+    ReplayTaps taps;
+    ResultSettle end;
+    bool over = false;
+};
 
 GameSession::GameSession(SessionOptions options) : options_(std::move(options)) {
     Director& d = Director::instance();
@@ -145,7 +156,7 @@ void GameSession::play(const Replay& replay, int from, int upTo, const std::func
 void GameSession::watch(const Replay& replay, std::function<void(uint64_t)> ended) {
     hd::Random::seed(replay.seed);
     startReplayScene(replay);
-    watch_.emplace();
+    watch_ = std::make_unique<Watch>();
     watch_->replay = replay;
     watch_->ended = std::move(ended);
     watch_->startFrame = Director::instance().frameCount();

@@ -19,8 +19,6 @@
 #include "app/GameApplication.h"
 #include "common/GameState.h"
 #include "common/Replay.h"
-#include "common/ReplayTaps.h"
-#include "common/ResultSettle.h"
 #include "common/RunRecorder.h"
 #include "engine/base/Math.h"
 #include "engine/input/TouchDispatcher.h"
@@ -134,13 +132,6 @@ private:
     bool started_ = false;
     bool storeWritten_ = false;
 
-    struct Watch {
-        Replay replay;
-        std::function<void(uint64_t)> ended;
-        uint64_t startFrame = 0;
-        ReplayTaps taps;
-        ResultSettle end;
-        bool over = false;
-    };
-    std::optional<Watch> watch_;
+    struct Watch;
+    std::unique_ptr<Watch> watch_;  // the run watched, if one is
 };
