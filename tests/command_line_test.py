@@ -173,7 +173,7 @@ class Refusals(unittest.TestCase):
             ([SIM, "--replay", "no\x1b[31mfile"], "'no\\x1b[31mfile'"),
             ([MONKEY, "--seed", "x"], "'x'"),
             ([MONKEY, "--frob", "1"], "'--frob'"),
-            ([DESKTOP, "--frob"], '"--frob"'),
+            ([DESKTOP, "--frob"], "'--frob'"),
             ([DESKTOP, "--level", "51"], "51"),
             ([DESKTOP, "--print-replay", LONG_LINK], "'http://example.org/#run=...'"),
             ([DESKTOP, "--replay", LONG_LINK], "'http://example.org/#run=...'"),
@@ -182,6 +182,22 @@ class Refusals(unittest.TestCase):
             with self.subTest(args=" ".join(argv[1:])[:60]):
                 self.assertRefusedInOneLine(run(argv, {"SDL_AUDIODRIVER": "dummy", "SDL_VIDEODRIVER": "dummy"}),
                                             named)
+
+    def test_every_tool_reads_a_number_option_in_the_same_words(self):
+        # One reader behind every tool's options: the same bad value, the same line.
+        tools = {"solver": [SOLVER, "1"], "survival": [SOLVER, "survival"], "simulator": [SIM],
+                 "monkey": [MONKEY], "desktop": [DESKTOP]}
+        cases = [
+            ("1e3", "--seed: '1e3' is not a whole number (0 to 18446744073709551615)"),
+            ("18446744073709551616", "--seed: '18446744073709551616' is out of range (0 to 18446744073709551615)"),
+            (None, "--seed needs a value"),
+        ]
+        for tool, argv in tools.items():
+            for value, said in cases:
+                with self.subTest(tool=tool, value=value):
+                    words = argv + ["--seed"] + ([value] if value is not None else [])
+                    self.assertRefusedInOneLine(run(words, {"SDL_AUDIODRIVER": "dummy", "SDL_VIDEODRIVER": "dummy"}),
+                                                said)
 
     def test_simulator_help_names_every_command_it_takes(self):
         # The list in the refusal of an unknown command is what the simulator runs.

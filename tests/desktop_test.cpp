@@ -309,7 +309,7 @@ TEST_F(Desktop, SaysOnceWhichRendererDrawsAndWhy) {
         {"--software --frames 1", 0, "desktop: drawing with the software renderer (asked for)"},
         // SDL's dummy video driver has no GL at all.
         {"--frames 1", 0, "desktop: drawing with the software renderer (no accelerated one"},
-        {"--renderer vulkan", 2, "--renderer takes gl or software, not \"vulkan\""},
+        {"--renderer vulkan", 2, "--renderer takes gl or software, not 'vulkan'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

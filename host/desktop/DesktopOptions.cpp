@@ -3,28 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <type_traits>
 
+#include "common/ArgReader.h"
 #include "common/Numbers.h"
-
-namespace {
-
-// The whole word as a number of T, through the game's one checked reader.
-template <class T>
-bool parseNumber(const char* text, T& out) {
-    std::string problem;
-    if constexpr (std::is_same_v<T, uint64_t>) {
-        auto v = checked::unsigned64(text, problem);
-        if (v) out = *v;
-        return v.has_value();
-    } else {
-        auto v = checked::whole(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), problem);
-        if (v) out = static_cast<T>(*v);
-        return v.has_value();
-    }
-}
-
-}  // namespace
+#include "stages/StageTable.h"
 
 const char* desktopUsage() {
     return "usage: hopdash_desktop [--level N | --survival] [--replay FILE] [--seed N] [--resources DIR]\n"
@@ -65,120 +47,79 @@ const char* desktopUsage() {
            "keys: Space/Up jump, Escape pause (back outside a run), Backspace back, F11 full screen\n";
 }
 
+namespace {
+
+// "1200x500": a width and a height of at least one pixel.
+bool readSize(const std::string& text, int& width, int& height) {
+    std::string problem;
+    auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    auto w = checked::whole(text.substr(0, x), 1, 16384, problem);
+    auto h = checked::whole(text.substr(x + 1), 1, 16384, problem);
+    if (!w || !h) return false;
+    width = static_cast<int>(*w);
+    height = static_cast<int>(*h);
+    return true;
+}
+
+// "10,70,131": game steps in ascending order.
+bool readJumps(const std::string& text, std::vector<int>& jumps) {
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t comma = std::min(text.find(',', at), text.size());
+        std::string problem;
+        auto frame = checked::whole(text.substr(at, comma - at), 0, std::numeric_limits<int>::max(), problem);
+        if (!frame || (!jumps.empty() && *frame < jumps.back())) return false;
+        jumps.push_back(static_cast<int>(*frame));
+        at = comma + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<DesktopOptions> parseDesktopOptions(int argc, char** argv, std::string& error) {
     DesktopOptions o;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](const char*& out) {
-            if (i + 1 >= argc) {
-                error = arg + " needs a value";
-                return false;
+    ArgReader args(argc, argv);
+    try {
+        while (args.next()) {
+            const std::string& arg = args.word();
+            if (arg == "--help" || arg == "-h") o.help = true;
+            else if (arg == "--survival") o.survival = true;
+            else if (arg == "--software") o.renderer = hd::RendererRequest::Software;
+            else if (arg == "--renderer") {
+                std::string which = args.text();
+                if (which == "gl") o.renderer = hd::RendererRequest::Gl;
+                else if (which == "software") o.renderer = hd::RendererRequest::Software;
+                else throw ArgError("--renderer takes gl or software, not " + checked::quoted(which));
             }
-            out = argv[++i];
-            return true;
-        };
-        const char* v = nullptr;
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--survival") {
-            o.survival = true;
-        } else if (arg == "--software") {
-            o.renderer = hd::RendererRequest::Software;
-        } else if (arg == "--renderer") {
-            if (!value(v)) return std::nullopt;
-            std::string which = v;
-            if (which == "gl") {
-                o.renderer = hd::RendererRequest::Gl;
-            } else if (which == "software") {
-                o.renderer = hd::RendererRequest::Software;
-            } else {
-                error = std::string("--renderer takes gl or software, not \"") + v + "\"";
-                return std::nullopt;
+            else if (arg == "--blend-all") o.blendAll = true;
+            else if (arg == "--level") o.level = static_cast<int>(args.whole(1, kLevelCount));
+            else if (arg == "--seed") o.seed = args.unsigned64();
+            else if (arg == "--frames") o.quitAfterFrames = static_cast<int>(args.whole(1, std::numeric_limits<int>::max()));
+            else if (arg == "--print-frames") o.printFrames = true;
+            else if (arg == "--test-clock") o.testClockHz = static_cast<int>(args.whole(1, 1000));
+            else if (arg == "--size") {
+                if (!readSize(args.text(), o.windowWidth, o.windowHeight))
+                    throw ArgError("--size takes a width and a height such as 1200x500, not " + checked::quoted(args.value()));
             }
-        } else if (arg == "--blend-all") {
-            o.blendAll = true;
-        } else if (arg == "--level") {
-            if (!value(v)) return std::nullopt;
-            if (!parseNumber(v, o.level) || o.level < 1 || o.level > 50) {
-                error = std::string("--level takes a level from 1 to 50, not \"") + v + "\"";
-                return std::nullopt;
+            else if (arg == "--jumps") {
+                if (!readJumps(args.text(), o.jumps))
+                    throw ArgError("--jumps takes ascending game steps such as 10,70,131, not " + checked::quoted(args.value()));
             }
-        } else if (arg == "--seed") {
-            uint64_t s = 0;
-            if (!value(v)) return std::nullopt;
-            if (!parseNumber(v, s)) {
-                error = std::string("--seed takes a whole number, not \"") + v + "\"";
-                return std::nullopt;
-            }
-            o.seed = s;
-        } else if (arg == "--frames") {
-            if (!value(v)) return std::nullopt;
-            if (!parseNumber(v, o.quitAfterFrames) || o.quitAfterFrames < 1) {
-                error = std::string("--frames takes a positive number, not \"") + v + "\"";
-                return std::nullopt;
-            }
-        } else if (arg == "--print-frames") {
-            o.printFrames = true;
-        } else if (arg == "--test-clock") {
-            if (!value(v)) return std::nullopt;
-            if (!parseNumber(v, o.testClockHz) || o.testClockHz < 1 || o.testClockHz > 1000) {
-                error = std::string("--test-clock takes a rate from 1 to 1000 Hz, not \"") + v + "\"";
-                return std::nullopt;
-            }
-        } else if (arg == "--size") {
-            if (!value(v)) return std::nullopt;
-            std::string text = v;
-            auto x = text.find('x');
-            if (x == std::string::npos || !parseNumber(text.substr(0, x).c_str(), o.windowWidth) ||
-                !parseNumber(text.substr(x + 1).c_str(), o.windowHeight) || o.windowWidth < 1 ||
-                o.windowHeight < 1) {
-                error = std::string("--size takes a width and a height such as 1200x500, not \"") + v + "\"";
-                return std::nullopt;
-            }
-        } else if (arg == "--replay") {
-            if (!value(v)) return std::nullopt;
-            o.replayFile = v;
-        } else if (arg == "--runs") {
-            o.listRuns = true;
-        } else if (arg == "--link") {
-            if (!value(v)) return std::nullopt;
-            o.linkOf = v;
-        } else if (arg == "--base") {
-            if (!value(v)) return std::nullopt;
-            o.linkBase = v;
-        } else if (arg == "--remember-base") {
-            if (!value(v)) return std::nullopt;
-            o.rememberBase = v;
-        } else if (arg == "--print-replay") {
-            if (!value(v)) return std::nullopt;
-            o.printReplay = v;
-        } else if (arg == "--jumps") {
-            if (!value(v)) return std::nullopt;
-            std::string text = v;
-            for (std::size_t at = 0; at <= text.size();) {
-                std::size_t comma = std::min(text.find(',', at), text.size());
-                int frame = 0;
-                if (!parseNumber(text.substr(at, comma - at).c_str(), frame) || frame < 0 ||
-                    (!o.jumps.empty() && frame < o.jumps.back())) {
-                    error = std::string("--jumps takes ascending game steps such as 10,70,131, not \"") + v + "\"";
-                    return std::nullopt;
-                }
-                o.jumps.push_back(frame);
-                at = comma + 1;
-            }
-        } else if (arg == "--resources") {
-            if (!value(v)) return std::nullopt;
-            o.resources = v;
-        } else if (arg == "--settings") {
-            if (!value(v)) return std::nullopt;
-            o.settings = v;
-        } else if (arg == "--shot") {
-            if (!value(v)) return std::nullopt;
-            o.shotFile = v;
-        } else {
-            error = "unknown option \"" + arg + "\"";
-            return std::nullopt;
+            else if (arg == "--replay") o.replayFile = args.text();
+            else if (arg == "--runs") o.listRuns = true;
+            else if (arg == "--link") o.linkOf = args.text();
+            else if (arg == "--base") o.linkBase = args.text();
+            else if (arg == "--remember-base") o.rememberBase = args.text();
+            else if (arg == "--print-replay") o.printReplay = args.text();
+            else if (arg == "--resources") o.resources = args.text();
+            else if (arg == "--settings") o.settings = args.text();
+            else if (arg == "--shot") o.shotFile = args.text();
+            else throw ArgError("unknown option " + checked::quoted(arg));
         }
+    } catch (const ArgError& e) {
+        error = e.what();
+        return std::nullopt;
     }
     if (o.survival && (o.level > 0 || !o.replayFile.empty())) {
         error = "--survival goes with neither --level nor --replay: the run and the level are two starts";

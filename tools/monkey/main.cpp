@@ -1,8 +1,9 @@
 // hopdash_monkey: the seeded monkey of tools/monkey/Monkey.h.
-//   hopdash_monkey --seed N --events M [--report K]
+//   hopdash_monkey [--seed N] [--events M] [--report K]   (seed 1, 10,000 events by default)
 #include <iostream>
 #include <string>
 
+#include "common/ArgReader.h"
 #include "common/Numbers.h"
 #include "engine/base/Log.h"
 #include "tools/monkey/Monkey.h"
@@ -10,7 +11,8 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: hopdash_monkey --seed N --events M [--report K]\n";
+    std::cerr << "usage: hopdash_monkey [--seed N] [--events M] [--report K]\n"
+                 "  seed 1 and 10000 events unless given; a progress line every K events\n";
     return 2;
 }
 
@@ -24,21 +26,18 @@ int refuse(const std::string& why) {
 
 int main(int argc, char** argv) {
     MonkeyOptions o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "-h" || a == "--help") return usage();
-        if (a != "--seed" && a != "--events" && a != "--report") return refuse("unknown option " + checked::quoted(a));
-        if (i + 1 >= argc) return refuse(a + " needs a value");
-        std::string problem;
-        if (a == "--seed") {
-            auto v = checked::unsigned64(argv[++i], problem);
-            if (!v) return refuse(a + ": " + problem);
-            o.seed = *v;
-        } else {
-            auto v = checked::whole(argv[++i], 0, 1'000'000'000'000LL, problem);
-            if (!v) return refuse(a + ": " + problem);
-            (a == "--events" ? o.events : o.report) = *v;
+    ArgReader args(argc, argv);
+    try {
+        while (args.next()) {
+            const std::string& a = args.word();
+            if (a == "-h" || a == "--help") return usage();
+            if (a == "--seed") o.seed = args.unsigned64();
+            else if (a == "--events") o.events = args.whole(0, 1'000'000'000'000LL);
+            else if (a == "--report") o.report = args.whole(0, 1'000'000'000'000LL);
+            else return refuse("unknown option " + checked::quoted(a));
         }
+    } catch (const ArgError& e) {
+        return refuse(e.what());
     }
     hd::setLogQuiet(true);
     return runMonkey(o).ok ? 0 : 1;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/ArgReader.h"
 #include "common/Numbers.h"
 #include "common/Replay.h"
 #include "common/ReplayLink.h"
@@ -151,39 +152,27 @@ bool savedOrSaid(Simulator& sim) {
 int main(int argc, char** argv) {
     SimOptions options;
     std::string script, inline_, replayFile, demoDir, tourDir, replaysDir = HOPDASH_REPLAYS;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value");
-            return argv[++i];
-        };
-        try {
-            std::string problem;
-            if (a == "--seed") {
-                auto seed = checked::unsigned64(value(), problem);
-                if (!seed) throw std::invalid_argument("--seed: " + problem);
-                options.seed = *seed;
-            }
-            else if (a == "--store") options.store = value();
-            else if (a == "--resources") options.resources = value();
-            else if (a == "--level") {
-                auto level = checked::whole(value(), 1, kLevelCount, problem);
-                if (!level) throw std::invalid_argument("--level: " + problem);
-                options.startLevel = static_cast<int>(*level);
-            }
+    ArgReader args(argc, argv);
+    try {
+        while (args.next()) {
+            const std::string& a = args.word();
+            if (a == "--seed") options.seed = args.unsigned64();
+            else if (a == "--store") options.store = args.text();
+            else if (a == "--resources") options.resources = args.text();
+            else if (a == "--level") options.startLevel = static_cast<int>(args.whole(1, kLevelCount));
             else if (a == "--survival") options.startSurvival = true;
-            else if (a == "-e") inline_ += value() + "\n";
-            else if (a == "--replay") replayFile = value();
-            else if (a == "--demo") demoDir = value();
-            else if (a == "--tour") tourDir = value();
-            else if (a == "--replays") replaysDir = value();
+            else if (a == "-e") inline_ += args.text() + "\n";
+            else if (a == "--replay") replayFile = args.text();
+            else if (a == "--demo") demoDir = args.text();
+            else if (a == "--tour") tourDir = args.text();
+            else if (a == "--replays") replaysDir = args.text();
             else if (a == "-h" || a == "--help") return usage();
-            else if (!a.empty() && a[0] == '-') return refuse("unknown option " + checked::quoted(a));
+            else if (args.isOption()) return refuse("unknown option " + checked::quoted(a));
             else if (!script.empty()) return refuse("one script at a time: " + checked::quoted(a) + " is a second one");
             else script = a;
-        } catch (const std::exception& e) {
-            return refuse(e.what());
         }
+    } catch (const ArgError& e) {
+        return refuse(e.what());
     }
     if (!tourDir.empty()) return tour(options, tourDir, replaysDir);
     if (!demoDir.empty()) return demo(options, demoDir, replayFile);

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/ArgReader.h"
 #include "common/Numbers.h"
 #include "tools/solver/SurvivalPlayer.h"
 
@@ -32,30 +33,24 @@ std::string clock(int frames) {
 int survivalMain(int argc, char** argv) {
     SurvivalOptions options;
     options.progress = &std::cerr;
-    for (int i = 2; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "-h" || a == "--help") return usage();
-        if (a == "--quiet") {
-            options.progress = nullptr;
-            continue;
+    ArgReader args(argc, argv, 2);
+    try {
+        while (args.next()) {
+            const std::string& a = args.word();
+            if (a == "-h" || a == "--help") return usage();
+            if (a == "--quiet") options.progress = nullptr;
+            else if (a == "--resources") options.resources = args.text();
+            else if (a == "--seed") options.seed = args.unsigned64();
+            else if (a == "--minutes") {
+                // A day of game time is far past any run the T-rex lets last.
+                options.minutes = args.decimal(0, 1440);
+                if (options.minutes <= 0) return refuse(a + ": " + checked::quoted(args.value()) + " leaves no time to play");
+            } else {
+                return refuse("unknown argument " + checked::quoted(a));
+            }
         }
-        if (a != "--seed" && a != "--minutes" && a != "--resources") return refuse("unknown argument " + checked::quoted(a));
-        if (i + 1 >= argc) return refuse(a + " needs a value");
-        const std::string v = argv[++i];
-        std::string problem;
-        if (a == "--resources") {
-            options.resources = v;
-        } else if (a == "--seed") {
-            auto seed = checked::unsigned64(v, problem);
-            if (!seed) return refuse(a + ": " + problem);
-            options.seed = *seed;
-        } else {
-            // A day of game time is far past any run the T-rex lets last.
-            auto minutes = checked::decimal(v, 0, 1440, problem);
-            if (minutes && *minutes <= 0) return refuse(a + ": " + checked::quoted(v) + " leaves no time to play");
-            if (!minutes) return refuse(a + ": " + problem);
-            options.minutes = *minutes;
-        }
+    } catch (const ArgError& e) {
+        return refuse(e.what());
     }
 
     SurvivalResult r = playSurvival(options);

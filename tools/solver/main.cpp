@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/ArgReader.h"
 #include "common/Numbers.h"
 #include "stages/StageTable.h"
 #include "tools/solver/LevelSolver.h"
@@ -31,45 +32,33 @@ int main(int argc, char** argv) {
     SolveOptions options;
     options.progress = &std::cerr;
     bool haveLevel = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "-h" || a == "--help") return usage();
-        if (a == "--quiet") {
-            options.progress = nullptr;
-            continue;
-        }
-        std::string problem;
-        if (!a.empty() && a[0] == '-') {
-            if (a != "--max-deaths" && a != "--seed" && a != "--time-limit" && a != "--beam" && a != "--resources")
-                return refuse("unknown option " + checked::quoted(a));
-            if (i + 1 >= argc) return refuse(a + " needs a value");
-            const std::string v = argv[++i];
-            if (a == "--resources") {
-                options.resources = v;
-            } else if (a == "--seed") {
-                auto seed = checked::unsigned64(v, problem);
-                if (!seed) return refuse(a + ": " + problem);
-                options.seed = *seed;
-            } else if (a == "--time-limit") {
-                auto limit = checked::decimal(v, 0, 86400, problem);
-                if (limit && *limit <= 0) return refuse(a + ": " + checked::quoted(v) + " leaves no time to search");
-                if (!limit) return refuse(a + ": " + problem);
-                options.timeLimitSeconds = *limit;
-            } else {
-                // Deaths from none; a beam of at least one candidate.
-                const bool deaths = a == "--max-deaths";
-                auto n = checked::whole(v, deaths ? 0 : 1, deaths ? 1000 : 100000, problem);
-                if (!n) return refuse(a + ": " + problem);
-                (deaths ? options.maxDeaths : options.beamWidth) = static_cast<int>(*n);
+    ArgReader args(argc, argv);
+    try {
+        while (args.next()) {
+            const std::string& a = args.word();
+            if (a == "-h" || a == "--help") return usage();
+            if (a == "--quiet") options.progress = nullptr;
+            else if (a == "--resources") options.resources = args.text();
+            else if (a == "--seed") options.seed = args.unsigned64();
+            else if (a == "--time-limit") {
+                options.timeLimitSeconds = args.decimal(0, 86400);
+                if (options.timeLimitSeconds <= 0) return refuse(a + ": " + checked::quoted(args.value()) + " leaves no time to search");
             }
-        } else if (!haveLevel) {
-            auto level = checked::whole(a, 1, kLevelCount, problem);
-            if (!level) return refuse("the level: " + problem);
-            options.level = static_cast<int>(*level);
-            haveLevel = true;
-        } else {
-            return refuse("one level at a time: " + checked::quoted(a) + " is a second one");
+            // Deaths from none; a beam of at least one candidate.
+            else if (a == "--max-deaths") options.maxDeaths = static_cast<int>(args.whole(0, 1000));
+            else if (a == "--beam") options.beamWidth = static_cast<int>(args.whole(1, 100000));
+            else if (args.isOption()) return refuse("unknown option " + checked::quoted(a));
+            else if (haveLevel) return refuse("one level at a time: " + checked::quoted(a) + " is a second one");
+            else {
+                std::string problem;
+                auto level = checked::whole(a, 1, kLevelCount, problem);
+                if (!level) return refuse("the level: " + problem);
+                options.level = static_cast<int>(*level);
+                haveLevel = true;
+            }
         }
+    } catch (const ArgError& e) {
+        return refuse(e.what());
     }
     if (!haveLevel) return usage();
 
