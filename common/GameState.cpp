@@ -166,6 +166,11 @@ json selectJson(SelectLevelScene* select) {
 GameScene* currentGameScene() { return shownLayer<GameScene>(); }
 SurviveScene* currentSurviveScene() { return shownLayer<SurviveScene>(); }
 
+hd::Layer* currentRunLayer() {
+    if (GameScene* g = currentGameScene()) return g;
+    return currentSurviveScene();
+}
+
 std::optional<Vec2> heroDrawnAt(float stepBlend) {
     Hero* hero = nullptr;
     if (GameScene* g = currentGameScene()) hero = g->level() ? g->level()->hero.get() : nullptr;

@@ -10,6 +10,7 @@
 #include "engine/base/Math.h"
 
 namespace hd {
+class Layer;
 class Node;
 }
 class GameScene;
@@ -19,6 +20,8 @@ class SurviveScene;
 // Null when another screen shows.
 GameScene* currentGameScene();
 SurviveScene* currentSurviveScene();
+// The layer of the run on show, a level's or the survival run's; null when neither shows.
+hd::Layer* currentRunLayer();
 
 // Where the hero's body is drawn on the design screen (its centre) in a frame drawn at
 // `stepBlend` between the last two steps (see Renderer::setStepBlend); nothing when no level

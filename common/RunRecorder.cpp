@@ -17,11 +17,6 @@ using hd::Director;
 
 namespace {
 
-hd::Layer* shownRun() {
-    if (GameScene* g = currentGameScene()) return g;
-    return currentSurviveScene();
-}
-
 bool pauseMenuShown() {
     hd::Scene* s = Director::instance().runningScene();
     if (!s) return false;
@@ -40,7 +35,7 @@ RunRecorder::~RunRecorder() = default;
 void RunRecorder::touchBegan() {
     // Once the result shows, taps go to its buttons: a replay's tap at the jump point might
     // press one that the player's tap missed.
-    if (closed_ || end_.result() != Replay::End::Unknown || !followed_ || shownRun() != followed_.get()) return;
+    if (closed_ || end_.result() != Replay::End::Unknown || !followed_ || currentRunLayer() != followed_.get()) return;
     if (!Director::instance().touches().claims(tapTarget_)) return;
     replay_.taps.push_back(replay_.frames);
     tapped_ = true;
@@ -48,7 +43,7 @@ void RunRecorder::touchBegan() {
 
 void RunRecorder::beforeStep() {
     Director::instance().applyPendingSceneChange();
-    hd::Layer* shown = shownRun();
+    hd::Layer* shown = currentRunLayer();
     if (shown == followed_.get()) return;
     // Under the pause menu the run is frozen: it goes on when the menu pops.
     if (!shown && followed_ && pauseMenuShown()) return;
@@ -57,7 +52,7 @@ void RunRecorder::beforeStep() {
 }
 
 void RunRecorder::afterStep() {
-    hd::Layer* shown = shownRun();
+    hd::Layer* shown = currentRunLayer();
     if (closed_ || !shown || shown != followed_.get()) return;
     ++replay_.frames;
     const bool resultWasShown = end_.result() != Replay::End::Unknown;

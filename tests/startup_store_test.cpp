@@ -4,12 +4,12 @@
 // comes too late to say which values are the game's.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "shell_run.h"
 #include "store_folder.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/StoreMerge.h"
@@ -21,12 +21,16 @@ class StartUpStore : public StoreFolderTest {
 protected:
     void SetUp() override {
         StoreFolderTest::SetUp();
-        // 3,000 foreign values fill more than the room kept for such values; the game's come last.
+        writeHostileFile();
+        // No rule yet, as in a fresh process: the start-up must set it before it reads.
+        hd::StoreMerge::setRule(nullptr);
+    }
+    // 3,000 foreign values fill more than the room kept for such values; the game's come last.
+    void writeHostileFile() {
         std::string text = "{";
         for (int i = 0; i < 3000; ++i) text += "\"foreign" + std::to_string(10000 + i) + "\": " + std::to_string(i) + ", ";
         writeFile(path, text + "\"lock2\": 1, \"star1\": 5}");
-        // No rule yet, as in a fresh process: the host must set it before it reads.
-        hd::StoreMerge::setRule(nullptr);
+        std::filesystem::remove(hd::SettingsStore::backupPath(path));
     }
     void expectProgressKept(const std::string& file) {
         auto stored = nlohmann::json::parse(readFile(file), nullptr, false);
@@ -36,15 +40,41 @@ protected:
     }
 };
 
-TEST_F(StartUpStore, TheDesktopKeepsTheGamesKeysBehindAFloodOfForeignOnes) {
-    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(HOPDASH_BINARY_DIR) +
-                                "/hopdash_desktop --software --settings " + path + " --level 1 --frames 30 >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    expectProgressKept(path);
-    expectProgressKept(hd::SettingsStore::backupPath(path));
+// The programs themselves, started on level 1 as a player or a script starts them: the desktop
+// saves on the way in (the level's start-up) and both save at the end; each write must keep the
+// game's keys, and what the game read must hold them (the simulator prints its store).
+TEST_F(StartUpStore, EachProgramKeepsTheGamesKeysBehindAFloodOfForeignOnes) {
+    const std::string bin = HOPDASH_BINARY_DIR;
+    struct Case {
+        const char* program;
+        std::string command;
+        bool printsStore;  // its last line is the store as the game read it
+    };
+    const Case cases[] = {
+        {"desktop",
+         "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + bin + "/hopdash_desktop --software --settings " + path +
+             " --level 1 --frames 30",
+         false},
+        {"simulator", bin + "/hopdash_sim --store " + path + " --level 1 -e 'frames 30; store'", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        writeHostileFile();
+        const ShellRun run = runShell(c.command + " 2>/dev/null");
+        ASSERT_EQ(run.status, 0) << c.command;
+        expectProgressKept(path);
+        expectProgressKept(hd::SettingsStore::backupPath(path));
+        if (c.printsStore) {
+            const std::string last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+            const auto read = nlohmann::json::parse(last, nullptr, false);
+            EXPECT_EQ(read.value("star1", 0), 5) << last.substr(0, 200);
+            EXPECT_EQ(read.value("lock2", 0), 1);
+        }
+    }
 }
 
-TEST_F(StartUpStore, TheSimulatorKeepsTheGamesKeysBehindAFloodOfForeignOnes) {
+// In one process, as the tools build their simulators: what the game reads while it plays.
+TEST_F(StartUpStore, TheSimulatorReadsTheGamesKeysBehindAFloodOfForeignOnes) {
     {
         SimOptions options;
         options.store = path;
@@ -58,6 +88,7 @@ TEST_F(StartUpStore, TheSimulatorKeepsTheGamesKeysBehindAFloodOfForeignOnes) {
         ASSERT_TRUE(sim.saveProgress());
     }
     expectProgressKept(path);
+    expectProgressKept(hd::SettingsStore::backupPath(path));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "app/GameApplication.h"
 
-#include "app/ProgressKeys.h"
 #include "app/SaveNotice.h"
 
 #include "level/GameScene.h"
@@ -44,11 +43,6 @@ T* layerOf(Scene* scene) {
 }
 }  // namespace
 
-void GameApplication::openStore(const std::string& path) {
-    hd::StoreMerge::setRule(&progressKeyMerge);
-    hd::SettingsStore::open(path);
-}
-
 void GameApplication::pauseKey() {
     Director& d = Director::instance();
     // As the Back key: nothing while a fade plays or a scene change waits for the frame's end,
@@ -85,7 +79,6 @@ Scene* GameApplication::makeFirstScene() {
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
-    hd::StoreMerge::setRule(&progressKeyMerge);  // before the first save can merge
     Director& director = Director::instance();
     director.setDesignResolution(Size(960, 640), 0);
     director.setDisplayStats(false);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
 #include "engine/base/Math.h"
 #include "engine/platform/Application.h"
@@ -26,11 +25,6 @@ public:
     // The hosts' shortcut: level n when n > 0, else a survival run if asked, else the home menu.
     static void startOn(int level, bool survival);
     static hd::Scene* makeFirstScene();
-
-    // Opens the settings file for the game. The merge rule says which values are the game's
-    // while the file is read (a file crowded with foreign values keeps every star and lock), so
-    // every host opens the store through here, never before the rule is set.
-    static void openStore(const std::string& path);
 
     // A keyboard's Escape. Players expect it to pause rather than leave a run: while a level is
     // played or a survival run is under way it opens the pause menu, over the pause menu it

@@ -13,18 +13,13 @@
 #include <string>
 
 #include "app/GameApplication.h"
-#include "common/EntropySeed.h"
-#include "common/FramePacer.h"
+#include "common/GameSession.h"
 #include "common/KeptRuns.h"
-#include "common/RunRecorder.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/backend/sdl/SdlMixerAudio.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/platform/AudioEngine.h"
-#include "engine/platform/SettingsStore.h"
 #include "engine/render/FileUtils.h"
-#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "host/android/HostBridge.h"
@@ -37,10 +32,9 @@ namespace {
 struct HostState {
     std::unique_ptr<hd::HeadlessBackend> backend;
     std::unique_ptr<hd::AudioEngine> audio;
-    std::unique_ptr<GameApplication> app;
     // The player's runs, kept beside the settings file as the desktop game keeps them.
     std::unique_ptr<KeptRuns> keptRuns;
-    std::unique_ptr<RunRecorder> recorder;
+    std::unique_ptr<GameSession> session;
     bool endReported = false;
 };
 
@@ -74,35 +68,27 @@ void firstStart(int width, int height) {
     hd::FileUtils::setResourceRoot(envOr("HOPDASH_RESOURCES", HOPDASH_RESOURCES));
 
     h.backend = std::make_unique<hd::HeadlessBackend>(width, height);
-    hd::TextureCache::instance().attachBackend(h.backend.get());
     director.setBackend(h.backend.get());
     director.setFrameSize(hd::Size(static_cast<float>(width), static_cast<float>(height)));
-
     h.audio = std::make_unique<hd::SdlMixerAudio>(hd::FileUtils::resourceRoot());
-    hd::AudioEngine::setCurrent(h.audio.get());
-    if (std::string path = settingsPath(); !path.empty()) {
-        GameApplication::openStore(path);
-        h.keptRuns = std::make_unique<KeptRuns>(KeptRuns::folderBeside(path), hd::logLine);
-        h.recorder = std::make_unique<RunRecorder>([&h](const Replay& run) { h.keptRuns->keep(run); });
-    }
-    // Each launch sounds and shakes differently; only tools and replays use fixed seeds.
-    hd::Random::seed(entropySeed());
 
-    h.app = std::make_unique<GameApplication>();
-    if (!h.app->run()) hd::logLine("host: the game could not start");
+    // Each launch sounds and shakes differently (no seed given); only tools and replays use fixed seeds.
+    SessionOptions session;
+    session.audio = h.audio.get();
+    session.store = settingsPath();
+    if (!session.store.empty()) {
+        h.keptRuns = std::make_unique<KeptRuns>(KeptRuns::folderBeside(session.store), hd::logLine);
+        session.keepRun = [&h](const Replay& run) { h.keptRuns->keep(run); };
+    }
+    h.session = std::make_unique<GameSession>(std::move(session));
+    if (!h.session->started()) hd::logLine("host: the game could not start");
 }
 
-// The surface and its drawing context were re-created after the app was away: bring the
-// textures back, tell the game, and start drawing from clean defaults. The scene goes on.
+// The surface and its drawing context were re-created after the app was away. It may come back
+// with another size (the phone was turned while away); touches must map onto the new one.
 void surfaceRecreated(int width, int height) {
-    hd::Director& director = hd::Director::instance();
-    // A surface may come back with another size (the phone was turned while away); touches must
-    // map onto the new one.
-    director.setFrameSize(hd::Size(static_cast<float>(width), static_cast<float>(height)));
-    hd::TextureCache::instance().reloadAll();
-    director.postNotification("event_come_to_foreground");
-    // A fresh renderer holds no batch or state from before the loss.
-    director.setBackend(director.backend());
+    hd::Director::instance().setFrameSize(hd::Size(static_cast<float>(width), static_cast<float>(height)));
+    host().session->surfaceRecreated();
 }
 
 // Game code ran during an entry call; if it ended the game (Back on the home menu), the app is
@@ -125,7 +111,7 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
 
 JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeSurfaceCreated(JNIEnv*, jclass, jint width,
                                                                            jint height) {
-    if (!hd::Director::instance().backend())
+    if (!host().session)
         firstStart(width, height);
     else
         surfaceRecreated(width, height);
@@ -134,11 +120,9 @@ JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeSurfaceCreated(JNIEn
 
 JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeStep(JNIEnv*, jclass, jint frames) {
     hd::Director& director = hd::Director::instance();
-    RunRecorder* recorder = host().recorder.get();
+    if (!host().session) return;  // no surface yet: the game has not started
     for (jint i = 0; i < frames; ++i) {
-        if (recorder) recorder->beforeStep();
-        director.step(FramePacer::kDirectorStep);
-        if (recorder) recorder->afterStep();
+        host().session->step();
         // Like the real view, nothing is drawn while the loop is stopped.
         if (director.isAnimating() && !director.isEnded()) director.render();
     }
@@ -152,16 +136,15 @@ JNIEXPORT void JNICALL Java_org_hopdash_HopdashNative_nativeTouchPointer(JNIEnv*
     // even while the first is still down.
     enum { kDown = 0, kUp = 1, kMove = 2, kCancel = 3, kPointerDown = 5, kPointerUp = 6 };
     hd::Director& director = hd::Director::instance();
+    if (!host().session) return;
+    GameSession& session = *host().session;
     hd::Vec2 p = director.surfaceToDesign(hd::Vec2(x, y));
     switch (action) {
         case kDown:
-        case kPointerDown:
-            director.touchBegan(pointerId, p);
-            if (RunRecorder* recorder = host().recorder.get()) recorder->touchBegan();
-            break;
-        case kMove: director.touchMoved(pointerId, p); break;
+        case kPointerDown: session.touchBegan(pointerId, p); break;
+        case kMove: session.touchMoved(pointerId, p); break;
         case kUp:
-        case kPointerUp: director.touchEnded(pointerId, p); break;
+        case kPointerUp: session.touchEnded(pointerId, p); break;
         // A system gesture took the touch: let go of what it pressed, activate nothing.
         case kCancel: director.touchCancelled(); break;
         default: break;

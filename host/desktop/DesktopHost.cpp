@@ -19,27 +19,18 @@
 #include <thread>
 
 #include "app/GameApplication.h"
-#include "common/EntropySeed.h"
+#include "common/GameSession.h"
 #include "common/GameState.h"
 #include "common/KeptRuns.h"
 #include "common/Numbers.h"
-#include "common/RunRecorder.h"
 #include "host/desktop/PlayerFolder.h"
-#include "app/GameSound.h"
-#include "app/Global.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/backend/sdl/SdlGeometry.h"
 #include "engine/backend/sdl/SdlMixerAudio.h"
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
-#include "engine/platform/AudioEngine.h"
-#include "engine/platform/SettingsStore.h"
 #include "engine/render/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Layer.h"
-#include "level/GameScene.h"
-#include "survival/SurviveScene.h"
 
 using hd::Director;
 using hd::Vec2;
@@ -98,19 +89,12 @@ std::string noDisplayLine(const std::string& why) {
 DesktopHost::DesktopHost(DesktopOptions options) : options_(std::move(options)) {}
 
 DesktopHost::~DesktopHost() {
-    // Closing the window leaves the run under way: it is kept as left.
-    if (recorder_) recorder_->finish();
-    recorder_.reset();
-    Director& d = Director::instance();
-    d.reset();
-    d.setBackend(nullptr);
-    backend_.reset();  // its textures go with it; the cache forgets their handles
-    app_.reset();
-    GameSound::purge();
-    Global::purge();
-    hd::AudioEngine::setCurrent(nullptr);
+    // Closing the window leaves the run under way: the session keeps it as left.
+    session_.reset();
+    Director::instance().setBackend(nullptr);
+    if (backend_) hd::TextureCache::instance().forgetBackend(backend_.get());
+    backend_.reset();
     audio_.reset();
-    hd::ReleasePool::instance().drain();
     gamepads_.reset();
     if (window_) SDL_DestroyWindow(window_);
     if (sdlStarted_) SDL_Quit();
@@ -168,99 +152,71 @@ bool DesktopHost::start() {
     if (!backend_) return false;
     hd::logLine("desktop: drawing with the " + rendererChoice);
 
-    Director& d = Director::instance();
     hd::FileUtils::setResourceRoot(options_.resources.empty() ? HOPDASH_RESOURCES : options_.resources);
-    hd::TextureCache::instance().attachBackend(backend_.get());
-    d.setBackend(backend_.get());
+    Director::instance().setBackend(backend_.get());
     updateFrameSize();
-
     audio_ = std::make_unique<hd::SdlMixerAudio>(hd::FileUtils::resourceRoot());
-    hd::AudioEngine::setCurrent(audio_.get());
+
+    SessionOptions session;
+    session.audio = audio_.get();
     // Watching a replay is not playing: its stars and unlocks go to a store in memory only, as
     // in the simulator, whatever --settings names (with a replay it only says where the kept
     // runs are).
-    std::string settings;
-    if (!replay_) settings = options_.settings.empty() ? defaultSettingsPath() : options_.settings;
-    if (!settings.empty()) GameApplication::openStore(settings);
-    if (options_.reduceMotion) idle::setReduceMotion(*options_.reduceMotion);
-    if (options_.oneSwitch) GameApplication::setOneSwitch(*options_.oneSwitch);
-    for (auto [which, code, option] : {std::tuple{GameKeys::Binding::Jump, &options_.jumpKey, "--jump-key"},
-                                       std::tuple{GameKeys::Binding::Pause, &options_.pauseKey, "--pause-key"}}) {
-        std::string why;
-        if (!code->empty() && !GameKeys::bind(which, *code, why)) {
-            hd::logLine(std::string("desktop: ") + option + ": " + why);
-            return false;
-        }
-    }
-    if (!settings.empty() && !replay_) {
-        keptRuns_ = std::make_unique<KeptRuns>(KeptRuns::folderBeside(settings), hd::logLine);
-        recorder_ = std::make_unique<RunRecorder>([this](const Replay& run) { keptRuns_->keep(run); });
-    }
-
     if (replay_) {
-        hd::Random::seed(replay_->seed);
-    } else if (options_.seed) {
-        hd::Random::seed(*options_.seed);
+        session.seed = replay_->seed;
     } else {
-        hd::Random::seed(entropySeed());  // each launch sounds and shakes differently
+        session.store = options_.settings.empty() ? defaultSettingsPath() : options_.settings;
+        session.seed = options_.seed;  // none: each launch sounds and shakes differently
+        session.level = options_.level;
+        session.survival = options_.survival;
+        session.setUpProgress = true;
     }
-    if (options_.level > 0 || options_.survival) {
-        // Started past the home menu: the same start-up it would have done, so a fresh profile
-        // has its sound on.
-        Global::sharedGlobal()->setup();
+    if (!session.store.empty()) {
+        keptRuns_ = std::make_unique<KeptRuns>(KeptRuns::folderBeside(session.store), hd::logLine);
+        session.keepRun = [this](const Replay& run) { keptRuns_->keep(run); };
     }
-    GameApplication::startOn(options_.level, options_.survival);
-
-    app_ = std::make_unique<GameApplication>();
-    if (!app_->run()) {
-        hd::logLine("desktop: the game could not start");
+    bool settingRefused = false;
+    session.beforeFirstScene = [this, &settingRefused] {
+        if (options_.reduceMotion) idle::setReduceMotion(*options_.reduceMotion);
+        if (options_.oneSwitch) GameApplication::setOneSwitch(*options_.oneSwitch);
+        for (auto [which, code, option] : {std::tuple{GameKeys::Binding::Jump, &options_.jumpKey, "--jump-key"},
+                                           std::tuple{GameKeys::Binding::Pause, &options_.pauseKey, "--pause-key"}}) {
+            std::string why;
+            if (!code->empty() && !GameKeys::bind(which, *code, why)) {
+                hd::logLine(std::string("desktop: ") + option + ": " + why);
+                settingRefused = true;
+                return false;
+            }
+        }
+        return true;
+    };
+    session_ = std::make_unique<GameSession>(std::move(session));
+    if (!session_->started()) {
+        if (!settingRefused) hd::logLine("desktop: the game could not start");
         return false;
     }
     if (replay_) {
         // As the simulator plays it: the level or the run replaces the first screen at once, and
-        // the replay's frames count from its first step.
-        d.replaceScene(replay_->survival ? SurviveScene::scene() : GameScene::sceneWithLevel(replay_->level));
-        d.applyPendingSceneChange();
-        replayStartFrame_ = d.frameCount();
+        // the replay's frames count from its first step; the watcher has the game after it.
+        session_->watch(*replay_, [](uint64_t played) {
+            std::cout << "replay finished after " << played << " frames; the game goes on live\n";
+        });
     }
     return true;
-}
-
-bool DesktopHost::replayPlaying() const {
-    return replay_ && !replayOver_ &&
-           Director::instance().frameCount() - replayStartFrame_ < static_cast<uint64_t>(replay_->frames);
 }
 
 // ---- the loop ----
 
 void DesktopHost::stepOnce() {
     Director& d = Director::instance();
-    if (replayPlaying()) {
-        replayTaps_.fireDue(*replay_, static_cast<int>(d.frameCount() - replayStartFrame_), [&] {
-            d.touchBegan(GameApplication::kJumpTapPoint);
-            d.touchEnded(GameApplication::kJumpTapPoint);
-        });
-    }
-    // The recorder first takes up the scene this step runs, so that a scripted tap before the
-    // very first step is a tap of the run it records, as a replay fires it.
-    if (recorder_) recorder_->beforeStep();
-    while (nextScriptedJump_ < options_.jumps.size() &&
-           static_cast<uint64_t>(options_.jumps[nextScriptedJump_]) <= d.frameCount()) {
-        tapForKeys();
-        ++nextScriptedJump_;
-    }
-    d.step(FramePacer::kDirectorStep);
-    if (recorder_) recorder_->afterStep();
-    if (replay_ && !replayOver_) {
-        // At its result, as the watch of a kept run ends (a link may carry frames past it), or
-        // at its last frame; the watcher has the game from there.
-        const uint64_t played = d.frameCount() - replayStartFrame_;
-        if (replayEnd_.afterStep(currentGameScene() ? static_cast<hd::Layer*>(currentGameScene()) : currentSurviveScene()) ||
-            played >= static_cast<uint64_t>(replay_->frames)) {
-            replayOver_ = true;
-            std::cout << "replay finished after " << played << " frames; the game goes on live\n";
+    // --jump F: Space pressed before frame F's step, as a tap of the run recorded.
+    session_->step([&] {
+        while (nextScriptedJump_ < options_.jumps.size() &&
+               static_cast<uint64_t>(options_.jumps[nextScriptedJump_]) <= d.frameCount()) {
+            tapForKeys();
+            ++nextScriptedJump_;
         }
-    }
+    });
     if (options_.quitAfterFrames > 0 && d.frameCount() >= static_cast<uint64_t>(options_.quitAfterFrames)) {
         if (!options_.shotFile.empty()) backend_->saveNextFrame(options_.shotFile);
         // A scripted run ends with the state line the simulator prints, for the script to read.
@@ -350,7 +306,7 @@ int DesktopHost::run() {
         for (; steps < due && !quit_ && !g_stopSignal; ++steps) stepOnce();
 
         if (backend_->consumeDeviceLost()) {
-            surfaceRecreated();
+            session_->surfaceRecreated();  // the renderer lost its device and every texture
             redraw = true;
         }
         // At 60 Hz only a step changes the picture: drawing the same frame again would only cost
@@ -402,16 +358,16 @@ void DesktopHost::handleEvent(const SDL_Event& e) {
         case SDL_RENDER_DEVICE_RESET:
         case SDL_RENDER_TARGETS_RESET:
             backend_->consumeDeviceLost();
-            surfaceRecreated();
+            session_->surfaceRecreated();  // the renderer lost its device and every texture
             break;
         case SDL_KEYUP:
-            if (!replayPlaying()) GameKeys::up(keyCodeName(e.key.keysym.scancode));
+            if (!session_->watchPlaying()) GameKeys::up(keyCodeName(e.key.keysym.scancode));
             break;
         case SDL_KEYDOWN: {
             const std::string code = keyCodeName(e.key.keysym.scancode);
             if (code == "F11") {
                 if (!e.key.repeat) toggleFullscreen();
-            } else if (!replayPlaying() && !Director::instance().touches().isTouching() &&
+            } else if (!session_->watchPlaying() && !Director::instance().touches().isTouching() &&
                        GameKeys::down(code, (e.key.keysym.mod & KMOD_SHIFT) != 0, e.key.repeat != 0) == GameKeys::Result::Tap) {
                 tapForKeys();
             }
@@ -487,15 +443,15 @@ void DesktopHost::setBackground(bool minimized, bool focused) {
     // window manager the focus another window took never returns.
     if (options_.quitAfterFrames > 0) return;
     bool away = minimized_ || !focused_;
-    if (away == inBackground_ || !app_) return;
+    if (away == inBackground_ || !session_) return;
     inBackground_ = away;
     if (away) {
         // A touch held while leaving would never see its release.
         mouseDown_ = false;
         Director::instance().touches().cancelAll();
-        app_->applicationDidEnterBackground();
+        session_->app().applicationDidEnterBackground();
     } else {
-        app_->applicationWillEnterForeground();
+        session_->app().applicationWillEnterForeground();
     }
 }
 
@@ -521,15 +477,6 @@ void DesktopHost::toggleFullscreen() {
     updateFrameSize();
 }
 
-// The renderer lost its device (and with it every texture): the same steps as a phone's
-// re-created surface. The scene goes on as it was.
-void DesktopHost::surfaceRecreated() {
-    Director& d = Director::instance();
-    hd::TextureCache::instance().reloadAll();
-    d.postNotification("event_come_to_foreground");
-    d.setBackend(d.backend());  // a fresh renderer: drawing defaults as at start
-}
-
 // ---- input: window pixels from the top-left, through the letterbox into design units ----
 
 Vec2 DesktopHost::toDesign(Vec2 windowPixels) const {
@@ -540,19 +487,15 @@ Vec2 DesktopHost::toDesign(Vec2 windowPixels) const {
 hd::TouchId DesktopHost::fingerTouchId(int64_t sdlFingerId) { return sdlFingerId == kMouseTouch ? kMouseTouch + 1 : sdlFingerId; }
 
 void DesktopHost::press(hd::TouchId id, Vec2 px) {
-    if (replayPlaying()) return;  // the replay's taps alone drive the run
-    Director::instance().touchBegan(id, toDesign(px));
-    if (recorder_) recorder_->touchBegan();
+    if (!session_->watchPlaying()) session_->touchBegan(id, toDesign(px));  // a watched run's taps alone drive it
 }
 
 void DesktopHost::move(hd::TouchId id, Vec2 px) {
-    if (replayPlaying()) return;
-    Director::instance().touchMoved(id, toDesign(px));
+    if (!session_->watchPlaying()) session_->touchMoved(id, toDesign(px));
 }
 
 void DesktopHost::release(hd::TouchId id, Vec2 px) {
-    if (replayPlaying()) return;
-    Director::instance().touchEnded(id, toDesign(px));
+    if (!session_->watchPlaying()) session_->touchEnded(id, toDesign(px));
 }
 
 void DesktopHost::padInput(const Gamepads::Input& pad) {
@@ -562,10 +505,10 @@ void DesktopHost::padInput(const Gamepads::Input& pad) {
             else menuKey(GameApplication::MenuKey::Press);
             break;
         case Gamepads::Press::Back:
-            if (!replayPlaying()) Director::instance().backKey();
+            if (!session_->watchPlaying()) Director::instance().backKey();
             break;
         case Gamepads::Press::Pause:
-            if (!replayPlaying()) GameApplication::pauseKey();
+            if (!session_->watchPlaying()) GameApplication::pauseKey();
             break;
         case Gamepads::Press::Menu:
             menuKey(pad.key);
@@ -574,12 +517,9 @@ void DesktopHost::padInput(const Gamepads::Input& pad) {
 }
 
 void DesktopHost::menuKey(GameApplication::MenuKey k) {
-    if (!replayPlaying() && !Director::instance().touches().isTouching()) GameApplication::menuKey(k);
+    if (!session_->watchPlaying() && !Director::instance().touches().isTouching()) GameApplication::menuKey(k);
 }
 
 void DesktopHost::tapForKeys() {
-    if (replayPlaying() || Director::instance().touches().isTouching() || !GameApplication::jumpKeyJumps()) return;
-    Director::instance().touchBegan(GameApplication::kJumpTapPoint);
-    if (recorder_) recorder_->touchBegan();
-    Director::instance().touchEnded(GameApplication::kJumpTapPoint);
+    if (!session_->watchPlaying()) session_->jumpKey();
 }

@@ -16,8 +16,6 @@
 #include "common/FramePacer.h"
 #include "common/Letterbox.h"
 #include "common/Replay.h"
-#include "common/ReplayTaps.h"
-#include "common/ResultSettle.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -26,9 +24,8 @@ namespace hd {
 class AudioEngine;
 class SdlBackend;
 }  // namespace hd
-class GameApplication;
+class GameSession;
 class KeptRuns;
-class RunRecorder;
 
 class DesktopHost {
 public:
@@ -56,9 +53,7 @@ private:
     void menuKey(GameApplication::MenuKey k);
     void padInput(const Gamepads::Input& pad);
     void setBackground(bool minimized, bool focused);
-    void surfaceRecreated();
     void stepOnce();
-    bool replayPlaying() const;
     // Seconds on the loop's clock: the system's, or the test clock's.
     double clockNow() const;
     // Whether frames are drawn between steps, and how the loop keeps to the display.
@@ -66,19 +61,14 @@ private:
     void printDrawnFrame(int steps, float blend) const;
 
     DesktopOptions options_;
-    std::optional<Replay> replay_;
-    ResultSettle replayEnd_;     // a watch ends once the run's result has played out
-    bool replayOver_ = false;    // the watch has ended: the game goes on live
-    uint64_t replayStartFrame_ = 0;
-    ReplayTaps replayTaps_;
+    std::optional<Replay> replay_;  // the run watched, if one is
     std::size_t nextScriptedJump_ = 0;  // in options_.jumps
-    std::unique_ptr<KeptRuns> keptRuns_;     // the player's runs, beside the settings file
-    std::unique_ptr<RunRecorder> recorder_;  // none while a replay is watched
+    std::unique_ptr<KeptRuns> keptRuns_;  // the player's runs, beside the settings file
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<hd::SdlBackend> backend_;
     std::unique_ptr<hd::AudioEngine> audio_;
-    std::unique_ptr<GameApplication> app_;
+    std::unique_ptr<GameSession> session_;  // the game, from start() on
     std::unique_ptr<Gamepads> gamepads_;
     Letterbox letterbox_;  // the game's part of the window, in window pixels
     FramePacer pacer_;

@@ -15,24 +15,16 @@
 #include <fstream>
 
 #include "app/GameApplication.h"
-#include "app/GameSound.h"
-#include "common/EntropySeed.h"
+#include "common/GameSession.h"
 #include "common/GameState.h"
 #include "common/Replay.h"
-#include "common/ReplayTaps.h"
-#include "app/Global.h"
 #include "engine/backend/web/WebAudio.h"
 #include "engine/backend/web/PageBackendChoice.h"
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
-#include "engine/platform/AudioEngine.h"
-#include "engine/platform/SettingsStore.h"
 #include "engine/render/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
-#include "level/GameScene.h"
-#include "survival/SurviveScene.h"
 
 using hd::Director;
 using hd::Vec2;
@@ -55,18 +47,12 @@ WebHost::WebHost(WebOptions options) : options_(options) {}
 
 WebHost::~WebHost() {
     runs_.stopRecording();  // it holds a layer of the scenes about to go
-    Director& d = Director::instance();
-    d.reset();
-    d.setBackend(nullptr);
-    hd::TextureCache::instance().forgetBackend(backend_.get());
+    session_.reset();
+    Director::instance().setBackend(nullptr);
+    if (backend_) hd::TextureCache::instance().forgetBackend(backend_.get());
     backend_.reset();
-    app_.reset();
-    GameSound::purge();
-    Global::purge();
-    hd::AudioEngine::setCurrent(nullptr);
     audio_.reset();
     WebStorage::detach();
-    hd::ReleasePool::instance().drain();
 }
 
 bool WebHost::start() {
@@ -75,102 +61,79 @@ bool WebHost::start() {
     backend_ = hd::createPageBackend(kCanvas, wanted);
     if (!backend_) return false;
     backend_->setWholeFrames(options_.wholeFrames);
-    Director& d = Director::instance();
     hd::FileUtils::setResourceRoot("/Resources");
     PictureArrivals::readCatalogue();
-    hd::TextureCache::instance().attachBackend(backend_.get());
-    d.setBackend(backend_.get());
-    canvasResized();
-
+    Director::instance().setBackend(backend_.get());
+    canvasResized();  // the density drawn, before the first screen reads its pictures
     audio_ = std::make_unique<hd::WebAudio>(hd::FileUtils::resourceRoot());
-    hd::AudioEngine::setCurrent(audio_.get());
-    const bool watching = !options_.watch.empty();
-    if (watching) {
+
+    SessionOptions session;
+    session.audio = audio_.get();
+    session.seed = options_.seed;  // none: as the desktop, each visit differs
+    if (!options_.watch.empty()) {
         // A shared run plays on a store of its own, as a replay does: the player's progress is
-        // neither read nor written, and nothing of it reaches localStorage.
+        // neither read nor written, and nothing of it reaches localStorage. It waits on the home
+        // menu for its files (watchRun), so none is missing when its scene is built.
         std::error_code ec;
         std::filesystem::create_directories("/tmp/hopdash-watch", ec);
-        GameApplication::openStore("/tmp/hopdash-watch/settings.json");
+        session.store = "/tmp/hopdash-watch/settings.json";
+        runs_.startWatching(options_.watch);
     } else {
         WebStorage::attach(kSettingsPath);
-        GameApplication::openStore(kSettingsPath);
+        session.store = kSettingsPath;
+        session.level = options_.level;
+        session.survival = options_.survival;
+        runs_.startRecording();
+        session.keepRun = [this](const Replay& run) { runs_.kept(run); };
     }
-
-    // A watched run waits on the home menu for its files (watchRun), so none is missing when
-    // its scene is built.
-    if (watching) runs_.startWatching(options_.watch);
-    hd::Random::seed(options_.seed ? *options_.seed : entropySeed());  // as the desktop: each visit differs
-    GameApplication::startOn(watching ? 0 : options_.level, watching ? false : options_.survival);
-    app_ = std::make_unique<GameApplication>();
-    if (!app_->run()) {
+    session_ = std::make_unique<GameSession>(std::move(session));
+    if (!session_->started()) {
         hd::logLine("web: the game could not start");
         return false;
     }
-    if (!watching) runs_.startRecording();
     return true;
 }
 
+void WebHost::pageLeaving() {
+    if (session_) session_->keepRunUnderWay();
+}
+
 void WebHost::watchRun() {
-    if (!runs_.watching() || runs_.watchStarted()) return;
-    // As a replay plays: its seed, and the run's scene in place of the first screen at once.
-    const Replay& r = runs_.watched();
-    Director& d = Director::instance();
-    hd::Random::seed(r.seed);
-    d.replaceScene(r.survival ? SurviveScene::scene() : GameScene::sceneWithLevel(r.level));
-    d.applyPendingSceneChange();
+    if (!session_ || !runs_.watching() || runs_.watchStarted()) return;
+    session_->watch(runs_.watched(), [this](uint64_t) { runs_.watchEnded(); });
     runs_.watchFromHere();
 }
 
 void WebHost::restartFresh(uint64_t seed) {
     runs_.stopRecording();  // the fresh game's runs are not the player's
-    Director& d = Director::instance();
-    d.reset();
-    hd::clearProblemAssets();
+    session_->stopRecording();
+    session_.reset();
+    audio_->reset();
     pacer_.restart();
-    hd::Random::seed(seed);
     // A store of its own, as the simulator gives every run: the player's progress is not touched.
     static int runs = 0;
     std::string folder = "/tmp/hopdash-run-" + std::to_string(++runs);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    GameApplication::openStore(folder + "/settings.json");
-    GameSound::purge();
-    Global::purge();
-    audio_->reset();
-    app_.reset();
-    GameApplication::setFirstScene(nullptr);
-    app_ = std::make_unique<GameApplication>();
-    app_->run();
+    SessionOptions session;
+    session.audio = audio_.get();
+    session.store = folder + "/settings.json";
+    session.seed = seed;
+    session_ = std::make_unique<GameSession>(std::move(session));
 }
 
-nlohmann::json WebHost::state() {
-    nlohmann::json j = gameState();
-    j["music"] = {{"track", audio_->musicTrack()},
-                  {"playing", audio_->isBackgroundMusicPlaying()},
-                  {"paused", audio_->musicPaused()}};
-    j["effects"] = audio_->takeEffects();
-    return j;
-}
+nlohmann::json WebHost::state() { return session_->state(*audio_); }
 
 // The simulator's replay run: a fresh game on the replay's seed, the level (or the run) put in
 // place of the first screen at once, a Space tap before each listed frame's step.
 nlohmann::json WebHost::playReplay(const Replay& replay, bool drawEachStep) {
     restartFresh(replay.seed);
-    Director& d = Director::instance();
-    d.replaceScene(replay.survival ? SurviveScene::scene() : GameScene::sceneWithLevel(replay.level));
-    d.applyPendingSceneChange();
     audio_->keepEveryEffect(true);  // the simulator's line lists every effect of the run
-    playReplayFrames(
-        replay, 0, replay.frames,
-        [&] {
-            d.touchBegan(GameApplication::kJumpTapPoint);
-            d.touchEnded(GameApplication::kJumpTapPoint);
-        },
-        [&](int) {
-            stepOnce();
-            if (drawEachStep) draw(1.f);
-            return !d.isEnded();
-        });
+    session_->play(replay, [&](int) {
+        runs_.afterStep();
+        if (drawEachStep) draw(1.f);
+        return true;
+    });
     nlohmann::json end = state();
     audio_->keepEveryEffect(false);
     return end;
@@ -179,8 +142,7 @@ nlohmann::json WebHost::playReplay(const Replay& replay, bool drawEachStep) {
 // ---- the loop ----
 
 void WebHost::stepOnce() {
-    runs_.beforeStep();
-    Director::instance().step(FramePacer::kDirectorStep);
+    session_->step();
     runs_.afterStep();
 }
 
@@ -245,12 +207,7 @@ void WebHost::saveNextFrame(const std::string& path) { backend_->saveNextFrame(p
 
 // The context came back without any of its textures: the same steps as a phone's re-created
 // surface. The scene goes on as it was.
-void WebHost::surfaceRecreated() {
-    Director& d = Director::instance();
-    hd::TextureCache::instance().reloadAll();
-    d.postNotification("event_come_to_foreground");
-    d.setBackend(d.backend());
-}
+void WebHost::surfaceRecreated() { session_->surfaceRecreated(); }
 
 // ---- page events ----
 
@@ -272,18 +229,17 @@ void WebHost::canvasResized() {
 // until it has ended.
 void WebHost::pointerDown(hd::TouchId id, Vec2 css) {
     if (inBackground_ || runs_.watchHoldsInput()) return;
-    Director::instance().touchBegan(id, Director::instance().surfaceToDesign(css));
-    runs_.touchBegan();
+    session_->touchBegan(id, Director::instance().surfaceToDesign(css));
 }
 
 void WebHost::pointerMove(hd::TouchId id, Vec2 css) {
     if (runs_.watchHoldsInput()) return;
-    Director::instance().touchMoved(id, Director::instance().surfaceToDesign(css));
+    session_->touchMoved(id, Director::instance().surfaceToDesign(css));
 }
 
 void WebHost::pointerUp(hd::TouchId id, Vec2 css) {
     if (runs_.watchHoldsInput()) return;
-    Director::instance().touchEnded(id, Director::instance().surfaceToDesign(css));
+    session_->touchEnded(id, Director::instance().surfaceToDesign(css));
 }
 
 void WebHost::pointerCancel(hd::TouchId id) { Director::instance().touchCancelled(id); }
@@ -295,10 +251,7 @@ bool WebHost::takesInput() const {
 }
 
 void WebHost::keyTap() {
-    if (!takesInput() || !GameApplication::jumpKeyJumps()) return;
-    Director::instance().touchBegan(GameApplication::kJumpTapPoint);
-    runs_.touchBegan();
-    Director::instance().touchEnded(GameApplication::kJumpTapPoint);
+    if (takesInput()) session_->jumpKey();
 }
 
 bool WebHost::keyDown(const std::string& code, bool shift, bool repeat) {
@@ -327,14 +280,14 @@ void WebHost::padInput(const PadReader::Input& pad) {
 }
 
 void WebHost::setHidden(bool hidden) {
-    if (hidden == inBackground_ || !app_) return;
+    if (hidden == inBackground_ || !session_) return;
     inBackground_ = hidden;
     if (hidden) {
         // A touch held while leaving would never see its release.
         Director::instance().touchCancelled();
-        app_->applicationDidEnterBackground();
+        session_->app().applicationDidEnterBackground();
     } else {
         pacer_.restart();  // the time away is not owed
-        app_->applicationWillEnterForeground();
+        session_->app().applicationWillEnterForeground();
     }
 }

@@ -27,7 +27,7 @@ namespace hd {
 class WebAudio;
 class PageBackend;
 }  // namespace hd
-class GameApplication;
+class GameSession;
 
 struct WebOptions {
     std::optional<uint64_t> seed;
@@ -109,7 +109,7 @@ public:
     // The page has every file of the shared run named by the link: it starts playing.
     void watchRun();
     // The page is closing: the run under way is kept as left.
-    void pageLeaving() { runs_.keepRunUnderWay(); }
+    void pageLeaving();
 
 private:
     void surfaceRecreated();
@@ -120,7 +120,7 @@ private:
     WebOptions options_;
     std::unique_ptr<hd::PageBackend> backend_;
     std::unique_ptr<hd::WebAudio> audio_;
-    std::unique_ptr<GameApplication> app_;
+    std::unique_ptr<GameSession> session_;  // the game, from start() on
     FramePacer pacer_;
     hd::Vec2 heroDrawn_{NAN, NAN};
     // A jump where the game says the jump key jumps (GameApplication::jumpKeyJumps).

@@ -9,11 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/GameApplication.h"
 #include "common/GameState.h"
 #include "common/KeptRuns.h"
 #include "common/ReplayLink.h"
-#include "common/RunRecorder.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "host/web/WebHost.h"
@@ -77,11 +75,6 @@ EM_JS(void, hd_page_watch, (const char* json), {
 });
 
 void tellPage(void (*call)(const char*), const nlohmann::json& j) { call(j.dump().c_str()); }
-
-hd::Layer* shownRun() {
-    if (GameScene* g = currentGameScene()) return g;
-    return currentSurviveScene();
-}
 
 // What the watched run came to, from the game itself (a link's own claims are not trusted).
 nlohmann::json outcome() {
@@ -151,26 +144,19 @@ void WebRuns::startRecording() {
                     kStoragePrefix + " that hold no run of this game (the first: " +
                     nlohmann::json(gathered->first).dump() + ")");
     }
-    recorder_ = std::make_unique<RunRecorder>([this](const Replay& run) { kept(run); });
 }
 
-void WebRuns::keepRunUnderWay() {
-    if (recorder_) recorder_->finish();
-}
-
-void WebRuns::stopRecording() {
-    recorder_.reset();
-    offeredFor_.reset();
-}
+void WebRuns::stopRecording() { offeredFor_.reset(); }
 
 void WebRuns::kept(const Replay& run) {
+    if (!keptRuns_) return;
     keptRuns_->keep(run);
     nlohmann::json j = {{"summary", run.summary()}, {"replay", run.toText()}, {"link", ""}};
     if (run.end == Replay::End::Passed || run.end == Replay::End::Caught) {
         std::string error;
         if (auto payload = replaylink::encode(run, error)) {
             j["link"] = *payload;
-            offeredFor_ = shownRun();
+            offeredFor_ = currentRunLayer();
         } else {
             j["linkError"] = error;
         }
@@ -191,39 +177,20 @@ bool WebRuns::startWatching(const std::string& link) {
 
 void WebRuns::watchFromHere() {
     watchStarted_ = true;
-    watchStart_ = Director::instance().frameCount();
     nlohmann::json j = {{"what", watched_->what()}, {"frames", watched_->frames}};
     if (!watched_->survival) j["level"] = watched_->level;
     tellPage(hd_page_watch, {{"started", j}});
 }
 
-void WebRuns::beforeStep() {
-    if (recorder_) recorder_->beforeStep();
-    if (!watchStarted_ || watchEnded_) return;
-    Director& d = Director::instance();
-    watchTaps_.fireDue(*watched_, static_cast<int>(d.frameCount() - watchStart_), [&] {
-        d.touchBegan(GameApplication::kJumpTapPoint);
-        d.touchEnded(GameApplication::kJumpTapPoint);
-    });
-}
-
 void WebRuns::afterStep() {
-    if (recorder_) recorder_->afterStep();
-    if (offeredFor_ && shownRun() != offeredFor_.get()) {
+    if (offeredFor_ && currentRunLayer() != offeredFor_.get()) {
         offeredFor_.reset();
         hd_page_share_gone();
     }
-    if (!watchStarted_ || watchEnded_) return;
-    // At its result, as the watch of a kept run ends (a link may carry frames past it), or at
-    // its last frame.
-    if (watchEnd_.afterStep(shownRun()) ||
-        Director::instance().frameCount() - watchStart_ >= static_cast<uint64_t>(watched_->frames)) {
-        watchEnded_ = true;
-        // With the state the run ended on: the game plays on behind the page's offer.
-        tellPage(hd_page_watch, {{"ended", outcome()}, {"state", gameState()}});
-    }
 }
 
-void WebRuns::touchBegan() {
-    if (recorder_) recorder_->touchBegan();
+void WebRuns::watchEnded() {
+    watchEnded_ = true;
+    // With the state the run ended on: the game plays on behind the page's offer.
+    tellPage(hd_page_watch, {{"ended", outcome()}, {"state", gameState()}});
 }

@@ -9,15 +9,12 @@
 #include <string>
 
 #include "common/Replay.h"
-#include "common/ReplayTaps.h"
-#include "common/ResultSettle.h"
 #include "engine/base/Ref.h"
 
 namespace hd {
 class Layer;
 }
 class KeptRuns;
-class RunRecorder;
 
 class WebRuns {
 public:
@@ -28,11 +25,11 @@ public:
     WebRuns();
     ~WebRuns();
 
-    // Puts the stored runs back in the folder, reads them and records from now on.
+    // Puts the stored runs back in the folder and reads them, ready to keep the runs recorded.
     void startRecording();
-    // The run under way is kept as left (the page is closing); recording goes on.
-    void keepRunUnderWay();
-    // A fresh game for tests: nothing more is recorded on this page.
+    // A run the game's recorder ended: kept, and the page offered its link after a pass.
+    void kept(const Replay& run);
+    // A fresh game for tests: its runs are not the player's, nothing more is offered.
     void stopRecording();
 
     // Reads the link; true when it holds a run to watch, else the page is told why not.
@@ -42,25 +39,19 @@ public:
     // ended at its result or its last frame, the watcher has the game.
     bool watchHoldsInput() const { return watching() && !watchEnded_; }
     bool watchStarted() const { return watchStarted_; }
-    // After the scene of the watched run has replaced the first screen.
+    // After the game session has put the watched run's scene in place of the first screen.
     void watchFromHere();
+    // The watched run has ended at its result or its last frame: the page is told how.
+    void watchEnded();
     const Replay& watched() const { return *watched_; }
 
-    // Around every step and after every touch's beginning the host gives the game.
-    void beforeStep();
+    // After every step: the offer of a link goes once its run is no longer shown.
     void afterStep();
-    void touchBegan();
 
 private:
-    void kept(const Replay& run);
-
     std::unique_ptr<KeptRuns> keptRuns_;
-    std::unique_ptr<RunRecorder> recorder_;
     hd::RefPtr<hd::Layer> offeredFor_;  // the run whose link the page offers, while it shows
     std::optional<Replay> watched_;
-    ResultSettle watchEnd_;  // the watch ends once the run's result has played out
-    uint64_t watchStart_ = 0;
-    ReplayTaps watchTaps_;
     bool watchStarted_ = false;
     bool watchEnded_ = false;
 };

@@ -25,7 +25,6 @@
 #include "survival/SurviveScene.h"
 #include "common/FramePacer.h"
 #include "common/Replay.h"
-#include "common/ReplayTaps.h"
 #include "tools/sim/Simulator.h"
 
 // ---- allocation counting: every operator new in this binary goes through here ----
@@ -227,10 +226,8 @@ void BM_SurvivalThirtyMinutes(benchmark::State& state) {
         SimOptions options;
         options.seed = replay->seed;
         Simulator sim(options);
-        sim.startReplay(*replay);
         auto started = std::chrono::steady_clock::now();
-        playReplayFrames(*replay, 0, replay->frames, [&] { sim.jump(); }, [&](int f) {
-            sim.frames(1);
+        sim.play(*replay, [&](int f) {
             if ((f + 1) % kMinute == 0)
                 samples.push_back({nodesIn(hd::Director::instance().runningScene()), hd::Ref::liveCount(),
                                    residentMegabytes()});

@@ -12,14 +12,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "common/FramePacer.h"
 #include "common/Numbers.h"
-#include "common/ReplayTaps.h"
 #include "app/GameApplication.h"
-#include "app/GameSound.h"
-#include "app/Global.h"
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/RecordingAudioEngine.h"
 #include "engine/platform/SettingsStore.h"
@@ -55,63 +50,36 @@ std::vector<std::string> words(const std::string& line) {
 // ---- set-up ----
 
 Simulator::Simulator(const SimOptions& options) : options_(options) {
-    Director& d = Director::instance();
-    d.reset();
-    clearProblemAssets();
-    Random::seed(options_.seed);
     FileUtils::setResourceRoot(options_.resources.empty() ? HOPDASH_RESOURCES : options_.resources);
-
+    audio_ = std::make_unique<RecordingAudioEngine>();
+    Director::instance().setFrameSize(Size(static_cast<float>(options_.surfaceWidth), static_cast<float>(options_.surfaceHeight)));
     // A run never waits on the disk: with no file the store lives in memory, and a file asked
     // for is read now (with the same checks as the player's) and written once, when the run ends.
-    storePath_ = options_.store;
-    SettingsStore& store = SettingsStore::instance();
-    store.resetInMemory();
-    store.setFlushMode(SettingsStore::FlushMode::AtExit);
-    if (!storePath_.empty()) GameApplication::openStore(storePath_);
-    GameSound::purge();
-    Global::purge();
-
-    audio_ = std::make_unique<RecordingAudioEngine>();
-    AudioEngine::setCurrent(audio_.get());
-
-    d.setFrameSize(Size(static_cast<float>(options_.surfaceWidth), static_cast<float>(options_.surfaceHeight)));
-    GameApplication::startOn(options_.startLevel, options_.startSurvival);
-    app_ = std::make_unique<GameApplication>();
-    app_->run();
+    SessionOptions session;
+    session.store = options_.store;
+    session.storeWrittenAtEnd = true;
+    session.seed = options_.seed;
+    session.level = options_.startLevel;
+    session.survival = options_.startSurvival;
+    session.audio = audio_.get();
+    session_ = std::make_unique<GameSession>(session);
 }
 
 Simulator::~Simulator() {
-    Director& d = Director::instance();
-    d.reset();
-    d.setBackend(nullptr);
+    session_.reset();
+    Director::instance().setBackend(nullptr);
     if (backend_) TextureCache::instance().forgetBackend(backend_.get());
     backend_.reset();
-    app_.reset();
-    GameApplication::setFirstScene(nullptr);
-    GameSound::purge();
-    Global::purge();
-    AudioEngine::setCurrent(nullptr);
-    SettingsStore& store = SettingsStore::instance();
-    if (!saved_) store.writeBack();  // logs when the file cannot be written
-    store.resetInMemory();
-    store.setFlushMode(SettingsStore::FlushMode::EveryWrite);
-    ReleasePool::instance().drain();
 }
 
-bool Simulator::saveProgress() {
-    saved_ = true;
-    SettingsStore& store = SettingsStore::instance();
-    if (storePath_.empty()) return true;
-    if (!store.hasUnwrittenChanges() && store.changedKeys().empty()) return true;
-    return store.writeBack();
-}
+bool Simulator::saveProgress() { return session_->writeStore(); }
 
 // ---- input and time ----
 
 uint64_t Simulator::frame() const { return Director::instance().frameCount(); }
 
 void Simulator::frames(int n) {
-    for (int i = 0; i < n && !Director::instance().isEnded(); ++i) Director::instance().step(FramePacer::kDirectorStep);
+    for (int i = 0; i < n && !Director::instance().isEnded(); ++i) session_->step();
 }
 
 void Simulator::press(Vec2 p) { Director::instance().touchBegan(p); }
@@ -122,6 +90,7 @@ void Simulator::tap(Vec2 p) {
     press(p);
     release(p);
 }
+void Simulator::jump() { session_->tap(); }
 void Simulator::jumpKey() {
     if (GameApplication::jumpKeyJumps()) jump();
     else GameApplication::menuKey(GameApplication::MenuKey::Press);
@@ -150,30 +119,22 @@ void Simulator::startSurvival() {
 
 SurviveScene* Simulator::survival() const { return currentSurviveScene(); }
 
-void Simulator::startReplay(const Replay& replay) {
-    if (replay.survival) startSurvival();
-    else startLevel(replay.level);
+void Simulator::startReplay(const Replay& replay) { session_->startReplayScene(replay); }
+
+void Simulator::play(const Replay& replay, const std::function<bool(int)>& onStep) { session_->play(replay, onStep); }
+
+void Simulator::follow(const Replay& replay, int from, int upTo, const std::function<bool(int)>& onStep) {
+    session_->play(replay, from, upTo, onStep);
 }
 
 json playReplay(Simulator& sim, const Replay& replay) {
-    sim.startReplay(replay);
-    playReplayFrames(replay, 0, replay.frames, [&] { sim.jump(); }, [&](int) {
-        sim.frames(1);
-        return true;
-    });
+    sim.play(replay);
     return sim.state();
 }
 
 // ---- reports ----
 
-json Simulator::state() {
-    json j = gameState();
-    j["music"] = {{"track", audio_->musicTrack()},
-                  {"playing", audio_->isBackgroundMusicPlaying()},
-                  {"paused", audio_->musicPaused()}};
-    j["effects"] = audio_->takeEffects();
-    return j;
-}
+json Simulator::state() { return session_->state(*audio_); }
 
 json Simulator::tree() const {
     Scene* s = Director::instance().runningScene();
@@ -222,9 +183,7 @@ void Simulator::surface(int width, int height) {
         backend_.reset();
         startDrawing();
     }
-    // The re-created surface: textures come back from their files, the scene goes on.
-    TextureCache::instance().reloadAll();
-    Director::instance().postNotification("event_come_to_foreground");
+    session_->surfaceRecreated();
 }
 
 // ---- commands ----
@@ -328,12 +287,12 @@ std::string Simulator::execute(const std::string& line) {
         }
         if (cmd == "background") {
             bare();
-            app_->applicationDidEnterBackground();
+            session_->app().applicationDidEnterBackground();
             return ok();
         }
         if (cmd == "foreground") {
             bare();
-            app_->applicationWillEnterForeground();
+            session_->app().applicationWillEnterForeground();
             return ok();
         }
         if (cmd == "surface") {

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "common/GameSession.h"
 #include "common/GameState.h"
 #include "common/Replay.h"
 #include "app/GameApplication.h"
@@ -61,7 +63,7 @@ public:
     // The host cancels the touch held now (a system gesture): nothing it pressed activates.
     void cancel();
     // A replay's tap: at the jump point, whatever the screen shows.
-    void jump() { tap(GameApplication::kJumpTapPoint); }
+    void jump();
     // The desktop's Space key: a jump in a run under way, nothing on a menu or result screen.
     void jumpKey();
     void back();
@@ -73,6 +75,11 @@ public:
     void startSurvival();
     // Starts the replay's scene: its level or a survival run.
     void startReplay(const Replay& replay);
+    // Plays the replay from the start of its scene: each frame's taps, its step, then
+    // onStep(frame), which returns false to stop there.
+    void play(const Replay& replay, const std::function<bool(int frame)>& onStep = {});
+    // The same over frames [from, upTo) of the replay's scene, already on screen.
+    void follow(const Replay& replay, int from, int upTo, const std::function<bool(int frame)>& onStep = {});
     // The survival run on screen (or fading in); null when none.
     SurviveScene* survival() const;
     nlohmann::json state();
@@ -91,7 +98,7 @@ public:
     // false when the run's progress could not be saved (already logged with why).
     bool saveProgress();
     // The settings file given, or "" when the store is in memory only.
-    const std::string& storePath() const { return storePath_; }
+    const std::string& storePath() const { return options_.store; }
 
 private:
     // Makes the drawing backend and gives it the textures and the director; false (logged)
@@ -99,11 +106,9 @@ private:
     bool startDrawing();
 
     SimOptions options_;
-    std::string storePath_;
-    bool saved_ = false;
     std::unique_ptr<hd::RecordingAudioEngine> audio_;
     std::unique_ptr<hd::Backend> backend_;
-    std::unique_ptr<GameApplication> app_;
+    std::unique_ptr<GameSession> session_;
 };
 
 // Plays the replay on a simulator that was built with its seed; returns the final state.

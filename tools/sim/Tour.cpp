@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 
-#include "common/ReplayTaps.h"
 #include "tools/sim/Simulator.h"
 
 using nlohmann::json;
@@ -25,7 +24,7 @@ public:
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             sim_.frames(1);
-            if (recording_ && ++framesRun_ % options_.frameEvery == 0) frameShot();
+            stepped();
         }
     }
     void wait(double seconds) { step(static_cast<int>(seconds * 60 + 0.5)); }
@@ -54,8 +53,8 @@ public:
     // Follows a replay's taps over frames [from, upTo) of its scene; the frames before from
     // (at least the scene's first) have already run.
     void follow(const Replay& replay, int from, int upTo) {
-        playReplayFrames(replay, from, upTo, [&] { sim_.jump(); }, [&](int) {
-            step();
+        sim_.follow(replay, from, upTo, [&](int) {
+            stepped();
             return true;
         });
     }
@@ -63,6 +62,10 @@ public:
     std::vector<TourStop> take() { return std::move(stops_); }
 
 private:
+    // After each step: a frame of the animation every so many steps, once it records.
+    void stepped() {
+        if (recording_ && ++framesRun_ % options_.frameEvery == 0) frameShot();
+    }
     void frameShot() {
         char name[64];
         std::snprintf(name, sizeof name, "/frames/frame-%05d.png", frameShots_++);

@@ -17,7 +17,6 @@
 #include "common/Numbers.h"
 #include "common/Replay.h"
 #include "common/ReplayLink.h"
-#include "common/ReplayTaps.h"
 #include "stages/StageTable.h"
 #include "tools/sim/Simulator.h"
 #include "tools/sim/Tour.h"
@@ -88,10 +87,8 @@ int demo(SimOptions options, const std::string& dir, const std::string& replayFi
     }
     options.seed = replay.seed;
     Simulator sim(options);
-    sim.startReplay(replay);
     int shotNo = 0;
-    playReplayFrames(replay, 0, replay.frames, [&] { sim.jump(); }, [&](int f) {
-        sim.frames(1);
+    sim.play(replay, [&](int f) {
         if (f % 30 == 0) {
             char name[32];
             std::snprintf(name, sizeof name, "/demo-%03d.png", shotNo++);
