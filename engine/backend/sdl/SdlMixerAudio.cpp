@@ -42,7 +42,8 @@ void quietAlsa() {
     setHandler(&silentAlsaError);
 }
 
-int mixVolume(float v) { return static_cast<int>(std::lround(AudioEngine::clampVolume(v) * MIX_MAX_VOLUME)); }
+// A bus's gain (volume and headroom) on the mixer's 0..128 scale.
+int mixVolume(float gain) { return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)); }
 }  // namespace
 
 SdlMixerAudio::SdlMixerAudio(std::string resourceRoot)
@@ -60,6 +61,9 @@ SdlMixerAudio::SdlMixerAudio(std::string resourceRoot)
         return;
     }
     Mix_AllocateChannels(16);
+    // The mixer starts every bus at full scale; the headroom holds before the game sets a volume.
+    Mix_VolumeMusic(mixVolume(musicGain(1.f)));
+    Mix_Volume(-1, mixVolume(effectsGain(1.f)));
     open_ = true;
 }
 
@@ -127,7 +131,7 @@ void SdlMixerAudio::resumeBackgroundMusic() {
 }
 
 void SdlMixerAudio::setBackgroundMusicVolume(float volume) {
-    if (open_) Mix_VolumeMusic(mixVolume(volume));
+    if (open_) Mix_VolumeMusic(mixVolume(musicGain(volume)));
 }
 
 bool SdlMixerAudio::isBackgroundMusicPlaying() const {
@@ -156,7 +160,7 @@ void SdlMixerAudio::stopAllEffects() {
 }
 
 void SdlMixerAudio::setEffectsVolume(float volume) {
-    if (open_) Mix_Volume(-1, mixVolume(volume));
+    if (open_) Mix_Volume(-1, mixVolume(effectsGain(volume)));
 }
 
 }  // namespace hd

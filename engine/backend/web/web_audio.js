@@ -1,5 +1,6 @@
 // Web Audio for WebAudio.cpp: decoded buffers cached by path, one looped music source that
-// pauses and resumes where it stood, effects through their own gain. Browsers start an audio
+// pauses and resumes where it stood, effects through their own gain. The gains come from the
+// C++ side with the engine's headroom in them, so the page mixes exactly as the desktop does. Browsers start an audio
 // context suspended until the page is touched, so the first touch or key resumes it. A running
 // context renders on an audio thread at the device's rate whether anything sounds or not, so it
 // is made only once the game expects sound and runs only while it does or something sounds.
@@ -10,7 +11,7 @@ mergeInto(LibraryManager.library, {
     music: null,        // {path, loop, source, startedAt, offset, paused, generation}
     generation: 0,      // bumps at every music change, so a late decode starts nothing stale
     effects: [],        // sources still sounding
-    musicVolume: 1, effectsVolume: 1,
+    musicVolume: 1, effectsVolume: 1,  // bus gains, set by WebAudio.cpp at once
     expected: false,    // a sound switch is on (the game says so)
     decoded: 0, failed: 0,
     context: function () {
