@@ -16,6 +16,7 @@
 #include "Classes/app/GameSound.h"
 #include "engine/backend/sdl/SdlMixerAudio.h"
 #include "engine/platform/AudioEngine.h"
+#include "engine/platform/MixLimiter.h"
 #include "engine/platform/RecordingAudioEngine.h"
 #include "engine/platform/SettingsStore.h"
 #include "tests/loudness.h"
@@ -163,6 +164,39 @@ TEST_F(Mix, TheDeathIsHeardOverTheTrack) {
     EXPECT_GE(death - track, 4.0) << "break.mp3 " << death << " LUFS, the track " << track;
 }
 
+TEST_F(Mix, TheLimiterHoldsTheTrackAndThreeEffectsPeakingTogether) {
+    // Rare, but a death's two effects and a landing can meet: the three with the highest peaks,
+    // each started so that its highest sample lands on the track's.
+    auto [musicGain, effectsGain] = gameGains();
+    const Sound& music = sound(kMusic);
+    auto highest = [](const Sound& s) {
+        return static_cast<std::size_t>(std::max_element(s.samples.begin(), s.samples.end()) - s.samples.begin()) /
+               static_cast<std::size_t>(s.channels);
+    };
+    std::vector<const Sound*> loud;
+    for (const char* name : kEffects) loud.push_back(&sound(name));
+    std::sort(loud.begin(), loud.end(),
+              [](const Sound* a, const Sound* b) { return loudness::peak(*a) > loudness::peak(*b); });
+    const std::size_t meet = highest(music) + 44100;  // a second into the mix
+    std::vector<float> mix(2 * 88200, 0.f);
+    for (std::size_t f = 0; f < 88200; ++f)
+        for (std::size_t c = 0; c < 2; ++c) mix[2 * f + c] = musicGain * music.samples[2 * ((f + meet - 44100) % music.frames()) + c];
+    for (int i = 0; i < 3; ++i) {
+        const Sound& e = *loud[static_cast<std::size_t>(i)];
+        const std::size_t start = 44100 - highest(e);
+        for (std::size_t f = 0; f < e.frames(); ++f)
+            for (std::size_t c = 0; c < 2; ++c) mix[2 * (start + f) + c] += effectsGain * e.samples[2 * f + c];
+    }
+    float before = 0.f;
+    for (float x : mix) before = std::max(before, std::fabs(x));
+    ASSERT_GT(before, 1.f) << "the fixture should pass full scale without the limiter";
+    hd::MixLimiter limiter(44100);
+    for (std::size_t f = 0; f < 88200; f += 1024) limiter.process(mix.data() + 2 * f, std::min<std::size_t>(1024, 88200 - f), 2);
+    float after = 0.f;
+    for (float x : mix) after = std::max(after, std::fabs(x));
+    EXPECT_LE(after, 1.f);
+}
+
 // The desktop's mixer holds the same gains as the recording engine reports, from the moment
 // it opens (before the game sets a volume) and after each volume the game sets.
 TEST(MixerGains, TheDesktopMixerAppliesTheHeadroom) {
@@ -181,6 +215,56 @@ TEST(MixerGains, TheDesktopMixerAppliesTheHeadroom) {
         EXPECT_EQ(Mix_Volume(15, -1), onMixerScale(model.effectsGain())) << volume;
         // Whole steps of the mixer's scale, so the model and the mixer agree exactly.
         EXPECT_FLOAT_EQ(onMixerScale(model.musicGain()) / float(MIX_MAX_VOLUME), model.musicGain()) << volume;
+    }
+}
+
+// A tone of amplitude a for the first `loud` frames, then b, on two channels.
+std::vector<float> tone(float a, std::size_t loud, float b, std::size_t frames) {
+    std::vector<float> out;
+    for (std::size_t f = 0; f < frames; ++f) {
+        const float x = (f < loud ? a : b) * std::sin(static_cast<float>(f) * 0.1425f);  // 1 kHz
+        out.push_back(x);
+        out.push_back(-x);
+    }
+    return out;
+}
+
+TEST(MixLimiter, PassesWhatIsUnderFullScaleAndHoldsWhatIsOver) {
+    struct Case {
+        const char* what;
+        std::vector<float> in;
+        bool touched;
+    };
+    const Case cases[] = {
+        {"under full scale all along", tone(0.95f, 0, 0.95f, 88200), false},
+        {"over for 200 ms, then under", tone(1.6f, 8820, 0.5f, 88200), true},
+        {"a single frame over", tone(1.2f, 12, 0.3f, 88200), true},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> out = c.in;
+        hd::MixLimiter limiter(44100);
+        limiter.process(out.data(), out.size() / 2, 2);
+        float most = 0.f;
+        for (float x : out) most = std::max(most, std::fabs(x));
+        EXPECT_LE(most, 1.f) << c.what;
+        EXPECT_EQ(out != c.in, c.touched) << c.what;
+        // Recovered: the last half second is exactly what came in.
+        EXPECT_TRUE(std::equal(out.end() - 44100, out.end(), c.in.end() - 44100)) << c.what;
+        EXPECT_EQ(limiter.gain(), 1.f) << c.what;
+    }
+}
+
+TEST(MixLimiter, TheResultDoesNotDependOnHowTheStreamIsCut) {
+    const std::vector<float> in = tone(1.6f, 8820, 0.9f, 44100);
+    std::vector<float> whole = in;
+    hd::MixLimiter one(44100);
+    one.process(whole.data(), whole.size() / 2, 2);
+    for (std::size_t block : {1u, 777u, 1024u}) {
+        std::vector<float> cut = in;
+        hd::MixLimiter limiter(44100);
+        for (std::size_t f = 0; f < cut.size() / 2; f += block)
+            limiter.process(cut.data() + 2 * f, std::min(block, cut.size() / 2 - f), 2);
+        EXPECT_EQ(cut, whole) << "blocks of " << block;
     }
 }
 
