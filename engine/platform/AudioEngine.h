@@ -36,6 +36,15 @@ public:
 
     // Volumes outside 0..1 (and NaN) are brought into range the same way by every engine.
     static float clampVolume(float volume);
+
+    // Headroom: every engine plays a bus at its volume times the bus's gain, so that the track
+    // and two effects at their loudest (the sound files' peaks are set where they are made) sum
+    // to less than full scale and nothing clips. Both are whole steps of 1/128, the desktop
+    // mixer's volume scale, so every backend applies exactly the same gains.
+    static constexpr float kMusicBusGain = 76 / 128.f;
+    static constexpr float kEffectsBusGain = 76 / 128.f;
+    static float musicGain(float volume) { return clampVolume(volume) * kMusicBusGain; }
+    static float effectsGain(float volume) { return clampVolume(volume) * kEffectsBusGain; }
 };
 
 // Takes every call and plays nothing: the game on a machine without sound.

@@ -41,6 +41,9 @@ public:
     bool musicPaused() const { return musicPaused_; }
     float musicVolume() const { return musicVolume_; }
     float effectsVolume() const { return effectsVolume_; }
+    // What a real engine multiplies each bus by at these volumes (headroom included).
+    float musicGain() const { return AudioEngine::musicGain(musicVolume_); }
+    float effectsGain() const { return AudioEngine::effectsGain(effectsVolume_); }
 
     // Effect files played since the last call, in order; the list is emptied.
     std::vector<std::string> takeEffects();

@@ -10,18 +10,10 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/RegularFile.h"
+#include "engine/platform/MixLimiter.h"
 #include "engine/render/FileUtils.h"
 
 namespace hd {
-
-struct SdlMixerAudio::Impl {
-    Mix_Music* music = nullptr;
-    // SDL_mixer streams the track from these while it plays (held by pointer, so the buffer
-    // never moves).
-    std::unique_ptr<std::string> musicBytes;
-    // A file that failed to load stays here as nullptr, so it is reported once, not every play.
-    std::map<std::string, Mix_Chunk*> chunks;
-};
 
 namespace {
 
@@ -42,8 +34,34 @@ void quietAlsa() {
     setHandler(&silentAlsaError);
 }
 
-int mixVolume(float v) { return static_cast<int>(std::lround(AudioEngine::clampVolume(v) * MIX_MAX_VOLUME)); }
+// A bus's gain (volume and headroom) on the mixer's 0..128 scale.
+int mixVolume(float gain) { return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)); }
+
+// The mixer's last stage, used on the audio thread only.
+struct Limiting {
+    MixLimiter limiter;
+    int channels;
+};
+
+// Called by the mixer on its audio thread with the whole mix. The mixer sums float channels
+// without clamping, so what passes full scale here can still be brought back.
+void limitMix(void* limiting, Uint8* stream, int bytes) {
+    auto* l = static_cast<Limiting*>(limiting);
+    const std::size_t frames = static_cast<std::size_t>(bytes) / sizeof(float) / static_cast<std::size_t>(l->channels);
+    l->limiter.process(reinterpret_cast<float*>(stream), frames, l->channels);
+}
 }  // namespace
+
+struct SdlMixerAudio::Impl {
+    Mix_Music* music = nullptr;
+    // SDL_mixer streams the track from these while it plays (held by pointer, so the buffer
+    // never moves).
+    std::unique_ptr<std::string> musicBytes;
+    // A file that failed to load stays here as nullptr, so it is reported once, not every play.
+    std::map<std::string, Mix_Chunk*> chunks;
+    // Absent when the mix is not float.
+    std::optional<Limiting> limiting;
+};
 
 SdlMixerAudio::SdlMixerAudio(std::string resourceRoot)
     : root_(std::move(resourceRoot)), impl_(std::make_unique<Impl>()) {
@@ -53,18 +71,29 @@ SdlMixerAudio::SdlMixerAudio(std::string resourceRoot)
         return;
     }
     Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // Float, so that the sum of the music and the effects keeps what passes full scale for the
+    // limiter to bring back (16-bit channels are clamped as they are summed); SDL converts to
+    // whatever the device plays.
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, 1024) != 0) {
         logLine(std::string("audio: no audio device (") + Mix_GetError() + "); the game runs silent");
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     Mix_AllocateChannels(16);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_F32SYS && channels > 0)
+        Mix_SetPostMix(&limitMix, &impl_->limiting.emplace(Limiting{MixLimiter(rate), channels}));
+    // The mixer starts every bus at full scale; the headroom holds before the game sets a volume.
+    Mix_VolumeMusic(mixVolume(musicGain(1.f)));
+    Mix_Volume(-1, mixVolume(effectsGain(1.f)));
     open_ = true;
 }
 
 SdlMixerAudio::~SdlMixerAudio() {
     if (!open_) return;
+    Mix_SetPostMix(nullptr, nullptr);  // before the limiter goes with impl_
     Mix_HaltMusic();
     Mix_HaltChannel(-1);
     if (impl_->music) Mix_FreeMusic(impl_->music);
@@ -127,7 +156,7 @@ void SdlMixerAudio::resumeBackgroundMusic() {
 }
 
 void SdlMixerAudio::setBackgroundMusicVolume(float volume) {
-    if (open_) Mix_VolumeMusic(mixVolume(volume));
+    if (open_) Mix_VolumeMusic(mixVolume(musicGain(volume)));
 }
 
 bool SdlMixerAudio::isBackgroundMusicPlaying() const {
@@ -156,7 +185,7 @@ void SdlMixerAudio::stopAllEffects() {
 }
 
 void SdlMixerAudio::setEffectsVolume(float volume) {
-    if (open_) Mix_Volume(-1, mixVolume(volume));
+    if (open_) Mix_Volume(-1, mixVolume(effectsGain(volume)));
 }
 
 }  // namespace hd

@@ -21,7 +21,12 @@ void hd_audio_expect(int on);
 
 namespace hd {
 
-WebAudio::WebAudio(std::string resourceRoot) : root_(std::move(resourceRoot)) { hd_audio_init(); }
+WebAudio::WebAudio(std::string resourceRoot) : root_(std::move(resourceRoot)) {
+    hd_audio_init();
+    // The page's buses start at the headroom, as the desktop's do, before the game sets a volume.
+    hd_audio_music_volume(musicGain(1.f));
+    hd_audio_effects_volume(effectsGain(1.f));
+}
 
 WebAudio::~WebAudio() {
     hd_audio_stop_music();
@@ -66,7 +71,7 @@ void WebAudio::resumeBackgroundMusic() {
     hd_audio_resume_music();
 }
 
-void WebAudio::setBackgroundMusicVolume(float volume) { hd_audio_music_volume(clampVolume(volume)); }
+void WebAudio::setBackgroundMusicVolume(float volume) { hd_audio_music_volume(musicGain(volume)); }
 
 int WebAudio::playEffect(const std::string& file) {
     if (!playable(file, "effect")) return -1;
@@ -78,7 +83,7 @@ int WebAudio::playEffect(const std::string& file) {
 
 void WebAudio::stopAllEffects() { hd_audio_stop_effects(); }
 
-void WebAudio::setEffectsVolume(float volume) { hd_audio_effects_volume(clampVolume(volume)); }
+void WebAudio::setEffectsVolume(float volume) { hd_audio_effects_volume(effectsGain(volume)); }
 
 void WebAudio::expectSound(bool expected) { hd_audio_expect(expected ? 1 : 0); }
 

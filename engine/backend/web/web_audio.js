@@ -1,16 +1,17 @@
 // Web Audio for WebAudio.cpp: decoded buffers cached by path, one looped music source that
-// pauses and resumes where it stood, effects through their own gain. Browsers start an audio
+// pauses and resumes where it stood, effects through their own gain. The gains come from the
+// C++ side with the engine's headroom in them, so the page mixes exactly as the desktop does. Browsers start an audio
 // context suspended until the page is touched, so the first touch or key resumes it. A running
 // context renders on an audio thread at the device's rate whether anything sounds or not, so it
 // is made only once the game expects sound and runs only while it does or something sounds.
 mergeInto(LibraryManager.library, {
   $HDA: {
-    ctx: null, musicGain: null, effectsGain: null,
+    ctx: null, musicGain: null, effectsGain: null,  // both buses feed one limiter
     buffers: {},        // path -> Promise of an AudioBuffer (null when it does not decode)
     music: null,        // {path, loop, source, startedAt, offset, paused, generation}
     generation: 0,      // bumps at every music change, so a late decode starts nothing stale
     effects: [],        // sources still sounding
-    musicVolume: 1, effectsVolume: 1,
+    musicVolume: 1, effectsVolume: 1,  // bus gains, set by WebAudio.cpp at once
     expected: false,    // a sound switch is on (the game says so)
     decoded: 0, failed: 0,
     context: function () {
@@ -18,12 +19,22 @@ mergeInto(LibraryManager.library, {
       var AC = window.AudioContext || window.webkitAudioContext;
       if (!AC) return null;
       HDA.ctx = new AC();
+      // The last stage, as the desktop's limiter: at a 0 dB threshold it adds no make-up gain and
+      // leaves the mix alone until the buses' headroom is not enough (three loud effects at once),
+      // then holds the peaks near full scale rather than let the output clip.
+      var limiter = HDA.ctx.createDynamicsCompressor();
+      limiter.threshold.value = 0;
+      limiter.knee.value = 0;
+      limiter.ratio.value = 20;
+      limiter.attack.value = 0.001;
+      limiter.release.value = 0.08;
+      limiter.connect(HDA.ctx.destination);
       HDA.musicGain = HDA.ctx.createGain();
       HDA.musicGain.gain.value = HDA.musicVolume;
-      HDA.musicGain.connect(HDA.ctx.destination);
+      HDA.musicGain.connect(limiter);
       HDA.effectsGain = HDA.ctx.createGain();
       HDA.effectsGain.gain.value = HDA.effectsVolume;
-      HDA.effectsGain.connect(HDA.ctx.destination);
+      HDA.effectsGain.connect(limiter);
       return HDA.ctx;
     },
     buffer: function (path) {

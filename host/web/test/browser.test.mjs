@@ -86,6 +86,9 @@ describe('the game in Chromium', { skip: why || false }, () => {
     assert.equal(inLevel.level.number, 1);
     // The click was the page's first gesture: the browser lets sound start from it.
     assert.equal(await page.evaluate(() => Module.hdAudio.ctx.state), 'running');
+    // Both buses at the game's volumes with the engine's headroom, as the desktop mixer has them.
+    assert.deepEqual(await page.evaluate(() => [Module.hdAudio.musicGain.gain.value, Module.hdAudio.effectsGain.gain.value]),
+                     [76 / 128, 76 / 128]);
     const waiting = await stepUntil(page, (s) => s.scene === 'GameScene' && !s.level.busy, 240);
     assert.equal(waiting.level.started, false);
     await step(page, 30);
