@@ -12,7 +12,6 @@
 #include "engine/input/TouchDispatcher.h"
 #include "host/desktop/DesktopOptions.h"
 #include "common/FramePacer.h"
-#include "common/Letterbox.h"
 #include "common/Replay.h"
 #include "common/ReplayTaps.h"
 #include "common/ResultSettle.h"
@@ -75,7 +74,6 @@ private:
     std::unique_ptr<hd::SdlBackend> backend_;
     std::unique_ptr<hd::AudioEngine> audio_;
     std::unique_ptr<GameApplication> app_;
-    Letterbox letterbox_;  // the game's part of the window, in window pixels
     FramePacer pacer_;
     bool interpolate_ = false;   // a display not at 60 Hz: every frame drawn between steps
     bool vsync_ = false;         // presenting waits for the display
