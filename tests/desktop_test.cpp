@@ -23,7 +23,6 @@
 #include <nlohmann/json.hpp>
 
 #include "shell_run.h"
-#include "common/Letterbox.h"
 #include "engine/backend/sdl/RendererChoice.h"
 #include "engine/scene/Director.h"
 
@@ -31,52 +30,6 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
-
-TEST(Letterbox, FitsTheLargestCentredThreeByTwo) {
-    struct Case {
-        int w, h;
-        Letterbox box;
-    };
-    const Case cases[] = {
-        {960, 640, {0, 0, 960, 640}},      {1200, 500, {225, 0, 750, 500}}, {500, 700, {0, 183, 500, 333}},
-        {1920, 1080, {150, 0, 1620, 1080}}, {1, 1, {0, 0, 1, 0}},           {0, 640, {0, 0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        Letterbox b = Letterbox::fit(c.w, c.h);
-        EXPECT_EQ(b.x, c.box.x);
-        EXPECT_EQ(b.y, c.box.y);
-        EXPECT_EQ(b.width, c.box.width);
-        EXPECT_EQ(b.height, c.box.height);
-    }
-}
-
-// A click in the window lands on the design point under it, bars or no bars.
-TEST(Letterbox, WindowPointsMapThroughTheBoxOntoTheDesignScreen) {
-    struct Case {
-        int w, h;
-        float px, py;  // window pixels from the top left
-        float dx, dy;  // design units, origin bottom left
-    };
-    const Case cases[] = {
-        {1200, 500, 600, 250, 480, 320},  // the centre
-        {1200, 500, 225, 500, 0, 0},      // the game's bottom-left corner, right of the left bar
-        {1200, 500, 975, 0, 960, 640},    // its top-right corner
-        {500, 700, 0, 183, 0, 640},       // below the top bar
-        {500, 700, 250, 183 + 333, 480, 0},
-        {1200, 500, 100, 250, -160, 320},  // on the left bar: off the design screen, on no button
-    };
-    hd::Director& d = hd::Director::instance();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        Letterbox box = Letterbox::fit(c.w, c.h);
-        d.setFrameSize(hd::Size(static_cast<float>(box.width), static_cast<float>(box.height)));
-        hd::Vec2 p = d.surfaceToDesign(box.toSurface(hd::Vec2(c.px, c.py)));
-        EXPECT_NEAR(p.x, c.dx, 1.5);
-        EXPECT_NEAR(p.y, c.dy, 2.0);
-    }
-    d.setFrameSize(hd::Size(960, 640));
-}
 
 struct ProcessRun {
     int status = -1;
@@ -170,12 +123,14 @@ TEST_F(Desktop, NoSoundCardGivesOneClearLine) {
     EXPECT_LE(count, 1) << r.err;
 }
 
-TEST_F(Desktop, AWideOrTallWindowShowsTheGameLetterboxed) {
+// A window of any shape is the game's to the edges: no black bars beside or above the home
+// menu's backdrop, and nothing squeezed (its 3:2 middle is the picture a 3:2 window shows).
+TEST_F(Desktop, AWideOrTallWindowIsFilledToItsEdges) {
     if (IMG_Init(IMG_INIT_PNG) == 0) GTEST_SKIP() << "no PNG reader";
     struct Case {
         int w, h;
     };
-    for (const Case& c : {Case{1200, 500}, Case{500, 700}}) {
+    for (const Case& c : {Case{1200, 500}, Case{500, 700}, Case{1600, 720}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         std::string shot = (dir / "shot.png").string();
         ProcessRun r = desktop("--size " + std::to_string(c.w) + "x" + std::to_string(c.h) + " --frames 30 --shot " + shot +
@@ -192,21 +147,13 @@ TEST_F(Desktop, AWideOrTallWindowShowsTheGameLetterboxed) {
             const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
             return p[0] + p[1] + p[2] > 30;
         };
-        Letterbox box = Letterbox::fit(c.w, c.h);
-        // The bars are black, the game fills its box to the edges.
-        int barLit = 0, gameDark = 0;
-        for (int y = 0; y < c.h; y += 5)
-            for (int x = 0; x < c.w; x += 5) {
-                bool inBox = x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
-                if (!inBox && lit(x, y)) ++barLit;
-            }
-        for (int i = 0; i < 20; ++i) {
-            // Along the box's inner edges the home menu's sky and grass show.
-            int x = box.x + 2 + (box.width - 4) * i / 19;
-            if (!lit(x, box.y + 2) || !lit(x, box.y + box.height - 3)) ++gameDark;
+        // Every edge of the window, where the bars were: the sky above, the grass below.
+        int dark = 0;
+        for (int i = 0; i < 40; ++i) {
+            int x = 1 + (c.w - 3) * i / 39, y = 1 + (c.h - 3) * i / 39;
+            if (!lit(x, 1) || !lit(x, c.h - 2) || !lit(1, y) || !lit(c.w - 2, y)) ++dark;
         }
-        EXPECT_EQ(barLit, 0);
-        EXPECT_EQ(gameDark, 0) << "the game does not reach its box's edges";
+        EXPECT_EQ(dark, 0) << "black left at the window's edges";
         SDL_FreeSurface(s);
     }
 }

@@ -94,6 +94,18 @@ TEST_F(MenuKeys, ArrowsGoToTheNearestButtonTheyPointAtAndTabGoesInReadingOrder) 
     }
 }
 
+TEST_F(MenuKeys, OnAWideScreenTheButtonsMovedToItsCornersAreReached) {
+    ASSERT_EQ(sim->execute("surface 844 390").rfind("ok", 0), 0u);
+    sim->frames(30);
+    key("enter");
+    key("up");
+    key("up");
+    ASSERT_EQ(ringOn(), "button-sound.png");
+    EXPECT_GT(st()["focus"]["at"][0].get<double>(), 960) << "the switch stands past the design screen's edge";
+    key("right");
+    EXPECT_EQ(ringOn(), "button-music.png");
+}
+
 TEST_F(MenuKeys, LockedLevelsAreSkippedAndTheLastOnARowLeadsToTheNextPageButton) {
     ASSERT_EQ(sim->execute("scene select").rfind("ok", 0), 0u);
     sim->frames(30);

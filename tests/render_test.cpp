@@ -196,18 +196,32 @@ protected:
     }
 };
 
-TEST_F(RenderDrawing, DesignScreenIsStretchedToTheWholeSurface) {
-    HeadlessBackend backend(1920, 1080);  // 16:9: stretched wider, no bars
+// 16:9: the design screen whole at the surface's height (1.6875 pixels a unit), centred; the
+// sides show the design plane beyond it, at the same scale. What keeps to the design screen is
+// cut at its edges, whatever reaches past them.
+TEST_F(RenderDrawing, DesignScreenIsShownWholeAndCentredOnAWiderSurface) {
+    HeadlessBackend backend(1920, 1080);
     Renderer renderer(backend);
     renderer.beginFrame();
     renderer.fillRect(Rect(0, 0, 960, 640), Color3B{255, 0, 0}, 255);
     renderer.fillRect(Rect(0, 0, 10, 10), Color3B{0, 0, 255}, 255);  // bottom-left of the design screen
+    renderer.fillRect(Rect(-80, 290, 70, 40), Color3B{0, 0, 255}, 255);  // on the left side, beyond it
+    renderer.pushDrawArea(true);
+    renderer.fillRect(Rect(-100, 300, 1200, 20), Color3B{0, 0, 0}, 255);  // a bar across: cut to 0..960
+    renderer.popDrawArea();
     renderer.endFrame();
-    EXPECT_EQ(pixel(backend, 1919, 0), kRed);
-    EXPECT_EQ(pixel(backend, 1900, 1079), kRed);
-    EXPECT_EQ(pixel(backend, 5, 1075), kBlue);  // y is flipped: design bottom is surface bottom
-    EXPECT_EQ(pixel(backend, 5, 5), kRed);
+    EXPECT_EQ(pixel(backend, 152, 5), kRed);
+    EXPECT_EQ(pixel(backend, 1767, 1077), kRed);
+    EXPECT_EQ(pixel(backend, 147, 540), kBlack);  // beside the design screen: nothing drawn there
+    EXPECT_EQ(pixel(backend, 1773, 540), kBlack);
+    EXPECT_EQ(pixel(backend, 155, 1075), kBlue);  // y is flipped: design bottom is surface bottom
+    // The cut bar (design y 300..320, surface row 557 its middle): black across the design
+    // screen, nothing of it over the blue on the side.
+    EXPECT_EQ(pixel(backend, 960, 557), kBlack);
+    EXPECT_EQ(pixel(backend, 80, 557), kBlue);
     EXPECT_EQ(renderer.designToSurface({480, 320}), Vec2(960, 540));
+    EXPECT_NEAR(renderer.designToSurface({0, 640}).x, 150, 1e-3);
+    EXPECT_NEAR(renderer.designToSurface({0, 640}).y, 0, 1e-3);
 }
 
 TEST_F(RenderDrawing, RepeatedSpriteLargerThanItsImageTilesIt) {

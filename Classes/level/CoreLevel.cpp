@@ -46,6 +46,9 @@ CoreLevel::~CoreLevel() { unscheduleUpdate(); }
 bool CoreLevel::init() {
     if (!Layer::init()) return false;
     setTouchEnabled(true, 0, true);
+    // The course plays on the design screen only: a wider screen's sides show the backdrop and
+    // the ground, never a block, creature or the hero running out.
+    setDrawArea(DrawArea::Design);
     backBlockMoved = false;
     started = false;
     floorY = 106;
@@ -86,6 +89,8 @@ bool CoreLevel::init() {
 
     Sprite* ground = Sprite::create("bg4-bottom.png");
     ground->setPosition(480, 55);
+    ground->setScreenFill(Sprite::ScreenFill::Mirror);
+    ground->setDrawArea(DrawArea::Screen);
     addChild(ground, 0);
 
     scheduleUpdate();

@@ -28,6 +28,7 @@ bool GameScene::initWithLevel(int n, CoreLevel* level) {
     if (!Layer::init()) return false;
     Sprite* bg = Sprite::create("bg4.png");
     bg->setPosition(480, 320);
+    bg->setScreenFill(Sprite::ScreenFill::Mirror);
     addChild(bg, 0);
     ParticleSystem* sparkles = ParticleSystem::create("val_ef.plist");
     sparkles->setPositionType(ParticleSystem::PositionType::Free);

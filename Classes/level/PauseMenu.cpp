@@ -43,6 +43,7 @@ bool PauseMenu::initWithLevel(int level) {
     Sprite* companion = Sprite::create("pause_lupa.png");
     Size cs = companion->getContentSize();
     companion->setPosition(960 - cs.width / 2, 320 - cs.height / 2);
+    companion->setScreenAnchor({1, 0.5f});
     addChild(companion);
     companion->runAction(idle::bobbing(-10, 0.5f));  // up first
 

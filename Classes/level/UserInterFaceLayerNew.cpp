@@ -29,6 +29,7 @@ bool UserInterFaceLayerNew::initWithLevel(int level) {
 
     icon_ = Sprite::create("icon-vemo.png");
     icon_->setPosition(75, 596);
+    icon_->setScreenAnchor({0, 1});
     addChild(icon_);
     lifeLabel_ = Label::create("0", "hobo-32.fnt");
     lifeLabel_->setPosition(112, 30);
@@ -40,12 +41,14 @@ bool UserInterFaceLayerNew::initWithLevel(int level) {
     MenuItem* pause = MenuItemImage::create("img-icon-pause.png", "img-icon-pause-sel.png",
                                             [this](Node*) { selectMenu(); });
     pause->setPosition(920, 606);
+    pause->setScreenAnchor({1, 1});
     menu->addItem(pause);
 
     char text[32];
     std::snprintf(text, sizeof text, "LEVEL: %d", level);
     levelLabel_ = Label::create(text, "hobo-32.fnt");
     levelLabel_->setPosition(480, 616);
+    levelLabel_->setScreenAnchor({0.5f, 1});
     addChild(levelLabel_);
     return true;
 }

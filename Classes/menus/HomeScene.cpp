@@ -45,7 +45,9 @@ bool HomeScene::init() {
 }
 
 void HomeScene::initBackground() {
-    addChild(picture("bg6.png", {480, 320}), 2);
+    Sprite* backdrop = picture("bg6.png", {480, 320});
+    backdrop->setScreenFill(Sprite::ScreenFill::Mirror);
+    addChild(backdrop, 2);
 
     ParticleSystem* sparkle = ParticleSystem::create("val_ef.plist");
     sparkle->setPositionType(ParticleSystem::PositionType::Free);
@@ -108,6 +110,7 @@ void HomeScene::initBackground() {
                                                           [this](Node*) { selectSound(); });
     soundSwitch_->setIsChecked(sound->effectsOn());
     soundSwitch_->setPosition(820, 600);
+    soundSwitch_->setScreenAnchor({1, 1});
     soundSwitch_->setScale(1.4f);
     menu_->addChild(soundSwitch_, 999);
 
@@ -115,6 +118,7 @@ void HomeScene::initBackground() {
                                                           [this](Node*) { selectMusic(); });
     musicSwitch_->setIsChecked(sound->musicOn());
     musicSwitch_->setPosition(900, 600);
+    musicSwitch_->setScreenAnchor({1, 1});
     musicSwitch_->setScale(1.4f);
     menu_->addChild(musicSwitch_, 999);
 

@@ -56,6 +56,7 @@ bool SelectLevelScene::init() {
 void SelectLevelScene::createBackground() {
     Sprite* bg = Sprite::create("bg2.png");
     bg->setPosition(480, 320);
+    bg->setScreenFill(Sprite::ScreenFill::Mirror);
     addChild(bg, 2);
 }
 
@@ -65,6 +66,7 @@ void SelectLevelScene::createMenu() {
     addChild(topMenu_, 8);
     MenuItem* homeButton = MenuItemImage::create("button-home.png", "button-home-sel.png", [this](Node*) { home(); });
     homeButton->setPosition(60, 580);
+    homeButton->setScreenAnchor({0, 1});
     topMenu_->addItem(homeButton);
 
     Sprite* dragon = Sprite::create("dragon.png");
@@ -93,6 +95,8 @@ void SelectLevelScene::createMenu() {
     for (int p = 1; p <= pageCount_; ++p) {
         Menu* page = Menu::create();
         page->setPosition((p - 1) * kPageWidth, 0);
+        // The pages beside the one shown wait off the design screen: not on a wider screen's sides.
+        page->setDrawArea(DrawArea::Design);
         addChild(page, 6, 1000 + p);
         pages_.push_back(page);
         int blocks = p < pageCount_ ? kPerPage : levelCount_ - kPerPage * (pageCount_ - 1);

@@ -26,6 +26,9 @@ bool SurviceBackground::init() {
     middleB = add("suv-bg2.png", Vec2(0.5f, 0), middleA->getPosition() + Vec2(kWidth, 0), 1);
     groundA = add("bg4-bottom2.png", Vec2(0.5f, 0), Vec2(480, 0), 1);
     groundB = add("bg4-bottom2.png", Vec2(0.5f, 0), groundA->getPosition() + Vec2(kWidth, 0), 1);
+    // Each band repeats every width: the first copy carries the repetition on across a wider
+    // screen's sides, in step with the two copies on the design screen.
+    for (Sprite* s : {skyA, middleA, groundA}) s->setScreenFill(Sprite::ScreenFill::Tile);
     return true;
 }
 

@@ -67,6 +67,8 @@ bool SurviveScene::init() {
 
     worldLayer_ = Layer::create();
     worldLayer_->setPosition(0, 0);
+    // What runs, chases and flies keeps to the design screen; the scenery fills the sides.
+    worldLayer_->setDrawArea(DrawArea::Design);
     addChild(worldLayer_, 99);
 
     hero_ = Hero::heroWithParentNode(worldLayer_);
@@ -103,6 +105,7 @@ bool SurviveScene::init() {
     pauseMenu_->setPosition(0, 0);
     MenuItem* pause = MenuItemImage::create("img-icon-pause.png", "img-icon-pause-sel.png", [this](Node*) { selectMenu(); });
     pause->setPosition(920, 606);
+    pause->setScreenAnchor({1, 1});
     pauseMenu_->addItem(pause);
     overlayLayer_->addChild(pauseMenu_, 999);
 
@@ -116,6 +119,7 @@ bool SurviveScene::init() {
     distanceLabel_ = Label::create("DISTANCE: 0m", "hobo-32.fnt");
     distanceLabel_->setAnchorPoint(Vec2(0, 0.5f));
     distanceLabel_->setPosition(60, 596);
+    distanceLabel_->setScreenAnchor({0, 1});
     overlayLayer_->addChild(distanceLabel_, 999);
 
     scheduleUpdate();

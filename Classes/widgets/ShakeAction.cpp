@@ -32,16 +32,25 @@ void ShakeAction::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
     startX_ = target->getPositionX();
     startY_ = target->getPositionY();
+    startShift_ = target->screenShiftApplied();
+}
+
+// A shake begun before its node reached the screen's corner (or while the screen changed) shakes
+// about where the node is now, not where it was.
+Vec2 ShakeAction::rest() const {
+    const Vec2 moved = target_->screenShiftApplied() - startShift_;
+    return {startX_ + moved.x, startY_ + moved.y};
 }
 
 void ShakeAction::update(float t) {
     (void)t;  // each frame's offset is drawn afresh; it neither adds up nor fades out
     float dx = fgRangeRand(-strengthX_, strengthX_);
     float dy = fgRangeRand(-strengthY_, strengthY_);
-    target_->setPosition(startX_ + dx, startY_ + dy);
+    const Vec2 at = rest();
+    target_->setPosition(at.x + dx, at.y + dy);
 }
 
 void ShakeAction::stop() {
-    if (target_) target_->setPosition(startX_, startY_);
+    if (target_) target_->setPosition(rest());
     IntervalAction::stop();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/actions/Action.h"
+#include "engine/base/Math.h"
 
 class ShakeAction : public hd::IntervalAction {
 public:
@@ -16,6 +17,8 @@ public:
 
 private:
     float startX_ = 0, startY_ = 0;
+    hd::Vec2 startShift_;
+    hd::Vec2 rest() const;
     float strengthX_ = 0, strengthY_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/AreaClip.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -11,6 +12,8 @@ namespace hd {
 Renderer::Renderer(Backend& backend) : backend_(backend) {
     TextureCache::instance().attachBackend(&backend_);
     touching_.reserve(6144);
+    designOnly_.reserve(16);
+    clipScratch_.reserve(256);
     for (DrawList* list : {&frame_, &last_}) {
         list->vertices.reserve(4096);
         list->indices.reserve(6144);
@@ -24,9 +27,11 @@ void Renderer::beginFrame() {
     ImageSize surface = backend_.surfaceSize();
     Size design = Director::instance().getWinSize();
     if (design.width <= 0 || design.height <= 0) design = Size(960, 640);
-    sx_ = static_cast<float>(surface.width) / design.width;
-    sy_ = static_cast<float>(surface.height) / design.height;
-    designHeight_ = design.height;
+    design_ = Rect(0, 0, design.width, design.height);
+    visible_ = Director::visibleRectFor(Size(static_cast<float>(surface.width), static_cast<float>(surface.height)), design);
+    sx_ = static_cast<float>(surface.width) / visible_.size.width;
+    sy_ = static_cast<float>(surface.height) / visible_.size.height;
+    designOnly_.clear();
     // Sharp art on dense surfaces: from one and a half pixels per unit the "@2x" files are drawn.
     TextureCache::instance().setContentScale(std::min(sx_, sy_) >= 1.5f ? 2.f : 1.f);
     stats_ = {};
@@ -34,6 +39,12 @@ void Renderer::beginFrame() {
     frame_.width = surface.width;
     frame_.height = surface.height;
     batchFirstVertex_ = batchFirstIndex_ = 0;
+}
+
+void Renderer::pushDrawArea(bool designOnly) { designOnly_.push_back(designOnly); }
+
+void Renderer::popDrawArea() {
+    if (!designOnly_.empty()) designOnly_.pop_back();
 }
 
 void Renderer::endFrame() {
@@ -125,6 +136,23 @@ void Renderer::drawTriangles(const Texture* texture, const Vertex* vertices, std
         v.y = p.y;
         return v;
     };
+    // Inside a layer that keeps to the design screen, on a surface that shows more: cut to it.
+    // (On a surface of the design's aspect the design screen is the whole surface: nothing to cut.)
+    if (!designOnly_.empty() && designOnly_.back() && showsBeyondDesign()) {
+        const Vec2 lo = designToSurface({design_.minX(), design_.maxY()});
+        const Vec2 hi = designToSurface({design_.maxX(), design_.minY()});
+        clipScratch_.clear();
+        for (std::size_t i = 0; i < vertexCount; ++i) clipScratch_.push_back(toSurface(vertices[i]));
+        flushIfChanged(handle, blend);
+        batchTexture_ = handle;
+        batchTexturePixels_ = pixels;
+        batchBlend_ = blend;
+        const std::size_t before = frame_.indices.size();
+        clipTriangles({lo.x, lo.y, hi.x, hi.y}, clipScratch_.data(), indices, indexCount, frame_.vertices,
+                      frame_.indices, -static_cast<int>(batchFirstVertex_));
+        stats_.triangles += static_cast<int>((frame_.indices.size() - before) / 3);
+        return;
+    }
     // An opaque picture over the whole surface hides all drawn before it: the frame starts there.
     bool covers = false;
     static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
@@ -133,8 +161,8 @@ void Renderer::drawTriangles(const Texture* texture, const Vertex* vertices, std
         for (int i = 0; i < 4; ++i) q[i] = toSurface(vertices[i]);
         covers = coversSurface(handle, q, blend);
     }
-    if (covers || (frame_.indices.size() > batchFirstIndex_ && (handle != batchTexture_ || blend != batchBlend_)))
-        flush();
+    if (covers) flush();
+    else flushIfChanged(handle, blend);
     if (covers) {
         frame_.coverBatch = frame_.batches.size();
         frame_.covered = true;
@@ -146,6 +174,10 @@ void Renderer::drawTriangles(const Texture* texture, const Vertex* vertices, std
     for (std::size_t i = 0; i < vertexCount; ++i) frame_.vertices.push_back(toSurface(vertices[i]));
     for (std::size_t i = 0; i < indexCount; ++i) frame_.indices.push_back(base + indices[i]);
     stats_.triangles += static_cast<int>(indexCount / 3);
+}
+
+void Renderer::flushIfChanged(TextureHandle handle, BlendMode blend) {
+    if (frame_.indices.size() > batchFirstIndex_ && (handle != batchTexture_ || blend != batchBlend_)) flush();
 }
 
 void Renderer::drawQuad(const Texture* texture, const Vertex corners[4], BlendMode blend) {

@@ -1,6 +1,7 @@
-// Draws in design units on a Backend. The design screen (960 x 640 unless set otherwise) is
-// stretched to the whole surface, x and y scaled apart (exact fit), and y flipped because the
-// backend's origin is top-left. Consecutive triangles with the same texture and blend mode are
+// Draws in design units on a Backend. The surface shows the Director's visible rectangle of the
+// design plane (the design screen, 960 x 640 unless set otherwise, on a surface of its aspect;
+// more of the plane beside it on a wider or taller one), at one scale each way, with y flipped
+// because the backend's origin is top-left. Consecutive triangles with the same texture and blend mode are
 // batched into one backend call. The frame reaches the backend at endFrame, from its last
 // opaque full-screen picture on: what that picture covers is never drawn, nor cleared. On a
 // backend that keeps its picture, only what changed since the last frame is painted again.
@@ -46,7 +47,15 @@ public:
     void setStepBlend(float blend) { stepBlend_ = blend; }
     float stepBlend() const { return stepBlend_; }
 
-    Vec2 designToSurface(Vec2 p) const { return {p.x * sx_, (designHeight_ - p.y) * sy_}; }
+    Vec2 designToSurface(Vec2 p) const { return {(p.x - visible_.minX()) * sx_, (visible_.maxY() - p.y) * sy_}; }
+    // The part of the design plane this frame shows, and the design screen, in design units.
+    const Rect& visibleArea() const { return visible_; }
+    const Rect& designArea() const { return design_; }
+    bool showsBeyondDesign() const { return !(visible_ == design_); }
+    // Until the matching pop, draws reach only the design screen (true) or the whole surface
+    // (false). Nodes push these for their subtree (Node::DrawArea).
+    void pushDrawArea(bool designOnly);
+    void popDrawArea();
 
     struct Stats {
         int batches = 0;    // backend draw calls
@@ -62,7 +71,10 @@ public:
 
 private:
     Backend& backend_;
-    float sx_ = 1, sy_ = 1, designHeight_ = 640;
+    float sx_ = 1, sy_ = 1;
+    Rect visible_{0, 0, 960, 640}, design_{0, 0, 960, 640};
+    std::vector<bool> designOnly_;  // the draw areas pushed; none: the whole surface
+    std::vector<Vertex> clipScratch_;
     float stepBlend_ = 1;
     // Whether a quad in surface pixels is an opaque picture over the whole surface.
     bool coversSurface(TextureHandle texture, const Vertex* surfaceQuad, BlendMode blend) const;
@@ -70,6 +82,8 @@ private:
     // Sends the frame gathered: the damage only when the backend kept the last one, else whole.
     void send();
     void sendBatch(const DrawBatch& b);
+    // Closes the batch when the next draw's texture or blend mode differs from it.
+    void flushIfChanged(TextureHandle handle, BlendMode blend);
     // Only the pieces of the batch that reach the damage.
     void sendDamagedPieces(const DrawBatch& b);
 

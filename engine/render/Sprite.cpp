@@ -1,5 +1,6 @@
 #include "engine/render/Sprite.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/Renderer.h"
@@ -166,8 +167,82 @@ void Sprite::draw(Renderer& r, const Affine& toWorld, uint8_t opacity) {
             for (int i : {0, 1, 2, 0, 2, 3}) scratchIndices_.push_back(base + i);
         }
     }
+    if (fill_ != ScreenFill::None && r.showsBeyondDesign()) addScreenFill(r, toWorld, opacity);
     r.drawTriangles(texture_.get(), scratch_.data(), scratch_.size(), scratchIndices_.data(), scratchIndices_.size(),
                     blend_);
+}
+
+void Sprite::addScreenFill(const Renderer& r, const Affine& toWorld, uint8_t opacity) {
+    if (toWorld.b != 0 || toWorld.c != 0 || toWorld.a <= 0 || toWorld.d <= 0) return;  // turned or mirrored by a parent
+    const float texW = texture_->contentSize().width, texH = texture_->contentSize().height;
+    const float w = rect_.size.width, h = rect_.size.height;
+    // The picture's box on the design plane, and one copy's width there.
+    const float px0 = toWorld.tx, py0 = toWorld.ty, pw = toWorld.a * w, ph = toWorld.d * h;
+    const float py1 = py0 + ph;
+    const Rect& vis = r.visibleArea();
+    const Rect& des = r.designArea();
+    // The strips the design screen leaves: left and right, or below and above.
+    Rect strips[2];
+    if (vis.size.width > des.size.width) {
+        strips[0] = Rect(vis.minX(), vis.minY(), des.minX() - vis.minX(), vis.size.height);
+        strips[1] = Rect(des.maxX(), vis.minY(), vis.maxX() - des.maxX(), vis.size.height);
+    } else {
+        strips[0] = Rect(vis.minX(), vis.minY(), vis.size.width, des.minY() - vis.minY());
+        strips[1] = Rect(vis.minX(), des.maxY(), vis.size.width, vis.maxY() - des.maxY());
+    }
+    // A point of the picture (fractions across and down from its top-left) in the texture.
+    auto texU = [&](float across) {
+        float f = flipX_ ? 1 - across : across;
+        return (rect_.origin.x + f * w) / texW;
+    };
+    auto texV = [&](float down) {
+        float f = flipY_ ? 1 - down : down;
+        return (rect_.origin.y + f * h) / texH;
+    };
+    // The picture's outermost unit of rows, drawn out over the strip: never an empty texture
+    // rectangle, which backends that copy rectangles draw as nothing or worse.
+    const float edgeDown = std::min(0.5f, 1 / std::max(h, 1.f));
+    struct Row {
+        float y0, y1, down0, down1;  // design y, bottom and top; fractions down the picture there
+    };
+    const Color3B c = color_;
+    auto quad = [&](float x0, float x1, float u0, float u1, const Row& row) {
+        int base = static_cast<int>(scratch_.size());
+        scratch_.push_back(Vertex{x0, row.y0, c.r, c.g, c.b, opacity, u0, texV(row.down0)});
+        scratch_.push_back(Vertex{x1, row.y0, c.r, c.g, c.b, opacity, u1, texV(row.down0)});
+        scratch_.push_back(Vertex{x1, row.y1, c.r, c.g, c.b, opacity, u1, texV(row.down1)});
+        scratch_.push_back(Vertex{x0, row.y1, c.r, c.g, c.b, opacity, u0, texV(row.down1)});
+        for (int i : {0, 1, 2, 0, 2, 3}) scratchIndices_.push_back(base + i);
+    };
+    for (const Rect& strip : strips) {
+        if (strip.size.width <= 0 || strip.size.height <= 0 || pw <= 0 || ph <= 0) continue;
+        Row rows[3];
+        int rowCount = 0;
+        // The picture's own rows, then its edges carried on where it meets the design's edge.
+        {
+            float y0 = std::max(py0, strip.minY()), y1 = std::min(py1, strip.maxY());
+            if (y1 > y0) rows[rowCount++] = Row{y0, y1, 1 - (y0 - py0) / ph, 1 - (y1 - py0) / ph};
+        }
+        if (py0 <= des.minY() + 0.5f) {
+            float y0 = strip.minY(), y1 = std::min(py0, strip.maxY());
+            if (y1 > y0) rows[rowCount++] = Row{y0, y1, 1 - edgeDown, 1};
+        }
+        if (py1 >= des.maxY() - 0.5f) {
+            float y0 = std::max(py1, strip.minY()), y1 = strip.maxY();
+            if (y1 > y0) rows[rowCount++] = Row{y0, y1, 0, edgeDown};
+        }
+        // Copies side by side, numbered from the picture itself (0), each clipped to the strip.
+        const int first = static_cast<int>(std::floor((strip.minX() - px0) / pw));
+        const int last = static_cast<int>(std::ceil((strip.maxX() - px0) / pw)) - 1;
+        for (int k = first; k <= last; ++k) {
+            const float cx0 = px0 + static_cast<float>(k) * pw;
+            const float x0 = std::max(cx0, strip.minX()), x1 = std::min(cx0 + pw, strip.maxX());
+            if (x1 <= x0) continue;
+            float a0 = (x0 - cx0) / pw, a1 = (x1 - cx0) / pw;
+            if (fill_ == ScreenFill::Mirror && (k % 2 != 0)) a0 = 1 - a0, a1 = 1 - a1;
+            for (int i = 0; i < rowCount; ++i) quad(x0, x1, texU(a0), texU(a1), rows[i]);
+        }
+    }
 }
 
 }  // namespace hd

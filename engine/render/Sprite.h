@@ -52,6 +52,17 @@ public:
     void setTileBorder(const Size& border) { tileBorder_ = border; }
     const Size& getTileBorder() const { return tileBorder_; }
 
+    // A backdrop's way of filling the sides a screen wider (or taller) than the design screen
+    // shows: across, copies of the picture side by side, each the mirror image of the one
+    // beside it (a picture that was never meant to repeat then meets itself without a seam) or
+    // repeated as they are (a band that already repeats); up and down, the picture's top and
+    // bottom rows carried on where it reaches the design screen's edge (sky above, earth below).
+    // Only the sides are drawn so: the design screen shows the picture exactly as without.
+    // Upright, unturned pictures only.
+    enum class ScreenFill : uint8_t { None, Mirror, Tile };
+    void setScreenFill(ScreenFill f) { fill_ = f; }
+    ScreenFill screenFill() const { return fill_; }
+
     void setBlendMode(BlendMode b) { blend_ = b; }
     BlendMode getBlendMode() const { return blend_; }
 
@@ -73,6 +84,9 @@ private:
     bool repeatWhole_ = false;
     Size tileBorder_;
     BlendMode blend_ = BlendMode::Alpha;
+    ScreenFill fill_ = ScreenFill::None;
+    // Adds the quads that fill the screen's sides beyond the design screen to scratch_.
+    void addScreenFill(const Renderer& r, const Affine& toWorld, uint8_t opacity);
     std::vector<Vertex> scratch_;
     std::vector<int> scratchIndices_;
 };

@@ -44,14 +44,77 @@ void Director::setBackend(Backend* b) {
 }
 
 void Director::setDesignResolution(Size design, int policy) {
-    (void)policy;  // exact fit is the only policy the game uses
+    (void)policy;  // showing the design screen whole is the only policy the game uses
     design_ = design;
+    shiftScreenAnchored();
+}
+
+void Director::setFrameSize(Size pixels) {
+    frameSize_ = pixels;
+    shiftScreenAnchored();
+}
+
+Rect Director::visibleRectFor(Size surface, Size design) {
+    Rect r(0, 0, design.width, design.height);
+    if (surface.width <= 0 || surface.height <= 0 || design.width <= 0 || design.height <= 0) return r;
+    // Compared as products, so a surface of the design's own aspect gives the design screen
+    // exactly and every picture stays as it was drawn before there were sides to show.
+    const double wide = static_cast<double>(surface.width) * design.height;
+    const double high = static_cast<double>(surface.height) * design.width;
+    if (wide > high) {
+        r.size.width = static_cast<float>(wide / surface.height);
+        r.origin.x = (design.width - r.size.width) / 2;
+    } else if (high > wide) {
+        r.size.height = static_cast<float>(high / surface.width);
+        r.origin.y = (design.height - r.size.height) / 2;
+    }
+    return r;
 }
 
 Vec2 Director::surfaceToDesign(Vec2 px) const {
-    float sx = frameSize_.width > 0 ? design_.width / frameSize_.width : 1;
-    float sy = frameSize_.height > 0 ? design_.height / frameSize_.height : 1;
-    return {px.x * sx, design_.height - px.y * sy};
+    const Rect v = visibleRect();
+    float sx = frameSize_.width > 0 ? v.size.width / frameSize_.width : 1;
+    float sy = frameSize_.height > 0 ? v.size.height / frameSize_.height : 1;
+    // At the design's aspect the origin is 0 and this is the plain stretch it always was.
+    return {v.origin.x + px.x * sx, v.maxY() - px.y * sy};
+}
+
+void Director::setSafeAreaInsets(float left, float top, float right, float bottom) {
+    auto clean = [](float f) { return f > 0 && f < 1e6f ? f : 0.f; };  // NaN and nonsense give none
+    insetLeft_ = clean(left), insetTop_ = clean(top), insetRight_ = clean(right), insetBottom_ = clean(bottom);
+    shiftScreenAnchored();
+}
+
+Rect Director::safeRect() const {
+    const Rect v = visibleRect();
+    if (frameSize_.width <= 0 || frameSize_.height <= 0) return v;
+    const float ux = v.size.width / frameSize_.width, uy = v.size.height / frameSize_.height;
+    // Insets wider than half the screen are ignored rather than turning the rectangle inside out.
+    float l = insetLeft_ * ux, r = insetRight_ * ux, t = insetTop_ * uy, b = insetBottom_ * uy;
+    if (l + r >= v.size.width / 2) l = r = 0;
+    if (t + b >= v.size.height / 2) t = b = 0;
+    return Rect(v.minX() + l, v.minY() + b, v.size.width - l - r, v.size.height - t - b);
+}
+
+Vec2 Director::screenShift(Vec2 corner) const {
+    const Rect s = safeRect();
+    // Each axis: the move of the screen's low edge, of its high edge, or of their middle.
+    auto along = [](float lowMove, float highMove, float at) { return lowMove + (highMove - lowMove) * at; };
+    return {along(s.minX(), s.maxX() - design_.width, corner.x), along(s.minY(), s.maxY() - design_.height, corner.y)};
+}
+
+void Director::addScreenAnchored(Node* n) {
+    if (std::find(screenAnchored_.begin(), screenAnchored_.end(), n) == screenAnchored_.end())
+        screenAnchored_.push_back(n);
+    n->applyScreenShift(screenShift(n->screenAnchor()));
+}
+
+void Director::removeScreenAnchored(Node* n) {
+    screenAnchored_.erase(std::remove(screenAnchored_.begin(), screenAnchored_.end(), n), screenAnchored_.end());
+}
+
+void Director::shiftScreenAnchored() {
+    for (Node* n : screenAnchored_) n->applyScreenShift(screenShift(n->screenAnchor()));
 }
 
 // ---- scenes ----

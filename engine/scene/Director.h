@@ -30,12 +30,30 @@ public:
     // ---- screen ----
     void setBackend(Backend* b);
     Backend* backend() const { return backend_; }
-    void setFrameSize(Size pixels) { frameSize_ = pixels; }
+    void setFrameSize(Size pixels);
     Size frameSize() const { return frameSize_; }
-    // Exact fit (policy 0): the design screen is stretched to the whole surface, x and y apart.
+    // The design screen is shown whole at one scale each way. On a 3:2 surface it fills the
+    // surface exactly; on a wider (taller) one its height (width) fills it, and the surface shows
+    // more of the design plane on both sides: see visibleRect.
     void setDesignResolution(Size design, int policy);
     Size getWinSize() const { return design_; }
     Vec2 surfaceToDesign(Vec2 pixelsFromTopLeft) const;
+    // The part of the design plane the surface shows, in design units: the design screen itself
+    // on a surface of its aspect, else reaching out beyond it evenly on the two long sides.
+    Rect visibleRect() const { return visibleRectFor(frameSize_, design_); }
+    static Rect visibleRectFor(Size surface, Size design);
+    // What the screen keeps for itself at its edges (a notch, rounded corners, a home bar), in
+    // surface pixels: corner buttons stay inside. None unless the host says.
+    void setSafeAreaInsets(float left, float top, float right, float bottom);
+    // The visible rectangle less the insets, in design units.
+    Rect safeRect() const;
+    // How far a node anchored at `corner` of the screen (0, 0.5 or 1 on each axis: left, middle,
+    // right; bottom, middle, top) sits from where the design screen puts it.
+    Vec2 screenShift(Vec2 corner) const;
+    // Nodes anchored to the screen's corners (Node::setScreenAnchor) while they are on the stage:
+    // they follow the visible rectangle when the surface changes.
+    void addScreenAnchored(Node* n);
+    void removeScreenAnchored(Node* n);
     void setDisplayStats(bool on) { displayStats_ = on; }
 
     // ---- scenes ----
@@ -114,6 +132,9 @@ private:
     std::unique_ptr<Renderer> renderer_;
     Size frameSize_{960, 640};
     Size design_{960, 640};
+    float insetLeft_ = 0, insetTop_ = 0, insetRight_ = 0, insetBottom_ = 0;
+    std::vector<Node*> screenAnchored_;
+    void shiftScreenAnchored();
     bool displayStats_ = false;
 
     Scene* running_ = nullptr;

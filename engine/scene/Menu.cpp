@@ -23,6 +23,12 @@ void MenuItem::activate() {
 }
 
 bool MenuItem::hitTest(Vec2 world) const {
+    // What is not drawn cannot be pressed: an item of a layer kept to the design screen, out on
+    // a wider screen's side.
+    if (keptToDesign()) {
+        const Size design = Director::instance().getWinSize();
+        if (world.x < 0 || world.y < 0 || world.x > design.width || world.y > design.height) return false;
+    }
     Vec2 local = convertToNodeSpace(world);
     return Rect(0, 0, contentSize_.width, contentSize_.height).contains(local) && contentSize_.width > 0 &&
            contentSize_.height > 0;

@@ -20,9 +20,9 @@ constexpr float kBand = 4;
 constexpr Color3B kDark{58, 24, 72};
 constexpr Color3B kLight{255, 255, 255};
 
+// On the part of the design plane the surface shows, which a wide screen widens.
 bool onScreen(const Rect& box) {
-    Size win = Director::instance().getWinSize();
-    return box.size.width > 0 && box.size.height > 0 && box.intersects(Rect(0, 0, win.width, win.height));
+    return box.size.width > 0 && box.size.height > 0 && box.intersects(Director::instance().visibleRect());
 }
 
 void collect(Node* node, std::vector<MenuItem*>& out) {

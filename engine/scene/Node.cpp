@@ -25,6 +25,7 @@ Node* Node::create() { return makeAutoreleased<Node>(); }
 
 Node::~Node() {
     Director& d = Director::instance();
+    if (screenAnchored_) d.removeScreenAnchored(this);
     d.actions().removeAllActionsFromTarget(this);
     d.scheduler().unscheduleAll(this);
     for (Node* c : children_) {
@@ -135,6 +136,7 @@ void Node::reorderChild(Node* child, int z) {
 
 void Node::onEnter() {
     running_ = true;
+    if (screenAnchored_) Director::instance().addScreenAnchored(this);
     hasStepBefore_ = false;  // where it was before entering is no place to sweep from
     resumeSchedulerAndActions();
     // Index loop: an onEnter override may add children, which enter through addChild.
@@ -144,6 +146,7 @@ void Node::onEnter() {
 
 void Node::onExit() {
     running_ = false;
+    if (screenAnchored_) Director::instance().removeScreenAnchored(this);
     pauseSchedulerAndActions();
     for (std::size_t i = 0; i < children_.size(); ++i)
         if (children_[i]->running_) children_[i]->onExit();
@@ -240,10 +243,34 @@ void Node::visit(Renderer& r, const Affine& parentToWorld, uint8_t parentOpacity
     (void)parentOpacity;
     if (!visible_) return;
     Affine toWorld = parentToWorld * drawnToParentTransform(r.stepBlend());
+    if (drawArea_ != DrawArea::Inherit) r.pushDrawArea(drawArea_ == DrawArea::Design);
     std::size_t i = 0;
     for (; i < children_.size() && children_[i]->z_ < 0; ++i) children_[i]->visit(r, toWorld, opacity_);
     draw(r, toWorld, opacity_);
     for (; i < children_.size(); ++i) children_[i]->visit(r, toWorld, opacity_);
+    if (drawArea_ != DrawArea::Inherit) r.popDrawArea();
+}
+
+bool Node::keptToDesign() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (n->drawArea_ != DrawArea::Inherit) return n->drawArea_ == DrawArea::Design;
+    return false;
+}
+
+void Node::setScreenAnchor(Vec2 corner) {
+    screenAnchor_ = corner;
+    if (!screenAnchored_) {
+        screenAnchored_ = true;
+        if (running_) Director::instance().addScreenAnchored(this);
+    } else if (running_) {
+        applyScreenShift(Director::instance().screenShift(corner));
+    }
+}
+
+void Node::applyScreenShift(Vec2 shift) {
+    if (shift.x == screenShift_.x && shift.y == screenShift_.y) return;
+    setPosition(position_ + Vec2(shift.x - screenShift_.x, shift.y - screenShift_.y));
+    screenShift_ = shift;
 }
 
 }  // namespace hd

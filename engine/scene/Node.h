@@ -85,6 +85,22 @@ public:
     virtual void onEnter();
     virtual void onExit();
     bool isRunning() const { return running_; }
+
+    // ---- the screen's corners ----
+    // A node anchored to a corner or edge of the screen (0, 0.5 or 1 on each axis: left, middle,
+    // right; bottom, middle, top) keeps the place the design screen gives it relative to that
+    // corner of the screen the player holds: on a wide screen a button in the design screen's
+    // top-right corner moves out to the screen's top-right, inside its safe area. While on the
+    // stage it follows the screen as it changes. Moves made meanwhile (setPosition, actions)
+    // are kept.
+    void setScreenAnchor(Vec2 corner);
+    bool hasScreenAnchor() const { return screenAnchored_; }
+    Vec2 screenAnchor() const { return screenAnchor_; }
+    // How far the screen's corner has moved the node from its design place.
+    Vec2 screenShiftApplied() const { return screenShift_; }
+    // Called by the Director: moves the node by the change from the shift it had.
+    void applyScreenShift(Vec2 shift);
+
     // Stops and forgets every action and timer of this node and its subtree.
     virtual void cleanup();
 
@@ -110,6 +126,15 @@ public:
     void resumeSchedulerAndActions();
 
     // ---- drawing ----
+    // What the subtree may draw on: whatever the parent allows (Inherit), only the design
+    // screen (Design: what plays must never show on the wider screen's sides), or the whole
+    // screen whatever the parent allows (Screen: a backdrop inside a clipped layer).
+    enum class DrawArea : uint8_t { Inherit, Design, Screen };
+    void setDrawArea(DrawArea a) { drawArea_ = a; }
+    DrawArea drawArea() const { return drawArea_; }
+    // Whether this node is drawn on the design screen only (its own area or its nearest
+    // ancestor's that sets one).
+    bool keptToDesign() const;
     // Draws this node and its subtree. Drawing never changes game state.
     virtual void visit(Renderer& r, const Affine& parentToWorld, uint8_t parentOpacity);
     // Draws this node's own content with its world transform.
@@ -167,6 +192,10 @@ private:
     unsigned long arrival_ = 0;
     bool running_ = false;
     bool updateScheduled_ = false;
+    bool screenAnchored_ = false;
+    DrawArea drawArea_ = DrawArea::Inherit;
+    Vec2 screenAnchor_;
+    Vec2 screenShift_;
 };
 
 }  // namespace hd

@@ -58,8 +58,8 @@ void TransitionFade::visit(Renderer& r, const Affine& parentToWorld, uint8_t par
     if (shown) shown->visit(r, parentToWorld, parentOpacity);
     double f = firstHalf ? elapsed_ / half : 1.0 - (elapsed_ - half) / half;
     auto alpha = static_cast<uint8_t>(std::clamp(f, 0.0, 1.0) * 255.0 + 0.5);
-    Size win = Director::instance().getWinSize();
-    r.fillRect(Rect(0, 0, win.width, win.height), Color3B{0, 0, 0}, alpha);
+    // The whole screen fades, its sides beyond the design screen too.
+    r.fillRect(r.visibleArea(), Color3B{0, 0, 0}, alpha);
 }
 
 }  // namespace hd

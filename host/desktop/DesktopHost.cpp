@@ -455,19 +455,16 @@ void DesktopHost::setBackground(bool minimized, bool focused) {
     }
 }
 
-// The game gets the largest 3:2 part of the window, centred; touches are mapped through it.
-// The drawable may have more pixels than the window (high density): the same box, scaled.
+// The game gets the whole window: a window wider or taller than 3:2 shows more of the backdrop
+// beside the design screen (see Director::visibleRect), never a stretched picture. The drawable
+// may have more pixels than the window (high density).
 void DesktopHost::updateFrameSize() {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     if (w <= 0 || h <= 0) return;
-    letterbox_ = Letterbox::fit(w, h);
-    Director::instance().setFrameSize(
-        hd::Size(static_cast<float>(letterbox_.width), static_cast<float>(letterbox_.height)));
+    Director::instance().setFrameSize(hd::Size(static_cast<float>(w), static_cast<float>(h)));
     hd::ImageSize drawable = backend_->drawableSize();
-    Letterbox pixels = letterbox_.scaled(static_cast<float>(drawable.width) / static_cast<float>(w),
-                                         static_cast<float>(drawable.height) / static_cast<float>(h));
-    backend_->setViewport(pixels.x, pixels.y, pixels.width, pixels.height);
+    backend_->setViewport(0, 0, drawable.width, drawable.height);
 }
 
 void DesktopHost::toggleFullscreen() {
@@ -477,11 +474,9 @@ void DesktopHost::toggleFullscreen() {
     updateFrameSize();
 }
 
-// ---- input: window pixels from the top-left, through the letterbox into design units ----
+// ---- input: window pixels from the top-left into design units ----
 
-Vec2 DesktopHost::toDesign(Vec2 windowPixels) const {
-    return Director::instance().surfaceToDesign(letterbox_.toSurface(windowPixels));
-}
+Vec2 DesktopHost::toDesign(Vec2 windowPixels) const { return Director::instance().surfaceToDesign(windowPixels); }
 
 // SDL numbers fingers from 0 on each touch screen; the mouse keeps a number no finger has.
 hd::TouchId DesktopHost::fingerTouchId(int64_t sdlFingerId) { return sdlFingerId == kMouseTouch ? kMouseTouch + 1 : sdlFingerId; }

@@ -14,7 +14,6 @@
 #include "host/desktop/DesktopOptions.h"
 #include "host/desktop/Gamepads.h"
 #include "common/FramePacer.h"
-#include "common/Letterbox.h"
 #include "common/Replay.h"
 
 struct SDL_Window;
@@ -70,7 +69,6 @@ private:
     std::unique_ptr<hd::AudioEngine> audio_;
     std::unique_ptr<GameSession> session_;  // the game, from start() on
     std::unique_ptr<Gamepads> gamepads_;
-    Letterbox letterbox_;  // the game's part of the window, in window pixels
     FramePacer pacer_;
     bool interpolate_ = false;   // a display not at 60 Hz: every frame drawn between steps
     bool vsync_ = false;         // presenting waits for the display

@@ -128,6 +128,11 @@ EMSCRIPTEN_KEEPALIVE void hd_web_watch_run() {
 EMSCRIPTEN_KEEPALIVE void hd_web_page_leaving() {
     if (host) host->pageLeaving();
 }
+// The screen's safe-area insets in CSS px (the page reads them from CSS): corner buttons keep inside.
+EMSCRIPTEN_KEEPALIVE void hd_web_safe_area(double left, double top, double right, double bottom) {
+    hd::Director::instance().setSafeAreaInsets(static_cast<float>(left), static_cast<float>(top),
+                                               static_cast<float>(right), static_cast<float>(bottom));
+}
 EMSCRIPTEN_KEEPALIVE int hd_web_ended() { return host && host->ended() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void hd_web_shot(const char* path) { host->saveNextFrame(path); }
 EMSCRIPTEN_KEEPALIVE void hd_web_hold_clock(int held) { host->holdClock(held != 0); }

@@ -207,6 +207,7 @@
       });
       return {};
     },
+    postRun: [function () { tellSafeArea(); }],
     preRun: [function () {
       started = true;
       Object.keys(packs).forEach(function (n) {
@@ -375,6 +376,22 @@
   window.addEventListener('unhandledrejection', function (e) {
     fail('The game stopped: ' + (e.reason && e.reason.message || e.reason), reload);
   });
+
+  // ---- the screen's safe area: corner buttons keep clear of a notch and rounded corners ----
+  // The insets come from CSS (env(safe-area-inset-*)), read off a probe that pads by them.
+  var safeProbe = document.createElement('div');
+  safeProbe.style.cssText = 'position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;' +
+    'padding:env(safe-area-inset-top,0px) env(safe-area-inset-right,0px) env(safe-area-inset-bottom,0px) env(safe-area-inset-left,0px)';
+  document.body.appendChild(safeProbe);
+  function tellSafeArea() {
+    var Module = window.Module;
+    if (!Module || typeof Module._hd_web_safe_area !== 'function') return;
+    var s = getComputedStyle(safeProbe);
+    Module._hd_web_safe_area(parseFloat(s.paddingLeft) || 0, parseFloat(s.paddingTop) || 0,
+                             parseFloat(s.paddingRight) || 0, parseFloat(s.paddingBottom) || 0);
+  }
+  window.addEventListener('resize', tellSafeArea);
+  window.addEventListener('orientationchange', tellSafeArea);
 
   // Called by index.html's loader once every script of the page has run.
   Module.hdStart = function () {

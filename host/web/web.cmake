@@ -33,7 +33,7 @@ target_include_directories(hopdash_web PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURC
 target_include_directories(hopdash_web SYSTEM PRIVATE "${HOPDASH_WEB_DEPS}/include")
 target_link_libraries(hopdash_web PRIVATE hd_tinyxml2)
 set_target_properties(hopdash_web PROPERTIES SUFFIX ".js")
-set(HOPDASH_WEB_EXPORTS "_main,_malloc,_free,_hd_web_shot,_hd_web_hold_clock,_hd_web_paused,_hd_web_store,_hd_web_state,_hd_web_replay,_hd_web_replay_drawn,_hd_web_paint_counts,_hd_web_step,_hd_web_hero_drawn_x,_hd_web_pointer,_hd_web_ended")
+set(HOPDASH_WEB_EXPORTS "_main,_malloc,_free,_hd_web_shot,_hd_web_hold_clock,_hd_web_paused,_hd_web_store,_hd_web_state,_hd_web_replay,_hd_web_replay_drawn,_hd_web_paint_counts,_hd_web_step,_hd_web_hero_drawn_x,_hd_web_pointer,_hd_web_ended,_hd_web_safe_area")
 target_link_options(hopdash_web PRIVATE
   -fexceptions -Oz -flto
   # The assets are not linked in: host/web/package.py packs them per density and the page

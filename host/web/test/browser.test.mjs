@@ -50,7 +50,7 @@ describe('the game in Chromium', { skip: why || false }, () => {
     await page.context().close();
   });
 
-  test('the canvas keeps 3:2 inside any page, bars in the page', async (t) => {
+  test('the canvas fills any page, no bars', async (t) => {
     const pages = [
       { name: 'the design size', width: 960, height: 640 },
       { name: 'a wide window', width: 1400, height: 600 },
@@ -64,10 +64,9 @@ describe('the game in Chromium', { skip: why || false }, () => {
         await page.setViewportSize({ width: v.width, height: v.height });
         await sleep(100);
         const box = await page.locator('#canvas').boundingBox();
-        assert.ok(Math.abs(box.width / box.height - 1.5) < 0.01, `${box.width}x${box.height}`);
-        // As large as fits: one side fills the page, the other is centred.
-        assert.ok(Math.abs(Math.max(box.width / v.width, box.height / v.height) - 1) < 0.01);
-        assert.ok(Math.abs(box.x * 2 + box.width - v.width) < 2 && Math.abs(box.y * 2 + box.height - v.height) < 2);
+        // The whole page: the game shows its design screen whole and its backdrop beside it.
+        assert.ok(Math.abs(box.width - v.width) < 1 && Math.abs(box.height - v.height) < 1, `${box.width}x${box.height}`);
+        assert.ok(Math.abs(box.x) < 1 && Math.abs(box.y) < 1);
         // The drawing buffer follows (at the page's resize event, late on a busy machine), so
         // taps land where the picture is.
         await page.waitForFunction((b) => Math.abs(Module.canvas.width - b.width) <= 1 && Math.abs(Module.canvas.height - b.height) <= 1,

@@ -32,20 +32,22 @@ describe('the page under a player\'s fingers', { skip: why || false }, () => {
     return (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
   };
 
-  test('a tap on either black bar starts the run and jumps', async () => {
+  test('a tap on either side beyond the design screen starts the run and jumps', async () => {
     const page = await phonePage('?survival&seed=1');
     const box = await page.locator('#canvas').boundingBox();
-    assert.ok(box.x > 120, `no bars: the canvas starts at ${box.x}`);
+    // The design screen is 585 px wide in the middle; the backdrop fills 129.5 px on each side.
+    const side = (box.width - box.height * 1.5) / 2;
+    assert.ok(side > 120, `no sides: the canvas is ${box.width}x${box.height}`);
     await stepUntil(page, (s) => 'survival' in s, 60);
     await step(page, 30);
-    await page.touchscreen.tap(box.x / 2, 200);  // the left bar
+    await page.touchscreen.tap(box.x + side / 2, 200);  // the left side
     await step(page, 60);
     const running = await state(page);
-    assert.equal(running.survival.state, 1, 'a tap on the left bar did not start the run');
+    assert.equal(running.survival.state, 1, 'a tap on the left side did not start the run');
     assert.equal(running.hero.jumpState, 0);
-    await page.touchscreen.tap(box.x + box.width + box.x / 2, 200);  // the right bar
+    await page.touchscreen.tap(box.x + box.width - side / 2, 200);  // the right side
     await step(page, 2);
-    assert.equal((await state(page)).hero.jumpState, 1, 'a tap on the right bar did not jump');
+    assert.equal((await state(page)).hero.jumpState, 1, 'a tap on the right side did not jump');
     assert.deepEqual(page.problems, []);
     await page.context().close();
   });
