@@ -1,4 +1,4 @@
-// The mix as a player hears it: every sound decoded by SDL_mixer at the device's format, mixed
+// The mix as a player hears it: every sound decoded by SDL_mixer at 44.1 kHz stereo, mixed
 // with the gains the game's volumes give each bus (as the recording engine reports them, which
 // every backend shares), and measured for clipping and loudness.
 #include <gtest/gtest.h>
@@ -31,7 +31,8 @@ const char* const kEffects[] = {
     "comeon.mp3", "jump.mp3", "stand.mp3", "trexrun.mp3", "trex1.mp3", "trex2.mp3", "trex3.mp3",
 };
 
-// Decoded once for the whole suite, as the desktop's mixer decodes them: 44.1 kHz, 16-bit, stereo.
+// Decoded once for the whole suite by the desktop's decoders, at the files' 16 bits: a sample is
+// clamped when the mix passes what 16-bit output can hold.
 class Mix : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
