@@ -24,9 +24,8 @@ SaveNotice* SaveNotice::create() {
 }
 
 bool SaveNotice::init() {
-    label_ = Label::create("", "hobo-32.fnt");
-    label_->setPosition(kCentreX, kCentreY);
-    addChild(label_);
+    // The label (and its font's picture) is made when a notice first shows: most visits never
+    // show one, and the page's first screen need not wait for a font it does not draw.
     setVisible(false);
     // What the store has already failed to write before the notice existed is news too.
     const auto& failure = SettingsStore::instance().lastSaveFailure();
@@ -39,7 +38,7 @@ void SaveNotice::install() { Director::instance().setOverlay(create()); }
 
 std::string SaveNotice::shownText() {
     auto* notice = dynamic_cast<SaveNotice*>(Director::instance().overlay());
-    return notice && notice->isVisible() ? notice->label_->getString() : std::string();
+    return notice && notice->isVisible() && notice->label_ ? notice->label_->getString() : std::string();
 }
 
 void SaveNotice::update(float dt) {
@@ -58,6 +57,11 @@ void SaveNotice::update(float dt) {
     }
     if (failure.failures != failuresSeen_) {
         failuresSeen_ = failure.failures;
+        if (!label_) {
+            label_ = Label::create("", "hobo-32.fnt");
+            label_->setPosition(kCentreX, kCentreY);
+            addChild(label_);
+        }
         label_->setString(std::string("Progress not saved: ") + SettingsStore::describe(failure.problem));
         const float width = label_->getContentSize().width;
         label_->setScale(width > kWidest ? kWidest / width : 1.f);
@@ -73,6 +77,7 @@ void SaveNotice::update(float dt) {
 void SaveNotice::draw(Renderer& r, const Affine& toWorld, uint8_t opacity) {
     (void)toWorld;
     (void)opacity;
+    if (!label_) return;
     // A dark band behind the words, so they read over any picture.
     const Size text{label_->getContentSize().width * label_->getScaleX(),
                     label_->getContentSize().height * label_->getScaleY()};
