@@ -12,8 +12,8 @@ import { DESIGN, homeToLevel1, launch, missingPart, openGame, pagePoint, serve, 
 const why = await missingPart();
 const PHONE = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const DESKTOP = { viewport: DESIGN, deviceScaleFactor: 1, hasTouch: true };
-// Wire bytes a phone may fetch before the game's first frame (measured: 423 KB; 569 KB when the
-// home menu's pack carried a font it never drew).
+// Wire bytes a phone may fetch before the game's first frame (measured: 418 KB; 569 KB when the
+// home menu's pack carried a font it never drew and the module its exceptions in JavaScript).
 const FIRST_FRAME_BYTES = 450000;
 
 // In front of serve.py: `answer(path)` says what each request gets: 'pass', 'refuse' (a 503),
