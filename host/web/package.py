@@ -3,11 +3,12 @@
   package.py --build BUILD_WEB --resources RESOURCES --page host/web --sim HOPDASH_SIM --out SITE [--base URL]
 
 - The assets in packs per screen and screen density, found by running the simulator on a
-  resource folder without pictures (the pictures each screen misses): first-1x / first-2x hold
-  what the home menu shows and the small files every screen reads; select-Nx the level list's
-  pictures, level-Nx a level's (its pause menu and result screen too), survival-Nx the survival
-  run's, rest-Nx every other picture; effects the sound effects, music the tune. A page fetches
-  one density's packs, never both, and each when its screen is near.
+  resource folder without pictures (the pictures each screen misses): first-Nx holds the small
+  files every screen reads and the home menu's pictures that a level or the run shows too,
+  home-Nx the home menu's others, common-Nx what two of the level list, a level and the run
+  share, select-Nx, level-Nx (its pause menu and result screen too) and survival-Nx each one's
+  own, rest-Nx every other picture; effects the sound effects, music the tune. A page fetches one
+  density's packs, never both, and each when its screen is near.
 - Content-hashed names for everything but index.html and sw.js; the page names them in an inline
   build record with each file's size and SHA-256 (as an integrity string), which the page and the
   service worker check every copy against, so a host may cache the files the page checks for a
@@ -74,40 +75,45 @@ def picked(base, scale, files):
     return base
 
 
-# What the simulator plays to find each screen's pictures. It starts on the home menu, and the
-# pictures it misses add up, so a screen's own are those the screens before it did not miss.
-SCREENS = [
-    ("first", "wait 6; state"),
-    ("select", "scene select; wait 4; state"),
-    ("level", "scene level 1; jump; wait 10; state"),  # a death, then the result screen
-    ("survival", "scene survival; jump; wait 12; state"),
-]
+# What the simulator plays to find each screen's pictures (its start options, its script). The
+# home menu is where a visit starts; the level list is reached from it, so its own are those the
+# home menu did not miss; a level and the survival run can open first (from a link), so they are
+# played from their own start.
+SCREENS = {
+    "home": ([], "wait 6; state"),
+    "select": ([], "scene select; wait 4; state"),
+    "level": (["--level", "1"], "jump; wait 10; state"),  # a death, then the result screen
+    "survival": (["--survival"], "jump; wait 12; state"),
+}
 # The pause menu's pictures: in a folder without pictures its button has nothing to tap.
 PAUSE_MENU = ["pauset.png", "pause_lupa.png", "button-resume.png", "button-resume-sel.png",
               "button-tryagain.png", "button-tryagain-sel.png", "button-mainmenu.png", "button-mainmenu-sel.png"]
 
 
 def screen_pictures(resources, sim):
-    """{screen: pictures it shows first}, in the order of SCREENS, as the simulator reports them."""
+    """{pack: pictures}, in the order the packs come: first (what every first screen shows: the
+    home menu's pictures a level or the run shows too), home (the home menu's others), common
+    (what two of the level list, a level and the run share), then each of those three's own."""
     with tempfile.TemporaryDirectory() as bare:
         for f in os.listdir(resources):
             if not f.endswith(".png"):
                 shutil.copy(os.path.join(resources, f), bare)
 
-        def missing(script):
-            out = subprocess.run([sim, "--resources", bare, "-e", script], capture_output=True,
+        def missing(how):
+            options, script = how
+            out = subprocess.run([sim, "--resources", bare, *options, "-e", script], capture_output=True,
                                  text=True, check=True).stdout
             return set(json.loads(out.strip().splitlines()[-1]).get("missingAssets", []))
 
         with concurrent.futures.ThreadPoolExecutor(max_workers=len(SCREENS)) as pool:
-            found = list(pool.map(missing, [script for _, script in SCREENS]))
-    screens, seen = {}, set()
-    for (name, _), pictures in zip(SCREENS, found):
-        if name == "level":
-            pictures |= set(PAUSE_MENU)
-        screens[name] = pictures - seen
-        seen |= pictures
-    return screens
+            found = dict(zip(SCREENS, pool.map(missing, SCREENS.values())))
+    found["level"] |= set(PAUSE_MENU)
+    home = found["home"]
+    later = {n: found[n] - home for n in ("select", "level", "survival")}
+    first = home & (found["level"] | found["survival"])
+    common = {p for n in later for p in later[n] if sum(p in later[m] for m in later) > 1}
+    return {"first": first, "home": home - first, "common": common,
+            **{n: later[n] - common for n in later}}
 
 
 def quantised(resources, cache):

@@ -158,6 +158,9 @@
   // the build's order: the first screen's, then the screens after it.
   var own = Object.keys(packs).filter(function (n) { return !/-[0-9]x$/.test(n) || n.slice(-3) === '-' + density + 'x'; });
   var ownPack = function (screen) { return packs[screen + '-' + density + 'x'] || packs[screen]; };
+  // What the module waits for: the files every first screen reads, and the home menu's pictures
+  // unless a level or the run opens first (its pictures come as it waits for them).
+  var starting = (query.has('level') || query.has('survival') ? ['first'] : ['first', 'home']).map(ownPack);
   var arrivals = {};  // path -> [resolve...]
   function packFor(file) {
     // The other density's packs last: a file only they hold (an unpacked one's neighbour) is rare.
@@ -207,7 +210,7 @@
   // while the player is on a menu (never in the middle of a level or a run, whose first minute
   // should cost what it shows), so that a visit ends with every file kept for the next one
   // with no network.
-  var NEAR = { HomeScene: ['select'], SelectLevelScene: ['level'] };
+  var NEAR = { HomeScene: ['common', 'select'], SelectLevelScene: ['common', 'level'] };
   var MENUS = { HomeScene: true, SelectLevelScene: true };
   var screen = null;  // the scene on show, as the game names it
   function fetchNext() {
@@ -238,12 +241,15 @@
   }
   function failedWhileWaiting(p, e) {
     fail((e && e.text) || 'Some of the game\'s pictures could not be downloaded. Check your connection, then try again.',
-         function () { fetchPack(p).catch(function () {}); });
+         function () {
+           // Every pack the screen waits for that failed, not only the one that said so.
+           waitingFor.concat([p]).forEach(function (q) { if (q.state === 'failed') fetchPack(q).catch(function () {}); });
+         });
   }
 
   // ---- the module ----
-  // It compiles as soon as its bytes are here and right, while the first pack may still come;
-  // the glue runs once it is here, and the game's main waits only for the first pack.
+  // It compiles as soon as its bytes are here and right, while the first packs may still come;
+  // the glue runs once it is here, and the game's main waits only for those packs.
   var compiling = null;  // the module's download and compile, until it fails
   var glueRunning = null;  // the glue's download and run, until it fails
   var haveModule;
@@ -269,14 +275,14 @@
       Object.keys(packs).forEach(function (n) {
         if (packs[n].bytes) { unpack(packs[n], packs[n].bytes); packs[n].bytes = null; }
       });
-      var first = ownPack('first');
-      if (first.state !== 'there') {
-        Module.addRunDependency('hd-first-pack');
-        first.onThere = function () {
-          first.onThere = null;
-          Module.removeRunDependency('hd-first-pack');
+      starting.forEach(function (p) {
+        if (p.state === 'there') return;
+        Module.addRunDependency('hd-pack-' + p.name);
+        p.onThere = function () {
+          p.onThere = null;
+          Module.removeRunDependency('hd-pack-' + p.name);
         };
-      }
+      });
     }],
     // Every file the game has but not yet here, with a picture's size: {name: [width, height]}.
     hdCatalogue: function () {
@@ -365,7 +371,7 @@
   };
   function packFailed() { /* shown when the game waits for the pack (hdWant) */ }
 
-  // ---- start: the module, its glue and the first pack at once, the bar counting all of it ----
+  // ---- start: the module, its glue and the first packs at once, the bar counting all of it ----
   function runGlue(text) {
     var script = document.createElement('script');
     script.src = URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
@@ -373,8 +379,7 @@
     document.body.appendChild(script);
   }
   function load() {
-    var first = ownPack('first');
-    barTotal = build.wasm.bytes + build.glue.bytes + first.record.bytes;
+    barTotal = starting.reduce(function (sum, p) { return sum + p.record.bytes; }, build.wasm.bytes + build.glue.bytes);
     Module.densityLoaded = density;
     if (!compiling) {
       compiling = checkedDownload(build.wasm).then(function (bytes) {
@@ -386,7 +391,7 @@
       glueRunning = checkedDownload(build.glue).then(runGlue);
       glueRunning.catch(function () { glueRunning = null; });
     }
-    Promise.all([compiling, glueRunning, fetchPack(first)]).catch(function (e) {
+    Promise.all([compiling, glueRunning].concat(starting.map(fetchPack))).catch(function (e) {
       if (e instanceof Refused) refused();
       else fail(e.text || String(e), load);
     });

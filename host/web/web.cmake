@@ -42,8 +42,6 @@ target_link_options(hopdash_web PRIVATE
   # writes each pack into the file system as it comes.
   -sFORCE_FILESYSTEM=1
   -sALLOW_MEMORY_GROWTH=1
-  # The small allocator: the game allocates little once a screen is built.
-  -sMALLOC=emmalloc
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
   -sEXPORTED_FUNCTIONS=${HOPDASH_WEB_EXPORTS}

@@ -101,7 +101,7 @@ describe('loading the game', { skip: why || false }, () => {
     await waitFirstFrame(page);
     const build = await page.evaluate(() => HD_BUILD);
     assert.equal(await page.evaluate(() => Module.bytesBeforeFirstFrame),
-      build.wasm.bytes + build.glue.bytes + build.packs['first-1x'].bytes);
+      build.wasm.bytes + build.glue.bytes + build.packs['first-1x'].bytes + build.packs['home-1x'].bytes);
     assert.ok(await page.locator('#status').isHidden());
     await page.context().close();
   });
@@ -165,20 +165,20 @@ describe('loading the game', { skip: why || false }, () => {
       await page.goto(server.url + '?seed=1');
       await waitFirstFrame(page);
       // On the home menu every pack comes in the end (for the next visit with no network).
-      await page.waitForFunction(() => Object.values(Module.hdPackStates()).filter((s) => s === 'there').length >= 7,
-        null, { timeout: 30000 });
+      const all = ['common', 'first', 'home', 'level', 'rest', 'select', 'survival'].map((n) => `${n}-${mine}`)
+        .concat(['effects', 'music']).sort();
+      await page.waitForFunction((names) => names.every((n) => Module.hdPackStates()[n] === 'there'), all, { timeout: 30000 });
       const packs = page.requests.filter((p) => p.endsWith('.pack')).map((p) => p.replace(/^.*\/|\.[0-9a-f]{12}\.pack$/g, ''));
-      assert.deepEqual(packs.sort(), ['effects', ...['first', 'level'].map((n) => `${n}-${mine}`), 'music',
-        ...['rest', 'select', 'survival'].map((n) => `${n}-${mine}`)]);
+      assert.deepEqual(packs.sort(), all);
       assert.ok(!packs.some((p) => p.endsWith(other)));
       assert.deepEqual((await state(page)).missingAssets, []);
       await page.context().close();
     });
   }
 
-  // The module, the page and the home menu's pack, and nothing else: every other pack is held
+  // The module, the page and the home menu's packs, and nothing else: every other pack is held
   // back until the first frame has come. Bytes as Chromium counts them on the wire.
-  test('a phone\'s first frame needs only the module, the page and the home menu\'s pack', async () => {
+  test('a phone\'s first frame needs only the module, the page and the home menu\'s packs', async () => {
     const ctx = await browser.newContext({ ...PHONE, serviceWorkers: 'block' });
     const page = await ctx.newPage();
     const cdp = await ctx.newCDPSession(page);
@@ -190,7 +190,7 @@ describe('loading the game', { skip: why || false }, () => {
     let release;
     const held = new Promise((r) => { release = r; });
     await page.route(/\.pack$/, async (route) => {
-      if (!/\/first-[12]x\./.test(route.request().url())) await held;
+      if (!/\/(first|home)-[12]x\./.test(route.request().url())) await held;
       await route.continue();
     });
     await page.goto(server.url + '?seed=1');
@@ -198,11 +198,12 @@ describe('loading the game', { skip: why || false }, () => {
     const before = done.slice();
     release();
     const kind = ([p]) => (p === '/' ? 'page' : p.replace(/^.*\/|\.[0-9a-f]{12}(?=\.)/g, ''));
-    assert.deepEqual(before.map(kind).sort(), ['first-2x.pack', 'hopdash_web.js', 'hopdash_web.wasm', 'page', 'page.js', 'runs.js']);
+    assert.deepEqual(before.map(kind).sort(),
+      ['first-2x.pack', 'home-2x.pack', 'hopdash_web.js', 'hopdash_web.wasm', 'page', 'page.js', 'runs.js']);
     const bytes = before.reduce((a, [, b]) => a + b, 0);
     assert.ok(bytes <= FIRST_FRAME_BYTES, `${bytes} bytes before the first frame: ${JSON.stringify(before)}`);
-    assert.equal(await page.evaluate(() => Module.bytesBeforeFirstFrame),
-      await page.evaluate(() => HD_BUILD.wasm.bytes + HD_BUILD.glue.bytes + HD_BUILD.packs['first-2x'].bytes));
+    assert.equal(await page.evaluate(() => Module.bytesBeforeFirstFrame), await page.evaluate(() =>
+      HD_BUILD.wasm.bytes + HD_BUILD.glue.bytes + HD_BUILD.packs['first-2x'].bytes + HD_BUILD.packs['home-2x'].bytes));
     await ctx.close();
   });
 
@@ -211,9 +212,9 @@ describe('loading the game', { skip: why || false }, () => {
     before(async () => { slow = await front(server.url); });
     after(() => slow?.stop());
     const scene = (page) => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._hd_web_state())).scene);
-    // The home menu of a new visit, the level list's pack held wherever it is asked for.
+    // The home menu of a new visit, the level list's packs held wherever they are asked for.
     async function home(answer) {
-      slow.answer = (where) => (/\/select-1x\./.test(where) ? answer : 'pass');
+      slow.answer = (where) => (/\/(common|select)-1x\./.test(where) ? answer : 'pass');
       const page = await pageWith(DESKTOP);
       await page.goto(slow.url + '?seed=1');
       await waitFirstFrame(page);
@@ -253,7 +254,7 @@ describe('loading the game', { skip: why || false }, () => {
       const held = await playShot(page);
       const [toPressed, toUp] = [await apart(page, held, pressed), await apart(page, held, up)];
       assert.ok(toPressed < toUp / 4, `the waiting screen does not show the button pressed (${toPressed} from pressed, ${toUp} from up)`);
-      slow.answer = (where) => (/\/select-1x\./.test(where) ? 'slow' : 'pass');
+      slow.answer = (where) => (/\/(common|select)-1x\./.test(where) ? 'slow' : 'pass');
       slow.release();
       // The bar moves while the pictures come, the game's picture held as it was.
       const shown = new Set();
@@ -279,12 +280,12 @@ describe('loading the game', { skip: why || false }, () => {
         const page = await home(answer);
         const play = await pagePoint(page, 300, 176);
         if (answer === 'refuse') {
-          await page.waitForFunction(() => Module.hdPackStates()['select-1x'] === 'failed');
+          await page.waitForFunction(() => Module.hdPackStates()['common-1x'] === 'failed');
         }
         await page.mouse.click(play.x, play.y);
         if (answer === 'hold') {
           await page.locator('#waiting').waitFor({ state: 'visible', timeout: 5000 });
-          slow.answer = (where) => (/\/select-1x\./.test(where) ? 'cut' : 'pass');
+          slow.answer = (where) => (/\/(common|select)-1x\./.test(where) ? 'cut' : 'pass');
           slow.release();
         }
         await page.locator('#retry').waitFor({ state: 'visible', timeout: 10000 });
