@@ -207,17 +207,27 @@
   // ---- what comes next: the screens one tap away, then, on a menu, all the rest ----
   // A screen's pictures come before it is shown: once the one on show has its own, the packs
   // of the screens a tap away are fetched, one at a time. What no near screen needs comes only
-  // while the player is on a menu (never in the middle of a level or a run, whose first minute
-  // should cost what it shows), so that a visit ends with every file kept for the next one
-  // with no network.
+  // once the player has been on a menu a few seconds (never in the middle of a level or a run,
+  // whose first minute should cost what it shows), so that a visit ends with every file kept
+  // for the next one with no network.
   var NEAR = { HomeScene: ['common', 'select'], SelectLevelScene: ['common', 'level'] };
   var MENUS = { HomeScene: true, SelectLevelScene: true };
+  var IDLE_MS = 3000;  // on a menu this long, the player reads or picks: the rest may come
   var screen = null;  // the scene on show, as the game names it
+  var shownAt = 0;
+  var idleTimer = null;
+  var ended = false;  // the game has ended: nothing more is needed
   function fetchNext() {
-    if (!firstFrameShown || !screen) return;
+    if (!firstFrameShown || !screen || ended) return;
     if (own.some(function (n) { return packs[n].state === 'fetching'; })) return;  // one at a time
     var next = (NEAR[screen] || []).map(ownPack).filter(function (p) { return p && p.state === 'waiting'; })[0];
     if (!next && MENUS[screen]) {
+      var idleIn = shownAt + IDLE_MS - performance.now();
+      if (idleIn > 0) {
+        clearTimeout(idleTimer);
+        idleTimer = setTimeout(fetchNext, idleIn);
+        return;
+      }
       next = own.map(function (n) { return packs[n]; }).filter(function (p) { return p.state === 'waiting'; })[0];
     }
     // A pack that failed here is fetched again when the game wants it.
@@ -317,6 +327,7 @@
     // The game shows another screen (its scene's name): the packs of the screens near it come next.
     hdScreen: function (name) {
       screen = name;
+      shownAt = performance.now();
       fetchNext();
     },
     // For tests and developers: each pack's state (waiting, fetching, there, failed).
@@ -365,6 +376,8 @@
     },
     // Back on the home menu ends the game, as on the desktop; the page offers a new start.
     onGameEnded: function () {
+      ended = true;
+      clearTimeout(idleTimer);
       document.getElementById('ended').hidden = false;
       document.getElementById('again').focus();  // Space or Enter starts again
     },
