@@ -24,9 +24,8 @@ SaveNotice* SaveNotice::create() {
 }
 
 bool SaveNotice::init() {
-    label_ = Label::create("", "hobo-32.fnt");
-    label_->setPosition(kCentreX, kCentreY);
-    addChild(label_);
+    // The label (and its font's picture) is made when a notice first shows: most visits never
+    // show one, and the page's first screen need not wait for a font it does not draw.
     setVisible(false);
     // What the store has already failed to write before the notice existed is news too.
     const auto& failure = SettingsStore::instance().lastSaveFailure();
@@ -40,7 +39,7 @@ std::string SaveNotice::shownText() {
     if (!overlay) return {};
     for (Node* child : overlay->getChildren())
         if (auto* notice = dynamic_cast<SaveNotice*>(child))
-            return notice->isVisible() ? notice->label_->getString() : std::string();
+            return notice->isVisible() && notice->label_ ? notice->label_->getString() : std::string();
     return {};
 }
 
@@ -60,6 +59,11 @@ void SaveNotice::update(float dt) {
     }
     if (failure.failures != failuresSeen_) {
         failuresSeen_ = failure.failures;
+        if (!label_) {
+            label_ = Label::create("", "hobo-32.fnt");
+            label_->setPosition(kCentreX, kCentreY);
+            addChild(label_);
+        }
         label_->setString(std::string("Progress not saved: ") + SettingsStore::describe(failure.problem));
         const float width = label_->getContentSize().width;
         label_->setScale(width > kWidest ? kWidest / width : 1.f);
@@ -75,6 +79,7 @@ void SaveNotice::update(float dt) {
 void SaveNotice::draw(Renderer& r, const Affine& toWorld, uint8_t opacity) {
     (void)toWorld;
     (void)opacity;
+    if (!label_) return;
     // A dark band behind the words, so they read over any picture.
     const Size text{label_->getContentSize().width * label_->getScaleX(),
                     label_->getContentSize().height * label_->getScaleY()};

@@ -9,6 +9,8 @@
 #include "engine/base/Log.h"
 #include "engine/render/AssetCatalogue.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
 
 namespace {
 
@@ -27,6 +29,10 @@ EM_JS(void, hd_page_want, (const char* file), {
 
 EM_JS(void, hd_page_waiting, (int on), {
     if (Module.hdWaiting) Module.hdWaiting(!!on);
+});
+
+EM_JS(void, hd_page_screen, (const char* name), {
+    if (Module.hdScreen) Module.hdScreen(UTF8ToString(name));
 });
 
 }  // namespace
@@ -48,6 +54,11 @@ void PictureArrivals::readCatalogue() {
 }
 
 bool PictureArrivals::waiting() {
+    hd::Scene* scene = hd::Director::instance().runningScene();
+    if (scene && scene != screen_) {
+        screen_ = scene;
+        hd_page_screen(scene->sceneClassName().c_str());
+    }
     hd::TextureCache& cache = hd::TextureCache::instance();
     bool still = cache.hasPending() && cache.loadArrived() > 0;
     if (still) {

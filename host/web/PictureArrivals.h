@@ -11,10 +11,12 @@ public:
     // Names every file the page has not yet got to the asset catalogue, before the game starts.
     static void readCatalogue();
     // True while a texture in use still waits for its file: the page is asked for it and shows
-    // its indicator. Reads the files that have come.
+    // its indicator. Reads the files that have come, and tells the page when another screen
+    // shows, so that the pictures of the screens near it come next.
     bool waiting();
 
 private:
     std::set<std::string> asked_;
     bool shown_ = false;
+    const void* screen_ = nullptr;  // compared only, never followed
 };

@@ -14,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "app/GameApplication.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/scene/Director.h"
 #include "host/web/FrameClock.h"
 #include "host/web/PageInput.h"
 #include "host/web/WebHost.h"

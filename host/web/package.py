@@ -2,10 +2,13 @@
 """Lays the web build out as a static site that any host can serve:
   package.py --build BUILD_WEB --resources RESOURCES --page host/web --sim HOPDASH_SIM --out SITE [--base URL]
 
-- The assets in packs per screen density: first-1x / first-2x hold what the home menu shows
-  (found by running the simulator on a resource folder without pictures: the ones it misses)
-  and the small files every screen reads; rest-1x / rest-2x the other pictures and the sound
-  effects; music the tune. A page fetches one density's packs, never both.
+- The assets in packs per screen and screen density, found by running the simulator on a
+  resource folder without pictures (the pictures each screen misses): first-Nx holds the small
+  files every screen reads and the home menu's pictures that a level or the run shows too,
+  home-Nx the home menu's others, common-Nx what two of the level list, a level and the run
+  share, select-Nx, level-Nx (its pause menu and result screen too) and survival-Nx each one's
+  own, rest-Nx every other picture; effects the sound effects, music the tune. A page fetches one
+  density's packs, never both, and each when its screen is near.
 - Content-hashed names for everything but index.html and sw.js; the page names them in an inline
   build record with each file's size and SHA-256 (as an integrity string), which the page and the
   service worker check every copy against, so a host may cache the files the page checks for a
@@ -28,7 +31,7 @@ import sys
 import tempfile
 
 MUSIC = {"home.mp3"}
-# Effects the home menu plays (a button's click): the others come with the rest.
+# Effects the home menu plays (a button's click): the others are the effects pack.
 FIRST_EFFECTS = {"button.mp3"}
 COMPRESSIBLE = (".js", ".wasm", ".html", ".json", ".webmanifest", ".pack")
 
@@ -72,16 +75,45 @@ def picked(base, scale, files):
     return base
 
 
-def first_screen_pictures(resources, sim):
-    """The pictures the home menu asks for in its first seconds, as the simulator reports them."""
+# What the simulator plays to find each screen's pictures (its start options, its script). The
+# home menu is where a visit starts; the level list is reached from it, so its own are those the
+# home menu did not miss; a level and the survival run can open first (from a link), so they are
+# played from their own start.
+SCREENS = {
+    "home": ([], "wait 6; state"),
+    "select": ([], "scene select; wait 4; state"),
+    "level": (["--level", "1"], "jump; wait 10; state"),  # a death, then the result screen
+    "survival": (["--survival"], "jump; wait 12; state"),
+}
+# The pause menu's pictures: in a folder without pictures its button has nothing to tap.
+PAUSE_MENU = ["pauset.png", "pause_lupa.png", "button-resume.png", "button-resume-sel.png",
+              "button-tryagain.png", "button-tryagain-sel.png", "button-mainmenu.png", "button-mainmenu-sel.png"]
+
+
+def screen_pictures(resources, sim):
+    """{pack: pictures}, in the order the packs come: first (what every first screen shows: the
+    home menu's pictures a level or the run shows too), home (the home menu's others), common
+    (what two of the level list, a level and the run share), then each of those three's own."""
     with tempfile.TemporaryDirectory() as bare:
         for f in os.listdir(resources):
             if not f.endswith(".png"):
                 shutil.copy(os.path.join(resources, f), bare)
-        out = subprocess.run([sim, "--resources", bare, "-e", "wait 6; state"], capture_output=True,
-                             text=True, check=True).stdout
-    state = json.loads(out.strip().splitlines()[-1])
-    return set(state.get("missingAssets", []))
+
+        def missing(how):
+            options, script = how
+            out = subprocess.run([sim, "--resources", bare, *options, "-e", script], capture_output=True,
+                                 text=True, check=True).stdout
+            return set(json.loads(out.strip().splitlines()[-1]).get("missingAssets", []))
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=len(SCREENS)) as pool:
+            found = dict(zip(SCREENS, pool.map(missing, SCREENS.values())))
+    found["level"] |= set(PAUSE_MENU)
+    home = found["home"]
+    later = {n: found[n] - home for n in ("select", "level", "survival")}
+    first = home & (found["level"] | found["survival"])
+    common = {p for n in later for p in later[n] if sum(p in later[m] for m in later) > 1}
+    return {"first": first, "home": home - first, "common": common,
+            **{n: later[n] - common for n in later}}
 
 
 def quantised(resources, cache):
@@ -189,18 +221,21 @@ def main():
     others = sorted(f for f in files if not f.endswith(".png") and f not in MUSIC)
     base = [f for f in others if not (f.endswith((".mp3", ".wav")) and f not in FIRST_EFFECTS)]
     effects = [f for f in others if f not in base]
-    home = first_screen_pictures(a.resources, a.sim)
-    unknown = home - set(pictures)
+    screens = screen_pictures(a.resources, a.sim)
+    unknown = set().union(*screens.values()) - set(pictures)
     if unknown:
-        sys.exit(f"package.py: the home menu asks for pictures the assets lack: {sorted(unknown)}")
+        sys.exit(f"package.py: the game's screens ask for pictures the assets lack: {sorted(unknown)}")
+    screens["rest"] = set(pictures) - set().union(*screens.values())
 
     sources = quantised(a.resources, os.path.join(a.build, "quantised"))
     packs = {}
     for scale in (1, 2):
-        first = [picked(p, scale, files) for p in pictures if p in home]
-        rest = [picked(p, scale, files) for p in pictures if p not in home]
-        packs[f"first-{scale}x"] = write_pack(site, f"first-{scale}x", base + first, a.resources, sources)
-        packs[f"rest-{scale}x"] = write_pack(site, f"rest-{scale}x", effects + rest, a.resources, sources)
+        for screen, shown in screens.items():
+            chosen = [picked(p, scale, files) for p in pictures if p in shown]
+            packs[f"{screen}-{scale}x"] = write_pack(site, f"{screen}-{scale}x", (base if screen == "first" else []) + chosen,
+                                                    a.resources, sources)
+    # Sounds are the same at every density.
+    packs["effects"] = write_pack(site, "effects", effects, a.resources, sources)
     packs["music"] = write_pack(site, "music", sorted(MUSIC & files), a.resources, sources)
     # Files no density reads (the plain file of a picture always shown enlarged): the game still
     # asks whether they exist.
@@ -250,8 +285,10 @@ def main():
 
     # The service worker keeps this build's files only, each checked against this list: what
     # every visit needs, and per density the module and that density's packs.
-    core_files = ["index.html", page_js, runs_js, manifest_name] + [icons[s] for s in (32, 180, 192, 512)]
-    density = {d: [wasm, glue] + [packs[f"{n}-{d}x"]["url"] for n in ("first", "rest")] + [packs["music"]["url"]]
+    # The icons are left out: the favicon is inline in the page, and the others serve only an
+    # install, made with a network.
+    core_files = ["index.html", page_js, runs_js, manifest_name]
+    density = {d: [wasm, glue] + [packs[f"{n}-{d}x"]["url"] for n in screens] + [packs[n]["url"] for n in ("effects", "music")]
                for d in (1, 2)}
     files = {}
     for name in core_files + density[1] + density[2]:

@@ -28,7 +28,7 @@
       status.removeAttribute('data-failed');
       retry.hidden = true;
       message.textContent = 'Loading…';
-      if (started) status.hidden = true;
+      if (firstFrameShown) status.hidden = true;  // the game's picture is back under it
       again();
     } : null;
   }
@@ -101,6 +101,7 @@
           have += c.value.length;
           counted[url] = have;
           showBytes();
+          showWaiting();
           return next();
         });
       }
@@ -144,7 +145,7 @@
     });
   }
 
-  // ---- packs: one density's pictures, what the home menu shows first ----
+  // ---- packs: one density's pictures, each screen's own, the home menu's first ----
   var density = (function () {
     var box = canvas.getBoundingClientRect();
     var ratio = window.devicePixelRatio || 1;
@@ -153,10 +154,17 @@
   })();
   var packs = {};  // name -> {record, state: 'waiting'|'fetching'|'there'|'failed', promise}
   Object.keys(build.packs).forEach(function (n) { packs[n] = { name: n, record: build.packs[n], state: 'waiting' }; });
+  // This density's packs (a screen's are named "screen-2x"; the sounds' have no density), in
+  // the build's order: the first screen's, then the screens after it.
+  var own = Object.keys(packs).filter(function (n) { return !/-[0-9]x$/.test(n) || n.slice(-3) === '-' + density + 'x'; });
+  var ownPack = function (screen) { return packs[screen + '-' + density + 'x'] || packs[screen]; };
+  // What the module waits for: the files every first screen reads, and the home menu's pictures
+  // unless a level or the run opens first (its pictures come as it waits for them).
+  var starting = (query.has('level') || query.has('survival') ? ['first'] : ['first', 'home']).map(ownPack);
   var arrivals = {};  // path -> [resolve...]
   function packFor(file) {
-    var order = ['first-' + density + 'x', 'rest-' + density + 'x', 'music', 'first-' + (3 - density) + 'x',
-                 'rest-' + (3 - density) + 'x'];
+    // The other density's packs last: a file only they hold (an unpacked one's neighbour) is rare.
+    var order = own.concat(Object.keys(packs).filter(function (n) { return own.indexOf(n) < 0; }));
     for (var i = 0; i < order.length; ++i) {
       var p = packs[order[i]];
       if (p.record.files.some(function (f) { return f[0] === file; })) return p;
@@ -182,16 +190,84 @@
     p.promise = checkedDownload(p.record).then(function (bytes) {
       if (started) unpack(p, bytes); else p.bytes = bytes;
       p.state = 'there';
-      if (started) keepForOffline();
+      if (p.onThere) p.onThere();
+      if (started) {
+        keepForOffline();
+        fetchNext();
+      }
     }, function (e) {
       p.state = 'failed';
+      // A screen waits for it: the player is told, as the first load tells, with a Try again.
+      if (p.wanted) failedWhileWaiting(p, e);
       throw e;
     });
     return p.promise;
   }
 
+  // ---- what comes next: the screens one tap away, then, on a menu, all the rest ----
+  // A screen's pictures come before it is shown: once the one on show has its own, the packs
+  // of the screens a tap away are fetched, one at a time. What no near screen needs comes only
+  // once the player has been on a menu a few seconds (never in the middle of a level or a run,
+  // whose first minute should cost what it shows), so that a visit ends with every file kept
+  // for the next one with no network.
+  var NEAR = { HomeScene: ['common', 'select'], SelectLevelScene: ['common', 'level'] };
+  var MENUS = { HomeScene: true, SelectLevelScene: true };
+  var IDLE_MS = 3000;  // on a menu this long, the player reads or picks: the rest may come
+  var screen = null;  // the scene on show, as the game names it
+  var shownAt = 0;
+  var idleTimer = null;
+  var ended = false;  // the game has ended: nothing more is needed
+  function fetchNext() {
+    if (!firstFrameShown || !screen || ended) return;
+    if (own.some(function (n) { return packs[n].state === 'fetching'; })) return;  // one at a time
+    var next = (NEAR[screen] || []).map(ownPack).filter(function (p) { return p && p.state === 'waiting'; })[0];
+    if (!next && MENUS[screen]) {
+      var idleIn = shownAt + IDLE_MS - performance.now();
+      if (idleIn > 0) {
+        clearTimeout(idleTimer);
+        idleTimer = setTimeout(fetchNext, idleIn);
+        return;
+      }
+      next = own.map(function (n) { return packs[n]; }).filter(function (p) { return p.state === 'waiting'; })[0];
+    }
+    // A pack that failed here is fetched again when the game wants it.
+    if (next) fetchPack(next).catch(function () {});
+  }
+
+  // ---- the player waits for a screen's pictures: how far they are, or why they do not come ----
+  var waitingText = document.getElementById('waitingtext');
+  var waitingBar = document.querySelector('#waitbar div');
+  var waitingFor = [];  // the packs the screen on show waits for
+  function showWaiting() {
+    if (waiting.hidden) return;
+    var have = 0, total = 0;
+    waitingFor.forEach(function (p) {
+      total += p.record.bytes;
+      have += p.state === 'there' ? p.record.bytes : (counted[p.record.url] || 0);
+    });
+    var share = total ? Math.min(100, (100 * have) / total) : 0;
+    waitingBar.style.width = share.toFixed(1) + '%';
+    waitingText.textContent = 'Loading pictures… ' + Math.floor(share) + '%';
+  }
+  function failedWhileWaiting(p, e) {
+    fail((e && e.text) || 'Some of the game\'s pictures could not be downloaded. Check your connection, then try again.',
+         function () {
+           // Every pack the screen waits for that failed, not only the one that said so.
+           waitingFor.concat([p]).forEach(function (q) { if (q.state === 'failed') fetchPack(q).catch(function () {}); });
+         });
+  }
+
   // ---- the module ----
-  var wasmBytes = null;
+  // It compiles as soon as its bytes are here and right, while the first packs may still come;
+  // the glue runs once it is here, and the game's main waits only for those packs.
+  var compiling = null;  // the module's download and compile, until it fails
+  var glueRunning = null;  // the glue's download and run, until it fails
+  var haveModule;
+  var compiled = new Promise(function (resolve) { haveModule = resolve; });
+  function Refused() {}  // the browser cannot compile the module
+  function refused() {
+    fail('The game could not start in this browser (its code did not compile). Try another browser.', reload);
+  }
   window.Module = {
     canvas: canvas,
     arguments: args,
@@ -199,12 +275,9 @@
     printErr: function (t) { console.warn(t); },
     locateFile: function (name) { return name.slice(-5) === '.wasm' ? build.wasm.url : name; },
     instantiateWasm: function (imports, done) {
-      WebAssembly.instantiate(wasmBytes, imports).then(function (r) {
-        wasmBytes = null;
-        done(r.instance, r.module);
-      }, function () {
-        fail('The game could not start in this browser (its code did not compile). Try another browser.', reload);
-      });
+      compiled.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) { done(instance, module); });
+      }).catch(refused);
       return {};
     },
     postRun: [function () { tellSafeArea(); }],
@@ -212,6 +285,14 @@
       started = true;
       Object.keys(packs).forEach(function (n) {
         if (packs[n].bytes) { unpack(packs[n], packs[n].bytes); packs[n].bytes = null; }
+      });
+      starting.forEach(function (p) {
+        if (p.state === 'there') return;
+        Module.addRunDependency('hd-pack-' + p.name);
+        p.onThere = function () {
+          p.onThere = null;
+          Module.removeRunDependency('hd-pack-' + p.name);
+        };
       });
     }],
     // Every file the game has but not yet here, with a picture's size: {name: [width, height]}.
@@ -229,14 +310,27 @@
     hdWant: function (file) {
       var p = packFor(file);
       if (!p) return;
-      if (p.state === 'failed') {
-        fail('Some of the game\'s pictures could not be downloaded. Check your connection, then try again.',
-             function () { fetchPack(p).catch(packFailed); });
+      p.wanted = true;
+      if (waitingFor.indexOf(p) < 0) waitingFor.push(p);
+      if (p.state === 'failed') failedWhileWaiting(p, null);
+      else fetchPack(p).catch(packFailed);
+      showWaiting();
+    },
+    hdWaiting: function (on) {
+      waiting.hidden = !on;
+      if (on) {
+        showWaiting();
       } else {
-        fetchPack(p).catch(packFailed);
+        waitingFor.forEach(function (p) { p.wanted = false; });
+        waitingFor = [];
       }
     },
-    hdWaiting: function (on) { waiting.hidden = !on; },
+    // The game shows another screen (its scene's name): the packs of the screens near it come next.
+    hdScreen: function (name) {
+      screen = name;
+      shownAt = performance.now();
+      fetchNext();
+    },
     // For tests and developers: each pack's state (waiting, fetching, there, failed).
     hdPackStates: function () {
       var out = {};
@@ -250,6 +344,7 @@
       // the network with what the first frame needs, and it sounds only after a tap anyway.
       var p = packFor(path.replace(/^\/Resources\//, ''));
       if (p && firstFrameShown) fetchPack(p).catch(packFailed);
+      else if (p) p.wantedAfterFirstFrame = true;
       return new Promise(function (resolve) { (arrivals[path] = arrivals[path] || []).push(resolve); });
     },
     onFirstFrame: function () {
@@ -257,12 +352,11 @@
       status.hidden = true;
       showBytes();
       Module.bytesBeforeFirstFrame = Module.loadedBytes;
-      // What the other screens need, after the first frame, one pack at a time.
-      var later = ['rest-' + density + 'x', 'music'];
-      (function next() {
-        if (!later.length) return;
-        fetchPack(packs[later.shift()]).then(next, function () { /* fetched again when the game wants it */ });
-      })();
+      // What the game asked for before its first frame (the tune) comes first.
+      Object.keys(packs).forEach(function (n) {
+        if (packs[n].wantedAfterFirstFrame) fetchPack(packs[n]).catch(packFailed);
+      });
+      fetchNext();
       registerWorker();
     },
     onStartFailed: function () {
@@ -283,27 +377,37 @@
     },
     // Back on the home menu ends the game, as on the desktop; the page offers a new start.
     onGameEnded: function () {
+      ended = true;
+      clearTimeout(idleTimer);
       document.getElementById('ended').hidden = false;
       document.getElementById('again').focus();  // Space or Enter starts again
     },
   };
   function packFailed() { /* shown when the game waits for the pack (hdWant) */ }
 
-  // ---- start: the module and the first pack together, the bar counting all of it ----
+  // ---- start: the module, its glue and the first packs at once, the bar counting all of it ----
+  function runGlue(text) {
+    var script = document.createElement('script');
+    script.src = URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
+    script.onerror = function () { fail('The game could not start in this browser.', reload); };
+    document.body.appendChild(script);
+  }
   function load() {
-    var first = packs['first-' + density + 'x'];
-    barTotal = build.wasm.bytes + build.glue.bytes + first.record.bytes;
+    barTotal = starting.reduce(function (sum, p) { return sum + p.record.bytes; }, build.wasm.bytes + build.glue.bytes);
     Module.densityLoaded = density;
-    var glue = checkedDownload(build.glue);
-    var wasm = wasmBytes ? Promise.resolve(wasmBytes) : checkedDownload(build.wasm);
-    Promise.all([wasm, glue, fetchPack(first)]).then(function (got) {
-      wasmBytes = got[0];
-      var script = document.createElement('script');
-      script.src = URL.createObjectURL(new Blob([got[1]], { type: 'text/javascript' }));
-      script.onerror = function () { fail('The game could not start in this browser.', reload); };
-      document.body.appendChild(script);
-    }, function (e) {
-      fail(e.text || String(e), load);
+    if (!compiling) {
+      compiling = checkedDownload(build.wasm).then(function (bytes) {
+        return WebAssembly.compile(bytes).then(haveModule, function () { throw new Refused(); });
+      });
+      compiling.catch(function () { compiling = null; });
+    }
+    if (!glueRunning) {
+      glueRunning = checkedDownload(build.glue).then(runGlue);
+      glueRunning.catch(function () { glueRunning = null; });
+    }
+    Promise.all([compiling, glueRunning].concat(starting.map(fetchPack))).catch(function (e) {
+      if (e instanceof Refused) refused();
+      else fail(e.text || String(e), load);
     });
   }
 
@@ -323,8 +427,7 @@
   // one, this build's comes with an update of the registration, asked for once.
   function keepForOffline(updated) {
     if (!registration || !started) return;
-    var mine = ['first-' + density + 'x', 'rest-' + density + 'x', 'music'];
-    if (!mine.every(function (n) { return packs[n].state === 'there'; })) return;
+    if (!own.every(function (n) { return packs[n].state === 'there'; })) return;
     var worker = registration.installing || registration.waiting || registration.active;
     if (!worker) return;
     var channel = new MessageChannel();

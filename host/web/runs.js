@@ -90,9 +90,10 @@
   function fetchAllThenWatch() {
     var d = Module.densityLoaded || 1;
     var files = [];
-    ['first-' + d + 'x', 'rest-' + d + 'x'].forEach(function (n) {
+    // Every screen's pictures of this density (the sounds' packs come as the game asks for them).
+    Object.keys(window.HD_BUILD.packs).filter(function (n) { return n.slice(-3) === '-' + d + 'x'; }).forEach(function (n) {
       var pack = window.HD_BUILD.packs[n];
-      if (pack) pack.files.forEach(function (f) { files.push(Module.hdFileArrived('/Resources/' + f[0])); });
+      pack.files.forEach(function (f) { files.push(Module.hdFileArrived('/Resources/' + f[0])); });
     });
     Promise.all(files).then(function () { Module._hd_web_watch_run(); });
   }

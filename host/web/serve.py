@@ -9,9 +9,13 @@ Prints the address to open.
   page's scripts, the packs) cached for a year as immutable: a copy cut short in the HTTP cache
   is found out and fetched again. The page, the service worker and anything else (the web app
   manifest, the icons) revalidated at every visit.
+- Every reply with its validators (an ETag from the bytes sent, and Last-Modified), so that a
+  revalidation of a file that did not change is a 304 with no body.
 """
 import argparse
+import email.utils
 import functools
+import hashlib
 import http.server
 import os
 import re
@@ -19,6 +23,34 @@ import socket
 import sys
 
 CHECKED = re.compile(r"\.[0-9a-f]{12}\.(wasm|js|pack)$")
+_tags = {}  # (path, mtime, size) -> ETag
+
+
+def entity_tag(path, stat):
+    """A strong ETag of the file's bytes: a deploy that swaps the folder changes it even where
+    the new file has the old one's size and time."""
+    key = (path, stat.st_mtime_ns, stat.st_size)
+    tag = _tags.get(key)
+    if tag is None:
+        with open(path, "rb") as f:
+            tag = '"' + hashlib.sha256(f.read()).hexdigest()[:24] + '"'
+        _tags[key] = tag
+    return tag
+
+
+def not_modified(headers, tag, mtime):
+    """Whether the request's validators match the file's (If-None-Match wins when both come)."""
+    match = headers.get("If-None-Match")
+    if match is not None:
+        return match.strip() == "*" or tag in [t.strip().removeprefix("W/") for t in match.split(",")]
+    since = headers.get("If-Modified-Since")
+    if since:
+        try:
+            when = email.utils.parsedate_to_datetime(since)
+        except (TypeError, ValueError):
+            return False
+        return when is not None and int(mtime) <= when.timestamp()
+    return False
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -47,12 +79,18 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         except OSError:
             self.send_error(404, "File not found")
             return None
-        size = os.fstat(f.fileno()).st_size
-        self.send_response(200)
+        stat = os.fstat(f.fileno())
+        size = stat.st_size
+        tag = entity_tag(body, stat)
+        unchanged = not_modified(self.headers, tag, stat.st_mtime)
+        self.send_response(304 if unchanged else 200)
         self.send_header("Content-Type", self.guess_type(path))
-        self.send_header("Content-Length", str(size))
-        if encoding:
-            self.send_header("Content-Encoding", encoding)
+        if not unchanged:
+            self.send_header("Content-Length", str(size))
+            if encoding:
+                self.send_header("Content-Encoding", encoding)
+        self.send_header("ETag", tag)
+        self.send_header("Last-Modified", self.date_time_string(int(stat.st_mtime)))
         if os.path.isfile(path + ".gz") or os.path.isfile(path + ".br"):
             self.send_header("Vary", "Accept-Encoding")
         if CHECKED.search(path):
@@ -60,6 +98,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         else:
             self.send_header("Cache-Control", "no-cache")  # a rebuilt game is seen at once
         self.end_headers()
+        if unchanged:
+            f.close()
+            return None
         return f
 
     def log_message(self, fmt, *args):

@@ -11,7 +11,7 @@ var CACHE = 'hopdash-' + BUILD;
 var PREFIX = 'hopdash-';
 // Every file of the build (relative to this worker): [bytes, integrity].
 var FILES = @FILES@;
-// What every visit needs: the page, its scripts, its manifest and icons.
+// What every visit needs: the page, its scripts and its manifest.
 var CORE = @CORE@;
 // Per screen density: the module and that density's packs.
 var DENSITY = @DENSITY@;
@@ -42,10 +42,13 @@ function checkedCopy(url, reply) {
     });
   }, function () { return null; });
 }
-// This build's file from the network, checked; fetched once more past the HTTP cache when the
-// first copy is not right (a cached reply cut short stays cut short however often it is read).
+// This build's file, checked: first the HTTP cache's copy as it is (the page that registered
+// this worker has just fetched it: the page itself is not downloaded a second time), then, when
+// that copy is missing or not right (another build's page, a reply cut short, which stays cut
+// short however often it is read), from the network past the HTTP cache.
 function fetchChecked(url) {
-  return fetch(url).then(function (r) { return checkedCopy(url, r); }, function () { return null; })
+  return fetch(new Request(url, { cache: 'force-cache' })).then(function (r) { return checkedCopy(url, r); },
+    function () { return null; })
     .then(function (copy) {
       return copy || fetch(new Request(url, { cache: 'reload' })).then(function (r) { return checkedCopy(url, r); });
     }).then(function (copy) {

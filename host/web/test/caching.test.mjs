@@ -123,8 +123,8 @@ describe('kept files and new releases', { skip: why || false }, () => {
   for (const [name, file, how] of [
     ['the module cut short', (b) => b.wasm, 'short'],
     ['the module spoilt at its own size', (b) => b.wasm, 'spoilt'],
-    ['the rest pack cut short', (b) => b.packs['rest-1x'], 'short'],
-    ['the rest pack spoilt at its own size', (b) => b.packs['rest-1x'], 'spoilt'],
+    ['the level pack cut short', (b) => b.packs['level-1x'], 'short'],
+    ['the level pack spoilt at its own size', (b) => b.packs['level-1x'], 'spoilt'],
   ]) {
     test(`${name} in the cache: the next load fetches it again and plays`, async () => {
       const ctx = await browser.newContext(DESKTOP);
@@ -158,8 +158,8 @@ describe('kept files and new releases', { skip: why || false }, () => {
 
       await page.reload();
       await waitFirstFrame(page);
-      await page.waitForFunction(() => Module.hdPackStates()['rest-1x'] === 'there', null, { timeout: 30000 })
-        .catch(async () => assert.fail(`the rest pack: ${JSON.stringify(await page.evaluate(() => Module.hdPackStates()))}`));
+      await page.waitForFunction(() => Module.hdPackStates()['level-1x'] === 'there', null, { timeout: 30000 })
+        .catch(async () => assert.fail(`the level pack: ${JSON.stringify(await page.evaluate(() => Module.hdPackStates()))}`));
       await holdClock(page);
       assert.equal((await homeToLevel1(page)).level.number, 1);
       assert.deepEqual((await state(page)).missingAssets, []);

@@ -163,7 +163,7 @@ export async function loadFigures(browser, server, shots, say) {
   {
     const ctx = await browser.newContext(PHONE);
     const page = await ctx.newPage();
-    await page.route(/rest-2x\..*\.pack$/, () => {});
+    await page.route(/select-2x\..*\.pack$/, () => {});
     await page.goto(server.url + '?seed=1');
     await waitFirstFrame(page);
     await sleep(1500);
