@@ -13,6 +13,7 @@
 #include "engine/backend/web/WebAudio.h"
 #include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/scene/Director.h"
 #include "host/web/FrameClock.h"
 #include "host/web/PageInput.h"
 #include "host/web/WebHost.h"
