@@ -224,6 +224,48 @@ TEST_F(RenderDrawing, DesignScreenIsShownWholeAndCentredOnAWiderSurface) {
     EXPECT_NEAR(renderer.designToSurface({0, 640}).y, 0, 1e-3);
 }
 
+// A backdrop fills a wider screen's sides with copies of itself, each mirrored against its
+// neighbour (Mirror: the picture meets its own edge, no seam) or repeated as it is (Tile), and
+// a taller screen's with its top and bottom rows carried on. The design screen stays as drawn.
+TEST_F(RenderDrawing, ABackdropFillsTheSidesOfAScreenOfAnotherShape) {
+    constexpr RGBA kGreen{0, 255, 0, 255}, kWhite{255, 255, 255, 255};
+    // Red left half, blue right half; two green rows at the top, two white at the bottom.
+    writePng("backdrop.png", 96, 64, [&](int x, int y) { return y < 2 ? kGreen : y >= 62 ? kWhite : x < 48 ? kRed : kBlue; });
+    struct Case {
+        int w, h;
+        Sprite::ScreenFill fill;
+        Vec2 at;  // a design point
+        RGBA expected;
+    };
+    using F = Sprite::ScreenFill;
+    const Case cases[] = {
+        {3000, 640, F::Mirror, {-20, 320}, kRed},   // the copy beside the left edge, mirrored: red meets red
+        {3000, 640, F::Mirror, {-700, 320}, kBlue},
+        {3000, 640, F::Mirror, {980, 320}, kBlue},  // beside the right edge: blue meets blue
+        {3000, 640, F::Mirror, {40, 320}, kRed},    // the design screen itself
+        {3000, 640, F::Tile, {-20, 320}, kBlue},    // repeated as it is
+        {3000, 640, F::Tile, {-700, 320}, kRed},
+        {3000, 640, F::Tile, {980, 320}, kRed},
+        {3000, 640, F::None, {-20, 320}, kBlack},   // a picture that does not fill leaves the sides
+        {640, 1500, F::Mirror, {240, 900}, kGreen},  // above: the top rows carried on
+        {640, 1500, F::Mirror, {720, -400}, kWhite},  // below: the bottom rows
+        {640, 1500, F::Mirror, {240, 320}, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " at " + std::to_string(c.at.x) + "," +
+                     std::to_string(c.at.y) + " fill " + std::to_string(static_cast<int>(c.fill)));
+        HeadlessBackend backend(c.w, c.h);
+        Renderer renderer(backend);
+        Sprite* s = Sprite::create("backdrop.png");
+        s->setScale(10);
+        s->setPosition(480, 320);
+        s->setScreenFill(c.fill);
+        drawAlone(renderer, s);
+        Vec2 p = renderer.designToSurface(c.at);
+        EXPECT_EQ(pixel(backend, static_cast<int>(p.x), static_cast<int>(p.y)), c.expected);
+    }
+}
+
 TEST_F(RenderDrawing, RepeatedSpriteLargerThanItsImageTilesIt) {
     writeHalves("tile.png");
     HeadlessBackend backend;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "engine/backend/sdl/ImageDecode.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/scene/Director.h"
 #include "app/GameApplication.h"
 #include "level/CoreLevel.h"
@@ -289,4 +290,21 @@ TEST_F(WideScreenPlay, CornerButtonsSitAtTheScreensCornersAndTakeTapsThere) {
             EXPECT_EQ(st()["scene"].get<std::string>().find(c.after) != std::string::npos, true) << st()["scene"];
         }
     }
+}
+
+// The level list's next page waits beside the one shown, on the design plane a wide screen
+// shows: it is not drawn there, and a tap there presses none of its levels.
+TEST_F(WideScreenPlay, ATapOnTheSideBesideTheLevelListPressesNoHiddenPage) {
+    newGame(onSurface(1600, 720));
+    for (int n = 1; n <= 16; ++n) SettingsStore::instance().setIntegerForKey("lock" + std::to_string(n), 1);
+    sim->startSelect();
+    step(120);
+    std::vector<json> next = findAll(sim->tree(), [](const json& n) { return n["tag"] == 109; });
+    ASSERT_FALSE(next.empty());
+    const Vec2 at = boxCentre(next.front());
+    ASSERT_GT(at.x, 960);
+    ASSERT_LT(at.x, Director::instance().visibleRect().maxX()) << "level 9 is not on the screen's side";
+    sim->tap(at);
+    step(120);
+    EXPECT_EQ(st()["scene"], "SelectLevelScene");
 }
