@@ -12,7 +12,7 @@ import { promisify } from 'node:util';
 
 import {
   SIM, SOURCE, WEB_DIR, followReplay, holdClock, homeToLevel1, launch, missingPart, openGame, readReplay, serve, state,
-  step,
+  step, stepUntil,
 } from './game.mjs';
 
 const run = promisify(execFile);
@@ -165,6 +165,8 @@ describe('kept and shared runs', { skip: why || false }, () => {
   test('a survival run is offered for sharing and its watch ends at its distance', async () => {
     const page = await openGame(browser, server.url, { query: '?survival&seed=4' });
     await holdClock(page);
+    // The run's screen first: a key pressed while its pictures still come is no one's.
+    await stepUntil(page, (s) => 'survival' in s, 120);
     await page.keyboard.press('Space');  // starts the run; no jump after it, the T-rex catches up
     for (let i = 0; i < 300 && (await keptRuns(page)).length === 0; ++i) await step(page, 10);
     const [caught] = await keptRuns(page);
