@@ -12,7 +12,7 @@ namespace {
 
 using hd::BlendMode;
 using hd::PixelRect;
-using hd::Vertex;
+using hd::Quad;
 
 class RecordingReplay : public hd::DamageReplay {
 public:
@@ -26,24 +26,17 @@ protected:
 };
 
 // Two quads: one at x 0..10, one at x 200..210, both y 0..10.
-std::vector<Vertex> twoQuads() {
-    std::vector<Vertex> v;
-    for (float x : {0.f, 200.f})
-        for (auto [dx, dy] : {std::pair{0.f, 0.f}, {10.f, 0.f}, {10.f, 10.f}, {0.f, 10.f}}) {
-            Vertex p{};
-            p.x = x + dx;
-            p.y = dy;
-            v.push_back(p);
-        }
-    return v;
+std::vector<Quad> twoQuads() {
+    std::vector<Quad> quads;
+    for (float x : {0.f, 200.f}) quads.push_back(Quad{{{x, 10}, {x + 10, 10}, {x + 10, 0}, {x, 0}}});
+    return quads;
 }
-const std::vector<int> kQuadIndices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
 
 struct Case {
     const char* name;
     std::vector<PixelRect> rects;
     bool covered;
-    std::vector<std::string> log;          // clips, in order, with "draw N" for the indices sent
+    std::vector<std::string> log;          // clips, in order, with "draw N" for the quads sent
     bool keeps;                            // whether draws are kept for the end
 };
 
@@ -51,26 +44,26 @@ TEST(DamageReplay, ClipsPairUpAndEachRectangleGetsThePiecesThatReachIt) {
     const std::vector<Case> cases = {
         {"no rectangle: nothing drawn, nothing clipped", {}, false, {}, true},
         {"one rectangle: clipped at once, drawn straight through", {{0, 0, 20, 20}}, false,
-         {"clip 0 cleared", "draw 12", "unclip"}, false},
+         {"clip 0 cleared", "draw 2", "unclip"}, false},
         {"two rectangles: one pass each, only what reaches it",
          {{0, 0, 20, 20}, {195, 0, 20, 20}}, true,
-         {"clip 0 covered", "draw 6", "unclip", "clip 195 covered", "draw 6", "unclip"}, true},
+         {"clip 0 covered", "draw 1", "unclip", "clip 195 covered", "draw 1", "unclip"}, true},
         {"a rectangle nothing reaches is still cleared", {{0, 0, 20, 20}, {500, 300, 8, 8}}, false,
-         {"clip 0 cleared", "draw 6", "unclip", "clip 500 cleared", "unclip"}, true},
+         {"clip 0 cleared", "draw 1", "unclip", "clip 500 cleared", "unclip"}, true},
     };
-    const std::vector<Vertex> v = twoQuads();
+    const std::vector<Quad> quads = twoQuads();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingReplay replay;
         replay.begin(c.rects.data(), c.rects.size(), c.covered);
         EXPECT_EQ(replay.keeping(), c.keeps);
-        auto draw = [&](hd::TextureHandle, const Vertex*, std::size_t, const int*, std::size_t n, BlendMode, bool) {
+        auto draw = [&](hd::TextureHandle, const Quad*, std::size_t n, BlendMode, bool) {
             replay.log.push_back("draw " + std::to_string(n));
         };
         if (replay.keeping())
-            replay.keep(1, v.data(), v.size(), kQuadIndices.data(), kQuadIndices.size(), BlendMode::Alpha);
+            replay.keep(1, quads.data(), quads.size(), BlendMode::Alpha);
         else
-            draw(1, v.data(), v.size(), kQuadIndices.data(), kQuadIndices.size(), BlendMode::Alpha, true);
+            draw(1, quads.data(), quads.size(), BlendMode::Alpha, true);
         replay.end(draw);
         EXPECT_EQ(replay.log, c.log);
         EXPECT_FALSE(replay.active());

@@ -23,11 +23,10 @@ public:
     // Whether draws are to be kept (given to keep) rather than made now: with no rectangle
     // they are kept and never played.
     bool keeping() const { return active_ && !replaying_ && rects_.size() != 1; }
-    void keep(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
-              std::size_t indexCount, BlendMode blend);
+    void keep(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend);
     // Ends the partial frame: plays what was kept through `draw` once per rectangle, then takes
-    // the clip off. Draw is called as draw(texture, vertices, vertexCount, indices, indexCount,
-    // blend, first), first true for the first draw played in each rectangle.
+    // the clip off. Draw is called as draw(texture, quads, count, blend, first), first true for
+    // the first draw played in each rectangle.
     template <class Draw>
     void end(Draw&& draw);
     bool active() const { return active_; }
@@ -50,22 +49,15 @@ private:
     struct Call {
         TextureHandle texture;
         BlendMode blend;
-        std::size_t firstVertex, vertexCount, firstIndex, indexCount;
-        std::size_t firstPiece, pieceCount;
-        PixelBox bounds;  // of its pieces
-    };
-    // A piece of a kept call (a quad or a triangle) and its box, found once when it is kept.
-    struct Piece {
-        std::size_t firstIndex, indexCount;  // within the call's indices
-        PixelBox box;
+        std::size_t firstQuad, quadCount;
+        PixelBox bounds;  // of its quads
     };
     bool active_ = false, covered_ = false, replaying_ = false;
     std::vector<PixelRect> rects_;
     std::vector<Call> calls_;
-    std::vector<Vertex> vertices_;
-    std::vector<int> indices_;
-    std::vector<Piece> pieces_;
-    std::vector<int> inRect_;
+    std::vector<Quad> quads_;
+    std::vector<PixelBox> boxes_;  // of each kept quad, found once when it is kept
+    std::vector<Quad> inRect_;
 };
 
 template <class Draw>
@@ -76,28 +68,23 @@ void DamageReplay::end(Draw&& draw) {
         for (const PixelRect& r : rects_) {
             if (&r != &rects_.front()) unclip();
             clipTo(r, covered_);
-            // Each rectangle is sent only the pieces that reach it.
+            // Each rectangle is sent only the quads that reach it.
             bool first = true;
             for (const Call& c : calls_) {
                 if (!reaches(c.bounds, r)) continue;
-                const int* idx = indices_.data() + c.firstIndex;
                 inRect_.clear();
-                for (std::size_t p = c.firstPiece; p < c.firstPiece + c.pieceCount; ++p)
-                    if (reaches(pieces_[p].box, r))
-                        inRect_.insert(inRect_.end(), idx + pieces_[p].firstIndex,
-                                       idx + pieces_[p].firstIndex + pieces_[p].indexCount);
+                for (std::size_t q = c.firstQuad; q < c.firstQuad + c.quadCount; ++q)
+                    if (reaches(boxes_[q], r)) inRect_.push_back(quads_[q]);
                 if (inRect_.empty()) continue;
-                const Vertex* v = vertices_.data() + c.firstVertex;
-                draw(c.texture, v, c.vertexCount, inRect_.data(), inRect_.size(), c.blend, first);
+                draw(c.texture, inRect_.data(), inRect_.size(), c.blend, first);
                 first = false;
             }
         }
     replaying_ = false;
     if (!rects_.empty()) unclip();
     calls_.clear();
-    vertices_.clear();
-    indices_.clear();
-    pieces_.clear();
+    quads_.clear();
+    boxes_.clear();
     active_ = false;
 }
 

@@ -1,6 +1,6 @@
 // Draws in design units on a Backend. The design screen (960 x 640 unless set otherwise) is
 // stretched to the whole surface, x and y scaled apart (exact fit), and y flipped because the
-// backend's origin is top-left. Consecutive triangles with the same texture and blend mode are
+// backend's origin is top-left. Consecutive quads with the same texture and blend mode are
 // batched into one backend call. The frame reaches the backend at endFrame, from its last
 // opaque full-screen picture on: what that picture covers is never drawn, nor cleared. On a
 // backend that keeps its picture, only what changed since the last frame is painted again.
@@ -32,12 +32,12 @@ public:
     // Closes the batch being gathered: the next draw starts a new one.
     void flush();
 
-    // Triangles in design units. A null texture draws plain colour; an invalid (0 x 0) texture
-    // draws nothing.
-    void drawTriangles(const Texture* texture, const Vertex* vertices, std::size_t vertexCount,
-                       const int* indices, std::size_t indexCount, BlendMode blend = BlendMode::Alpha);
-    // One quad, corners in order bottom-left, bottom-right, top-right, top-left.
-    void drawQuad(const Texture* texture, const Vertex corners[4], BlendMode blend = BlendMode::Alpha);
+    // Quads in design units (corners as Quad says). A null texture draws plain colour; an invalid
+    // (0 x 0) texture draws nothing.
+    void drawQuads(const Texture* texture, const Quad* quads, std::size_t count, BlendMode blend = BlendMode::Alpha);
+    void drawQuad(const Texture* texture, const Quad& quad, BlendMode blend = BlendMode::Alpha) {
+        drawQuads(texture, &quad, 1, blend);
+    }
     void fillRect(const Rect& r, Color3B color, uint8_t alpha);
 
     // Where the frame being drawn falls between the last two fixed steps (0 the one before the
@@ -50,7 +50,7 @@ public:
 
     struct Stats {
         int batches = 0;    // backend draw calls
-        int triangles = 0;  // triangles gathered
+        int quads = 0;      // quads gathered
         bool partial = false;  // only the damage was painted
         std::size_t rects = 0;       // how many rectangles of damage (partial frames)
         long long damagedPixels = 0;  // their area (partial frames)
@@ -65,13 +65,12 @@ private:
     float sx_ = 1, sy_ = 1, designHeight_ = 640;
     float stepBlend_ = 1;
     // Whether a quad in surface pixels is an opaque picture over the whole surface.
-    bool coversSurface(TextureHandle texture, const Vertex* surfaceQuad, BlendMode blend) const;
+    bool coversSurface(TextureHandle texture, const Quad& surfaceQuad, BlendMode blend) const;
 
     // Sends the frame gathered: the damage only when the backend kept the last one, else whole.
     void send();
-    void sendBatch(const DrawBatch& b);
-    // Only the pieces of the batch that reach the damage.
-    void sendDamagedPieces(const DrawBatch& b);
+    // Only the quads of the batch that reach the damage.
+    void sendDamagedQuads(const DrawBatch& b);
 
     TextureHandle batchTexture_ = 0;
     ImageSize batchTexturePixels_;
@@ -81,8 +80,8 @@ private:
     bool haveLast_ = false;          // last_ holds the frame the backend drew last
     uint64_t lastHandleChanges_ = 0;  // the texture cache's count when last_ was drawn
     FrameDamage damage_;
-    std::vector<int> touching_;  // a partial frame's batch cut down to the pieces in the damage
-    std::size_t batchFirstVertex_ = 0, batchFirstIndex_ = 0;  // of the batch being gathered
+    std::vector<Quad> touching_;  // a partial frame's batch cut down to the quads in the damage
+    std::size_t batchFirstQuad_ = 0;  // of the batch being gathered
     Stats stats_;
 };
 

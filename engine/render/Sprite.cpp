@@ -147,27 +147,28 @@ void Sprite::draw(Renderer& r, const Affine& toWorld, uint8_t opacity) {
     if (xs.empty() || ys.empty()) return;
 
     scratch_.clear();
-    scratchIndices_.clear();
     const Color3B c = color_;
-    auto corner = [&](float offX, float offY, float tx, float ty) {
+    auto corner = [&](float offX, float offY) {
         // Offsets run right and down the image; the node's local y runs up.
         float lx = flipX_ ? w - offX : offX;
         float ly = flipY_ ? offY : h - offY;
         Vec2 p = toWorld.apply({lx, ly});
-        scratch_.push_back(Vertex{p.x, p.y, c.r, c.g, c.b, opacity, tx / texW, ty / texH});
+        return Quad::Corner{p.x, p.y};
     };
     for (const Span& sy : ys) {
         for (const Span& sx : xs) {
-            int base = static_cast<int>(scratch_.size());
-            corner(sx.from, sy.to, sx.texFrom, sy.texTo);    // bottom-left
-            corner(sx.to, sy.to, sx.texTo, sy.texTo);        // bottom-right
-            corner(sx.to, sy.from, sx.texTo, sy.texFrom);    // top-right
-            corner(sx.from, sy.from, sx.texFrom, sy.texFrom);  // top-left
-            for (int i : {0, 1, 2, 0, 2, 3}) scratchIndices_.push_back(base + i);
+            Quad q;
+            q.corners[0] = corner(sx.from, sy.to);  // the image's bottom-left
+            q.corners[1] = corner(sx.to, sy.to);
+            q.corners[2] = corner(sx.to, sy.from);
+            q.corners[3] = corner(sx.from, sy.from);
+            q.u0 = sx.texFrom / texW, q.u1 = sx.texTo / texW;
+            q.v0 = sy.texFrom / texH, q.v1 = sy.texTo / texH;
+            q.r = c.r, q.g = c.g, q.b = c.b, q.a = opacity;
+            scratch_.push_back(q);
         }
     }
-    r.drawTriangles(texture_.get(), scratch_.data(), scratch_.size(), scratchIndices_.data(), scratchIndices_.size(),
-                    blend_);
+    r.drawQuads(texture_.get(), scratch_.data(), scratch_.size(), blend_);
 }
 
 }  // namespace hd

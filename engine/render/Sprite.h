@@ -73,8 +73,7 @@ private:
     bool repeatWhole_ = false;
     Size tileBorder_;
     BlendMode blend_ = BlendMode::Alpha;
-    std::vector<Vertex> scratch_;
-    std::vector<int> scratchIndices_;
+    std::vector<Quad> scratch_;
 };
 
 }  // namespace hd

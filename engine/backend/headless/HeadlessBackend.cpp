@@ -42,7 +42,7 @@ struct HeadlessBackend::Impl {
     TextureHandle nextHandle = 1;
     int frames = 0;
     std::string saveProblem;
-    std::vector<SDL_Vertex> sdlVertices;
+    std::vector<SDL_Vertex> corners;
     std::vector<SDL_Vertex> split;
     bool keepPicture = false;
     bool pictureKept = false;  // the target holds the last whole frame and the damage since
@@ -186,35 +186,30 @@ void HeadlessBackend::beginFrame() {
     impl_->turned->newFrame();
 }
 
-void HeadlessBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
-                                    const int* indices, std::size_t indexCount, BlendMode blend) {
-    if (!impl_->renderer || vertexCount == 0 || indexCount == 0 || drawsNothing(blend, vertices, vertexCount)) return;
+void HeadlessBackend::drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) {
+    if (!impl_->renderer || count == 0 || drawsNothing(blend, quads, count)) return;
     if (impl_->partial.keeping()) {
-        impl_->partial.keep(texture, vertices, vertexCount, indices, indexCount, blend);
+        impl_->partial.keep(texture, quads, count, blend);
         return;
     }
     SDL_Texture* tex = nullptr;
     if (texture) {
         tex = impl_->textureOf(texture);
         if (!tex) return;
-        SDL_SetTextureBlendMode(tex, blendFor(blend, textureIsOpaque(texture), vertices, vertexCount));
+        SDL_SetTextureBlendMode(tex, blendFor(blend, textureIsOpaque(texture), quads, count));
     } else {
         SDL_SetRenderDrawBlendMode(impl_->renderer, toSdl(blend));
     }
-    auto& out = impl_->sdlVertices;
-    out.resize(vertexCount);
-    for (std::size_t i = 0; i < vertexCount; ++i) {
-        const Vertex& v = vertices[i];
-        out[i] = SDL_Vertex{{v.x, v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
-    }
-    renderQuadsOrGeometry(impl_->renderer, tex, out.data(), indices, static_cast<int>(indexCount), impl_->split,
-                          nullptr, nullptr, false, impl_->turned.get());
+    auto& out = impl_->corners;
+    out.resize(count * 4);
+    for (std::size_t i = 0; i < count; ++i) toSdlCorners(quads[i], &out[4 * i]);
+    renderQuadsOrGeometry(impl_->renderer, tex, out.data(), static_cast<int>(count), impl_->split, nullptr, nullptr,
+                          false, impl_->turned.get());
 }
 
 void HeadlessBackend::endFrame() {
     if (!impl_->renderer) return;
-    impl_->partial.end([this](TextureHandle t, const Vertex* v, std::size_t nv, const int* i, std::size_t ni,
-                              BlendMode b, bool) { drawTriangles(t, v, nv, i, ni, b); });
+    impl_->partial.end([this](TextureHandle t, const Quad* q, std::size_t n, BlendMode b, bool) { drawQuads(t, q, n, b); });
     SDL_RenderFlush(impl_->renderer);
     impl_->pictureKept = impl_->keepPicture;
     ++impl_->frames;

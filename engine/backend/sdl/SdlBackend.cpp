@@ -307,36 +307,34 @@ void SdlBackend::beginPartialFrame(const PixelRect* rects, std::size_t count, bo
     inFrame_ = true;
 }
 
-void SdlBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
-                               const int* indices, std::size_t indexCount, BlendMode blend) {
-    if (vertexCount == 0 || indexCount == 0 || drawsNothing(blend, vertices, vertexCount)) return;
+void SdlBackend::drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) {
+    if (count == 0 || drawsNothing(blend, quads, count)) return;
     if (damage_.keeping()) {
-        damage_.keep(texture, vertices, vertexCount, indices, indexCount, blend);
+        damage_.keep(texture, quads, count, blend);
         return;
     }
-    draw(texture, vertices, vertexCount, indices, indexCount, blend);
+    draw(texture, quads, count, blend);
 }
 
-void SdlBackend::draw(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
-                      std::size_t indexCount, BlendMode blend) {
+void SdlBackend::draw(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) {
     SDL_Texture* tex = nullptr;
     if (texture) {
         auto it = images_.find(texture);
         if (it == images_.end()) return;
         tex = it->second.texture;
-        SDL_SetTextureBlendMode(tex, blendFor(blend, it->second.opaque, vertices, vertexCount));
+        SDL_SetTextureBlendMode(tex, blendFor(blend, it->second.opaque, quads, count));
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, toSdl(blend));
     }
-    vertexBuffer_.resize(vertexCount * sizeof(SDL_Vertex));
+    vertexBuffer_.resize(count * 4 * sizeof(SDL_Vertex));
     auto* out = reinterpret_cast<SDL_Vertex*>(vertexBuffer_.data());
-    for (std::size_t i = 0; i < vertexCount; ++i) {
-        const Vertex& v = vertices[i];
-        new (&out[i]) SDL_Vertex{{v.x, v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
+    for (std::size_t i = 0; i < count; ++i) {
+        for (int k = 0; k < 4; ++k) new (&out[4 * i + k]) SDL_Vertex{};
+        toSdlCorners(quads[i], out + 4 * i);
     }
     static std::vector<SDL_Vertex> split;  // one game thread draws
     const SDL_Rect view{viewX_, viewY_, viewW_, viewH_};
-    renderQuadsOrGeometry(renderer_, tex, out, indices, static_cast<int>(indexCount), split, stretched_.get(),
+    renderQuadsOrGeometry(renderer_, tex, out, static_cast<int>(count), split, stretched_.get(),
                           viewW_ > 0 ? &view : nullptr, coverNext_, turned_.get());
     coverNext_ = false;
 }
@@ -344,10 +342,9 @@ void SdlBackend::draw(TextureHandle texture, const Vertex* vertices, std::size_t
 void SdlBackend::endFrame() {
     const bool partial = damage_.active();
     const bool covered = coverNext_ || damage_.covered();
-    damage_.end([&](TextureHandle t, const Vertex* v, std::size_t nv, const int* i, std::size_t ni, BlendMode b,
-                    bool first) {
+    damage_.end([&](TextureHandle t, const Quad* q, std::size_t n, BlendMode b, bool first) {
         coverNext_ = covered && first;  // each rectangle opens with the backdrop
-        draw(t, v, nv, i, ni, b);
+        draw(t, q, n, b);
     });
     if (!pendingShot_.empty()) {
         saveFramePng(pendingShot_);

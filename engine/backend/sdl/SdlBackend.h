@@ -48,8 +48,7 @@ public:
     void beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) override;
     // The software renderer draws a stretched backdrop from a copy at the size drawn.
     bool clipsStretchedCoverExactly() const override { return software_ && stretched_ != nullptr; }
-    void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
-                       std::size_t indexCount, BlendMode blend) override;
+    void drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) override;
     // Writes a frame asked for with saveNextFrame, then presents.
     void endFrame() override;
     // The game's surface: the viewport's size when one is set, else the whole window's.
@@ -77,8 +76,7 @@ public:
 private:
     SdlBackend(SDL_Window* window, SDL_Renderer* renderer);
     static int watchEvents(void* self, SDL_Event* event);
-    void draw(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
-              std::size_t indexCount, BlendMode blend);
+    void draw(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend);
     // Sends what the frame drew to the window: the damage only, after a partial frame.
     void present();
 

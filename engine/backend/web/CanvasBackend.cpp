@@ -27,16 +27,15 @@ void hd_canvas_unclip();
 void hd_canvas_mark_kept();
 int hd_canvas_still_kept();
 void hd_canvas_install_drawing();
-int hd_canvas_draw(int handle, int linear, const void* vertices, int vertexCount, const int* indices, int indexCount,
-                   int blend);
+void hd_canvas_draw(int handle, int linear, const void* quads, int count, int blend);
 void hd_canvas_read(unsigned char* out, int w, int h);
 }
 
 namespace hd {
 
-// The page reads vertices straight from the module's memory: x, y, r, g, b, a, u, v.
-static_assert(sizeof(Vertex) == 20 && offsetof(Vertex, r) == 8 && offsetof(Vertex, u) == 12,
-              "CanvasBackend's page code reads Vertex at these offsets");
+// The page reads quads straight from the module's memory: corners, texture rectangle, colour.
+static_assert(sizeof(Quad) == 52 && offsetof(Quad, u0) == 32 && offsetof(Quad, r) == 48,
+              "canvas_2d.js reads Quad at these offsets");
 
 std::unique_ptr<CanvasBackend> CanvasBackend::create(const std::string& canvasSelector) {
     if (!hd_canvas_open(canvasSelector.c_str())) {
@@ -150,32 +149,28 @@ void CanvasBackend::Clips::clipTo(const PixelRect& r, bool covered) {
 
 void CanvasBackend::Clips::unclip() { hd_canvas_unclip(); }
 
-void CanvasBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
-                                  const int* indices, std::size_t indexCount, BlendMode blend) {
-    if (!inFrame_ || partial_ == Partial::Nothing || vertexCount == 0 || indexCount == 0) return;
+void CanvasBackend::drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) {
+    if (!inFrame_ || partial_ == Partial::Nothing || count == 0) return;
     if (partial_ == Partial::Clipped && clips_.keeping()) {
-        clips_.keep(texture, vertices, vertexCount, indices, indexCount, blend);
+        clips_.keep(texture, quads, count, blend);
         return;
     }
-    drawNow(texture, vertices, vertexCount, indices, indexCount, blend);
+    drawNow(texture, quads, count, blend);
 }
 
-void CanvasBackend::drawNow(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
-                            const int* indices, std::size_t indexCount, BlendMode blend) {
+void CanvasBackend::drawNow(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) {
     bool linear = true;
     if (texture) {
         auto it = images_.find(texture);
         if (it == images_.end()) return;
         linear = it->second.linear;
     }
-    hd_canvas_draw(static_cast<int>(texture), linear ? 1 : 0, vertices, static_cast<int>(vertexCount), indices,
-                   static_cast<int>(indexCount), static_cast<int>(blend));
+    hd_canvas_draw(static_cast<int>(texture), linear ? 1 : 0, quads, static_cast<int>(count), static_cast<int>(blend));
 }
 
 void CanvasBackend::endFrame() {
     if (partial_ == Partial::Clipped)
-        clips_.end([this](TextureHandle t, const Vertex* v, std::size_t nv, const int* i, std::size_t ni, BlendMode b,
-                          bool) { drawNow(t, v, nv, i, ni, b); });
+        clips_.end([this](TextureHandle t, const Quad* q, std::size_t n, BlendMode b, bool) { drawNow(t, q, n, b); });
     partial_ = Partial::No;
     if (inFrame_) {
         hd_canvas_mark_kept();

@@ -1,10 +1,9 @@
 // The browser backend for pages without a fast WebGL: the page canvas's 2D context. It draws
-// the engine's triangles as the WebGL backend does: each textured quad (two triangles that share
-// an edge and one affine mapping) as one image draw under a transform, so rotation, flips and
-// tiles come for free; lone triangles through a clip; tint through a cached multiplied copy of
-// the part of the image drawn; opacity as the context's alpha; the blend modes as composite
-// operations. Canvas 2D in software costs a fraction of a software WebGL. Only built by
-// emscripten.
+// the engine's quads as the WebGL backend does: each textured quad with one affine mapping as
+// one image draw under a transform, so rotation, flips and tiles come for free; any other
+// through a clip; tint through a cached multiplied copy of the part of the image drawn; opacity
+// as the context's alpha; the blend modes as composite operations. Canvas 2D in software costs
+// a fraction of a software WebGL. The page's side is canvas_2d.js. Only built by emscripten.
 #pragma once
 
 #include <memory>
@@ -38,8 +37,7 @@ public:
     bool clipsStretchedCoverExactly() const override { return true; }
     // Every frame drawn whole, as before partial frames: for comparing pictures and costs.
     void setWholeFrames(bool whole) override;
-    void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
-                       std::size_t indexCount, BlendMode blend) override;
+    void drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) override;
     // Writes a frame asked for with saveNextFrame before the browser shows it.
     void endFrame() override;
     // The canvas's drawing buffer in pixels.
@@ -63,8 +61,8 @@ private:
         void clipTo(const PixelRect& r, bool covered) override;
         void unclip() override;
     };
-    void drawNow(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
-                 std::size_t indexCount, BlendMode blend);
+    void drawNow(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend);
+
 
     struct Image {
         bool linear = true;

@@ -148,19 +148,24 @@ mergeInto(LibraryManager.library, {
     return g.miterLimit === 7 && !(g.isContextLost && g.isContextLost()) ? 1 : 0;
   },
 
-  // The drawing code, made once: the page calls Module.hdCanvas.draw for each batch. Triangles in
-  // surface pixels; blend: 0 alpha, 1 additive, 2 multiply, 3 opaque (the engine's BlendMode).
-  // draw returns 0 when an index is out of range (nothing more of the batch is drawn).
+  // The drawing code, made once: the page calls Module.hdCanvas.draw for each batch. Quads in
+  // surface pixels, as the engine's Quad lays them out in memory (kQuadBytes each: four corners
+  // x, y; u0, v0, u1, v1; then r, g, b, a); blend: 0 alpha, 1 additive, 2 multiply, 3 opaque
+  // (the engine's BlendMode).
   hd_canvas_install_drawing: function () {
     var H = Module.hdCanvas;
     var g = H.ctx;
-    var img = null, handle = 0, blend = 0, vertices = 0, vertexCount = 0;
-    var F = null, U = null, vb = 0, W = 1, HH = 1;
-    var X = function(k) { return F[vb + k * 5]; };
-    var Y = function(k) { return F[vb + k * 5 + 1]; };
-    var S = function(k) { return F[vb + k * 5 + 3] * W; };
-    var T = function(k) { return F[vb + k * 5 + 4] * HH; };
-    var alphaOf = function(k) { return U[vertices + k * 20 + 11]; };
+    var kQuadBytes = 52;
+    var img = null, handle = 0, blend = 0;
+    var W = 1, HH = 1;
+    /* The quad being drawn: its corners (surface pixels, and image pixels s, t) from its second
+       corner on, round it, and its colour. */
+    var px = [0, 0, 0, 0], py = [0, 0, 0, 0], ps = [0, 0, 0, 0], pt = [0, 0, 0, 0];
+    var cr = 0, cg = 0, cb = 0, ca = 0;
+    var X = function(k) { return px[k]; };
+    var Y = function(k) { return py[k]; };
+    var S = function(k) { return ps[k]; };
+    var T = function(k) { return pt[k]; };
 
     /* The copy of the part (sx, sy, sw, sh) of img multiplied by the colour: the engine's tint.
        The colour is taken to 16 levels a channel (0 and 255 and the multiples of 17 exact), so
@@ -197,7 +202,7 @@ mergeInto(LibraryManager.library, {
     };
 
     var m = [0, 0, 0, 0, 0, 0];
-    var tri = [0, 0, 0], quad = [0, 0, 0, 0];  /* the shape drawn, reused */
+    var quad = [0, 1, 2, 3];  /* the corners of the quad drawn, in order */
     /* The affine map from image pixels to surface pixels through corners a, b, c. */
     var solve = function(a, b, c) {
         var s1 = S(b) - S(a), t1 = T(b) - T(a), s2 = S(c) - S(a), t2 = T(c) - T(a);
@@ -254,12 +259,10 @@ mergeInto(LibraryManager.library, {
         g.closePath();
     };
 
-    /* One triangle or one quad (corners in order round it). */
+    /* One quad (corners in order round it). */
     var drawShape = function(corners) {
         var a = corners[0];
-        var base = vertices + a * 20;
-        var r = U[base + 8], gr = U[base + 9], b = U[base + 10], al = U[base + 11];
-        for (var q = 1; q < corners.length; ++q) al = Math.max(al, alphaOf(corners[q]));
+        var r = cr, gr = cg, b = cb, al = ca, q;
         if (al === 0 && blend !== 3) return;
         var alpha = blend === 3 ? 1 : al / 255;
         if (alpha !== H.alpha) { g.globalAlpha = alpha; H.alpha = alpha; }
@@ -273,7 +276,7 @@ mergeInto(LibraryManager.library, {
         }
         if (!solve(corners[0], corners[1], corners[2])) return;
         var white = r === 255 && gr === 255 && b === 255;
-        if (corners.length === 4 && fits(corners[3])) {
+        if (fits(corners[3])) {
             var s0 = S(a), s1 = s0, t0 = T(a), t1 = t0;
             for (q = 1; q < 4; ++q) {
                 s0 = Math.min(s0, S(corners[q])); s1 = Math.max(s1, S(corners[q]));
@@ -301,7 +304,7 @@ mergeInto(LibraryManager.library, {
             }
         }
         /* Anything else: each triangle clipped, the whole image under its own mapping. */
-        var tris = corners.length === 4 ? [[corners[0], corners[1], corners[2]], [corners[0], corners[2], corners[3]]] : [corners];
+        var tris = [[corners[0], corners[1], corners[2]], [corners[0], corners[2], corners[3]]];
         for (q = 0; q < tris.length; ++q) {
             if (!solve(tris[q][0], tris[q][1], tris[q][2])) continue;
             g.save();
@@ -315,50 +318,37 @@ mergeInto(LibraryManager.library, {
         }
     };
 
-    H.draw = function(h, linear, vp, vc, ip, indexCount, bl, f32, u8, I) {
+    H.draw = function(h, linear, qp, count, bl, F, U) {
         handle = h;
         img = h ? H.images[h] : null;
-        if (h && !img) return 1;
-        F = f32; U = u8; vertices = vp; vertexCount = vc; vb = vp >> 2; blend = bl;
+        if (h && !img) return;
+        blend = bl;
         W = img ? img.width : 1;
         HH = img ? img.height : 1;
-        var ib = ip >> 2;
         var op = blend === 1 ? 'lighter' : blend === 2 ? 'multiply' : 'source-over';
         if (op !== H.op) { g.globalCompositeOperation = op; H.op = op; }
         var smooth = linear !== 0;
         if (img && smooth !== H.smooth) { g.imageSmoothingEnabled = smooth; H.smooth = smooth; }
-        for (var k = 0; k + 2 < indexCount;) {
-            var a = I[ib + k], b = I[ib + k + 1], c = I[ib + k + 2];
-            if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount) return 0;
-            tri[0] = a; tri[1] = b; tri[2] = c;
-            if (k + 5 < indexCount) {
-                /* Two triangles that share an edge make a quad: the second's new corner goes
-                   between the shared two, opposite the first's own corner. */
-                var d = I[ib + k + 3], e = I[ib + k + 4], f = I[ib + k + 5];
-                var fresh = -1, shared = 0;
-                for (var q = 0; q < 3; ++q) {
-                    var x = q === 0 ? d : q === 1 ? e : f;
-                    if (x === a || x === b || x === c) ++shared;
-                    else fresh = x;
-                }
-                if (shared === 2 && fresh >= 0 && fresh < vertexCount) {
-                    var own = 0;
-                    while (tri[own] === d || tri[own] === e || tri[own] === f) ++own;
-                    quad[0] = tri[own]; quad[1] = tri[(own + 1) % 3]; quad[2] = fresh; quad[3] = tri[(own + 2) % 3];
-                    k += 6;
-                    drawShape(quad);
-                    continue;
-                }
+        for (var i = 0; i < count; ++i) {
+            var at = qp + i * kQuadBytes, f = at >> 2;
+            var u0 = F[f + 8], v0 = F[f + 9], u1 = F[f + 10], v1 = F[f + 11];
+            /* Corners 1, 2, 3, 0 of the quad, with the image's top-right, top-left, bottom-left
+               and bottom-right pixels: its mapping is solved from the first three. */
+            for (var k = 0; k < 4; ++k) {
+                var c = (k + 1) % 4;
+                px[k] = F[f + 2 * c];
+                py[k] = F[f + 2 * c + 1];
+                ps[k] = (c === 0 || c === 3 ? u0 : u1) * W;
+                pt[k] = (c < 2 ? v1 : v0) * HH;
             }
-            k += 3;
-            drawShape(tri);
+            cr = U[at + 48]; cg = U[at + 49]; cb = U[at + 50]; ca = U[at + 51];
+            drawShape(quad);
         }
-        return 1;
     };
   },
 
-  hd_canvas_draw: function (handle, linear, vertices, vertexCount, indices, indexCount, blend) {
-    return Module.hdCanvas.draw(handle, linear, vertices, vertexCount, indices, indexCount, blend, HEAPF32, HEAPU8, HEAP32);
+  hd_canvas_draw: function (handle, linear, quads, count, blend) {
+    Module.hdCanvas.draw(handle, linear, quads, count, blend, HEAPF32, HEAPU8);
   },
 
   // The drawing buffer's pixels, top row first, into out (w * h * 4 bytes).
