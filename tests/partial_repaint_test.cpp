@@ -72,9 +72,9 @@ public:
     bool clipsStretchedCoverExactly() const override { return kept.clipsStretchedCoverExactly(); }
     void beginFrame() override { side().beginFrame(); }
     void beginCoveredFrame() override { side().beginCoveredFrame(); }
-    void beginPartialFrame(const hd::PixelRect* rects, std::size_t count, bool covered) override {
-        side().beginPartialFrame(rects, count, covered);
-    }
+    void beginPartialFrame() override { side().beginPartialFrame(); }
+    void clip(const hd::PixelRect& r, bool covered) override { side().clip(r, covered); }
+    void unclip() override { side().unclip(); }
     void drawQuads(hd::TextureHandle t, const hd::Quad* quads, std::size_t count, hd::BlendMode blend) override {
         side().drawQuads(drawOnWhole && t ? twinOf_[t] : t, quads, count, blend);
     }

@@ -1,5 +1,5 @@
 // The narrow drawing interface between the engine and a platform: load images, draw textured
-// quads, present, save a frame. Plain C++; the SDL implementations live in engine/backend/.
+// quads, clip, present, save a frame. Plain C++; the SDL implementations live in engine/backend/.
 // Input and audio are not here: the host and the audio engine deal with those.
 #pragma once
 
@@ -80,13 +80,19 @@ public:
     // Whether the surface still holds, unchanged, the last frame drawn on it (a software surface,
     // a 2D canvas), so that the next frame may repaint only what changed. False by default; a
     // backend answers false after anything that spoils its picture (resize, expose, lost context)
-    // until it has drawn a whole frame again.
+    // until it has drawn a whole frame again. A backend that answers true implements the three
+    // calls below.
     virtual bool keepsPicture() const { return false; }
-    // Starts a frame that repaints only `rects` (count 0: nothing changed) of the kept picture.
-    // Every draw until endFrame is clipped to their union; each rect is first cleared to black
-    // unless `covered` (an opaque full-screen picture is the frame's first draw). The rects lie
-    // inside the surface and may overlap. By default the whole frame is drawn again.
-    virtual void beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered);
+    // Starts a frame that repaints parts of the kept picture: the Renderer then draws each part
+    // between clip and unclip, and nothing outside them. Only called while keepsPicture().
+    virtual void beginPartialFrame() {}
+    // Every draw until unclip is clipped to `r` (inside the surface), which is first cleared to
+    // black unless `covered` (the first draw is an opaque picture over the whole surface).
+    virtual void clip(const PixelRect& r, bool covered) {
+        (void)r;
+        (void)covered;
+    }
+    virtual void unclip() {}
     // Whether the frame's first, opaque full-screen picture comes out of a clip as it does drawn
     // whole even when it is stretched (the backend draws it from a copy at the surface's size).
     // When not, a frame whose backdrop is stretched is drawn whole. False by default.

@@ -60,22 +60,30 @@ void Renderer::send() {
     }
     stats_.partial = true;
     stats_.rects = damage_.count();
-    for (std::size_t i = 0; i < damage_.count(); ++i)
-        stats_.damagedPixels += static_cast<long long>(damage_.rects()[i].width) * damage_.rects()[i].height;
-    backend_.beginPartialFrame(damage_.rects(), damage_.count(), frame_.covered);
-    if (damage_.count() == 0) return;
-    for (std::size_t i = 0; i < frame_.sentCount(); ++i)
-        if (damage_.touches(frame_.sent(i).bounds)) sendDamagedQuads(frame_.sent(i));
+    backend_.beginPartialFrame();
+    for (std::size_t i = 0; i < damage_.count(); ++i) {
+        const PixelRect& r = damage_.rects()[i];
+        stats_.damagedPixels += static_cast<long long>(r.width) * r.height;
+        sendDamage(r);
+    }
 }
 
-void Renderer::sendDamagedQuads(const DrawBatch& b) {
-    const Quad* quads = frame_.quadsOf(b);
-    touching_.clear();
-    for (std::size_t k = 0; k < b.quadCount; ++k)
-        if (damage_.touches(quadBox(quads[k]))) touching_.push_back(quads[k]);
-    if (touching_.empty()) return;
-    backend_.drawQuads(b.texture, touching_.data(), touching_.size(), b.blend);
-    ++stats_.batches;
+void Renderer::sendDamage(const PixelRect& r) {
+    // One clip at a time: SDL clips to one rectangle only, and a 2D canvas draws far more slowly
+    // under a clip of several. Each rectangle is cleared unless the backdrop covers it.
+    backend_.clip(r, frame_.covered);
+    for (std::size_t i = 0; i < frame_.sentCount(); ++i) {
+        const DrawBatch& b = frame_.sent(i);
+        if (!reaches(b.bounds, r)) continue;
+        const Quad* quads = frame_.quadsOf(b);
+        touching_.clear();
+        for (std::size_t k = 0; k < b.quadCount; ++k)
+            if (reaches(quadBox(quads[k]), r)) touching_.push_back(quads[k]);
+        if (touching_.empty()) continue;
+        backend_.drawQuads(b.texture, touching_.data(), touching_.size(), b.blend);
+        ++stats_.batches;
+    }
+    backend_.unclip();
 }
 
 void Renderer::flush() {

@@ -3,7 +3,8 @@
 // backend's origin is top-left. Consecutive quads with the same texture and blend mode are
 // batched into one backend call. The frame reaches the backend at endFrame, from its last
 // opaque full-screen picture on: what that picture covers is never drawn, nor cleared. On a
-// backend that keeps its picture, only what changed since the last frame is painted again.
+// backend that keeps its picture, only what changed since the last frame is painted again, one
+// rectangle of damage at a time under the backend's clip, each given only the quads that reach it.
 #pragma once
 
 #include <cstddef>
@@ -69,8 +70,8 @@ private:
 
     // Sends the frame gathered: the damage only when the backend kept the last one, else whole.
     void send();
-    // Only the quads of the batch that reach the damage.
-    void sendDamagedQuads(const DrawBatch& b);
+    // One rectangle of damage: clipped to it, the quads that reach it.
+    void sendDamage(const PixelRect& r);
 
     TextureHandle batchTexture_ = 0;
     ImageSize batchTexturePixels_;
@@ -80,7 +81,7 @@ private:
     bool haveLast_ = false;          // last_ holds the frame the backend drew last
     uint64_t lastHandleChanges_ = 0;  // the texture cache's count when last_ was drawn
     FrameDamage damage_;
-    std::vector<Quad> touching_;  // a partial frame's batch cut down to the quads in the damage
+    std::vector<Quad> touching_;  // a batch cut down to the quads that reach a rectangle of damage
     std::size_t batchFirstQuad_ = 0;  // of the batch being gathered
     Stats stats_;
 };

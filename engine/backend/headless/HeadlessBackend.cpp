@@ -8,7 +8,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "engine/backend/sdl/SdlDamageReplay.h"
 #include "engine/backend/sdl/ImageDecode.h"
 #include "engine/backend/sdl/PngFile.h"
 #include "engine/backend/sdl/SdlGeometry.h"
@@ -46,7 +45,6 @@ struct HeadlessBackend::Impl {
     std::vector<SDL_Vertex> split;
     bool keepPicture = false;
     bool pictureKept = false;  // the target holds the last whole frame and the damage since
-    SdlDamageReplay partial;
     std::unique_ptr<TurnedQuads> turned;  // smooth edges of turned pictures, made with the renderer
 
     Impl(int w, int h) : width(w), height(h) {}
@@ -67,7 +65,6 @@ struct HeadlessBackend::Impl {
         renderer = nullptr;
         target = nullptr;
         pictureKept = false;
-        partial.reset();
     }
 
     bool ensureFrame() {
@@ -168,17 +165,26 @@ void HeadlessBackend::setKeepsPicture(bool keep) {
 
 bool HeadlessBackend::keepsPicture() const { return impl_->keepPicture && impl_->pictureKept && impl_->renderer; }
 
-void HeadlessBackend::beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) {
-    if (!keepsPicture()) {
-        Backend::beginPartialFrame(rects, count, covered);
-        return;
-    }
-    impl_->partial.begin(impl_->renderer, rects, count, covered);
-    impl_->turned->newFrame();
+void HeadlessBackend::beginPartialFrame() {
+    if (impl_->renderer) impl_->turned->newFrame();
+}
+
+void HeadlessBackend::clip(const PixelRect& r, bool covered) {
+    if (!impl_->renderer) return;
+    const SDL_Rect clip{r.x, r.y, r.width, r.height};
+    SDL_RenderSetClipRect(impl_->renderer, &clip);
+    if (covered) return;  // the first draw paints every pixel of it
+    // SDL_RenderClear would ignore the clip and wipe the whole picture.
+    SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
+    SDL_RenderFillRect(impl_->renderer, &clip);
+}
+
+void HeadlessBackend::unclip() {
+    if (impl_->renderer) SDL_RenderSetClipRect(impl_->renderer, nullptr);
 }
 
 void HeadlessBackend::beginFrame() {
-    impl_->partial.reset();
     if (!impl_->ensureFrame()) return;
     SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
@@ -188,10 +194,6 @@ void HeadlessBackend::beginFrame() {
 
 void HeadlessBackend::drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) {
     if (!impl_->renderer || count == 0 || drawsNothing(blend, quads, count)) return;
-    if (impl_->partial.keeping()) {
-        impl_->partial.keep(texture, quads, count, blend);
-        return;
-    }
     SDL_Texture* tex = nullptr;
     if (texture) {
         tex = impl_->textureOf(texture);
@@ -209,7 +211,6 @@ void HeadlessBackend::drawQuads(TextureHandle texture, const Quad* quads, std::s
 
 void HeadlessBackend::endFrame() {
     if (!impl_->renderer) return;
-    impl_->partial.end([this](TextureHandle t, const Quad* q, std::size_t n, BlendMode b, bool) { drawQuads(t, q, n, b); });
     SDL_RenderFlush(impl_->renderer);
     impl_->pictureKept = impl_->keepPicture;
     ++impl_->frames;

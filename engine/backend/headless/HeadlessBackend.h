@@ -32,7 +32,9 @@ public:
     // surface keeps its picture (until its size changes) and frames may repaint only damage.
     void setKeepsPicture(bool keep);
     bool keepsPicture() const override;
-    void beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) override;
+    void beginPartialFrame() override;
+    void clip(const PixelRect& r, bool covered) override;
+    void unclip() override;
     void drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) override;
     void endFrame() override;
     ImageSize surfaceSize() const override;

@@ -116,7 +116,6 @@ bool CanvasBackend::textureIsOpaque(TextureHandle h) const {
 void CanvasBackend::beginFrame() {
     ImageSize s = surfaceSize();
     inFrame_ = s.width > 0 && s.height > 0;
-    partial_ = Partial::No;
     frameSize_ = s;
     if (inFrame_) hd_canvas_begin(s.width, s.height);
 }
@@ -127,38 +126,21 @@ bool CanvasBackend::keepsPicture() const {
     return s.width == drawnSize_->width && s.height == drawnSize_->height && hd_canvas_still_kept();
 }
 
-void CanvasBackend::beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) {
-    if (!keepsPicture()) {
-        Backend::beginPartialFrame(rects, count, covered);
-        return;
-    }
+void CanvasBackend::beginPartialFrame() {
     inFrame_ = true;
     frameSize_ = *drawnSize_;
-    // Nothing changed: the canvas is left untouched, so the browser has no new frame to show.
-    if (count == 0) {
-        partial_ = Partial::Nothing;
-        return;
-    }
-    partial_ = Partial::Clipped;
-    clips_.begin(rects, count, covered);
 }
 
-void CanvasBackend::Clips::clipTo(const PixelRect& r, bool covered) {
-    hd_canvas_clip(r.x, r.y, r.width, r.height, covered ? 1 : 0);
+void CanvasBackend::clip(const PixelRect& r, bool covered) {
+    if (inFrame_) hd_canvas_clip(r.x, r.y, r.width, r.height, covered ? 1 : 0);
 }
 
-void CanvasBackend::Clips::unclip() { hd_canvas_unclip(); }
+void CanvasBackend::unclip() {
+    if (inFrame_) hd_canvas_unclip();
+}
 
 void CanvasBackend::drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) {
-    if (!inFrame_ || partial_ == Partial::Nothing || count == 0) return;
-    if (partial_ == Partial::Clipped && clips_.keeping()) {
-        clips_.keep(texture, quads, count, blend);
-        return;
-    }
-    drawNow(texture, quads, count, blend);
-}
-
-void CanvasBackend::drawNow(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) {
+    if (!inFrame_ || count == 0) return;
     bool linear = true;
     if (texture) {
         auto it = images_.find(texture);
@@ -169,9 +151,6 @@ void CanvasBackend::drawNow(TextureHandle texture, const Quad* quads, std::size_
 }
 
 void CanvasBackend::endFrame() {
-    if (partial_ == Partial::Clipped)
-        clips_.end([this](TextureHandle t, const Quad* q, std::size_t n, BlendMode b, bool) { drawNow(t, q, n, b); });
-    partial_ = Partial::No;
     if (inFrame_) {
         hd_canvas_mark_kept();
         drawnSize_ = frameSize_;

@@ -12,7 +12,6 @@
 #include <unordered_map>
 
 #include "engine/backend/web/PageBackend.h"
-#include "engine/render/DamageReplay.h"
 
 namespace hd {
 
@@ -32,7 +31,12 @@ public:
     // or its context is lost; until then a frame may repaint only what changed. Not on a canvas
     // the browser draws on the GPU. Module.hdCanvas.paintsInParts says which.
     bool keepsPicture() const override;
-    void beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) override;
+    void beginPartialFrame() override;
+    // One rectangle at a time: the canvas draws under a clip made of several rectangles far
+    // more slowly than under one. A partial frame with no rectangle leaves the canvas untouched,
+    // so the browser has no new frame to show.
+    void clip(const PixelRect& r, bool covered) override;
+    void unclip() override;
     // A picture drawn stretched under the clip is the one drawn whole: the clip only masks.
     bool clipsStretchedCoverExactly() const override { return true; }
     // Every frame drawn whole, as before partial frames: for comparing pictures and costs.
@@ -54,15 +58,6 @@ private:
     // Decodes path into the page's image for handle h; false when it cannot.
     bool upload(TextureHandle h, const std::string& path, ImageSize& size, bool& opaque);
 
-    // Several rectangles of damage are drawn one at a time, each under a clip of its own: the
-    // canvas draws under a clip made of several rectangles far more slowly than under one.
-    class Clips : public DamageReplay {
-    protected:
-        void clipTo(const PixelRect& r, bool covered) override;
-        void unclip() override;
-    };
-    void drawNow(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend);
-
 
     struct Image {
         bool linear = true;
@@ -72,10 +67,6 @@ private:
     std::unordered_map<TextureHandle, Image> images_;
     TextureHandle nextHandle_ = 1;
     bool inFrame_ = false;
-    // Within a frame begun partially: Nothing (no damage, nothing drawn), Clipped (to the damage).
-    enum class Partial { No, Nothing, Clipped };
-    Partial partial_ = Partial::No;
-    Clips clips_;
     bool wholeFrames_ = false;
     bool onGpu_ = false;        // the browser draws this canvas on the GPU: frames are painted whole
     bool showsItself_ = false;  // desynchronized and in memory
