@@ -187,11 +187,9 @@ Picture desktopFrame(hd::DrawShortcuts shortcuts, uint8_t backdropAlpha) {
         EXPECT_TRUE(title && backdrop);
         EXPECT_EQ(backend->textureIsOpaque(backdrop), shortcuts.opaqueWithoutBlend);
         auto quad = [&](hd::TextureHandle t, float x0, float y0, float x1, float y1, uint8_t a) {
-            hd::Vertex v[4];
-            const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1}, us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
-            for (int i = 0; i < 4; ++i) v[i].x = xs[i], v[i].y = ys[i], v[i].u = us[i], v[i].v = vs[i], v[i].a = a;
-            const int indices[6] = {0, 1, 2, 0, 2, 3};
-            backend->drawTriangles(t, v, 4, indices, 6, hd::BlendMode::Alpha);
+            // The image's top row at y0.
+            hd::Quad q{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, 0, 1, 1, 0, 255, 255, 255, a};
+            backend->drawQuads(t, &q, 1, hd::BlendMode::Alpha);
         };
         backend->beginFrame();
         quad(title, 100, 60, 100 + 560, 60 + 200, 255);
@@ -228,15 +226,16 @@ TEST(OpaqueFastPath, TheWindowFormatDrawsTheSamePictureInTheSoftwareRenderer) {
 }
 
 TEST(OpaqueFastPath, BlendIsDroppedOnlyForAnOpaqueImageAtFullOpacity) {
-    hd::Vertex solid[4];
-    hd::Vertex faded[4];
-    faded[2].a = 254;
-    hd::Vertex tinted[4];
-    for (auto& v : tinted) v.r = 90, v.b = 40;
+    // Two quads a draw: one of them fading makes the draw blend.
+    hd::Quad solid[2];
+    hd::Quad faded[2];
+    faded[1].a = 254;
+    hd::Quad tinted[2];
+    for (auto& q : tinted) q.r = 90, q.b = 40;
     struct Case {
         hd::BlendMode asked;
         bool opaque;
-        const hd::Vertex* vertices;
+        const hd::Quad* quads;
         SDL_BlendMode expected;
     } cases[] = {
         {hd::BlendMode::Alpha, true, solid, SDL_BLENDMODE_NONE},
@@ -247,24 +246,24 @@ TEST(OpaqueFastPath, BlendIsDroppedOnlyForAnOpaqueImageAtFullOpacity) {
         {hd::BlendMode::Multiply, true, solid, SDL_BLENDMODE_MUL},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(hd::blendFor(c.asked, c.opaque, c.vertices, 4), c.expected)
+        EXPECT_EQ(hd::blendFor(c.asked, c.opaque, c.quads, 2), c.expected)
             << "blend " << static_cast<int>(c.asked) << ", opaque " << c.opaque;
     hd::setDrawShortcuts({true, false});
-    EXPECT_EQ(hd::blendFor(hd::BlendMode::Alpha, true, solid, 4), SDL_BLENDMODE_BLEND);
+    EXPECT_EQ(hd::blendFor(hd::BlendMode::Alpha, true, solid, 2), SDL_BLENDMODE_BLEND);
     hd::setDrawShortcuts({});
 }
 
-// A draw is skipped only when it cannot change a pixel: every vertex fully transparent, and
+// A draw is skipped only when it cannot change a pixel: every quad fully transparent, and
 // blended by alpha or added; a multiply darkens whatever its alpha.
 TEST(OpaqueFastPath, OnlyDrawsThatChangeNoPixelAreSkipped) {
-    hd::Vertex hidden[4];
-    for (auto& v : hidden) v.a = 0;
-    hd::Vertex nearlyHidden[4];
-    for (auto& v : nearlyHidden) v.a = 0;
-    nearlyHidden[3].a = 1;
+    hd::Quad hidden[2];
+    for (auto& q : hidden) q.a = 0;
+    hd::Quad nearlyHidden[2];
+    for (auto& q : nearlyHidden) q.a = 0;
+    nearlyHidden[1].a = 1;
     const struct {
         hd::BlendMode blend;
-        const hd::Vertex* vertices;
+        const hd::Quad* quads;
         bool skipped;
     } cases[] = {
         {hd::BlendMode::Alpha, hidden, true},
@@ -274,9 +273,9 @@ TEST(OpaqueFastPath, OnlyDrawsThatChangeNoPixelAreSkipped) {
         {hd::BlendMode::Alpha, nearlyHidden, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(hd::drawsNothing(c.blend, c.vertices, 4), c.skipped) << "blend " << static_cast<int>(c.blend);
+        EXPECT_EQ(hd::drawsNothing(c.blend, c.quads, 2), c.skipped) << "blend " << static_cast<int>(c.blend);
     hd::setDrawShortcuts({true, false});
-    EXPECT_FALSE(hd::drawsNothing(hd::BlendMode::Alpha, hidden, 4)) << "the slow path draws everything";
+    EXPECT_FALSE(hd::drawsNothing(hd::BlendMode::Alpha, hidden, 2)) << "the slow path draws everything";
     hd::setDrawShortcuts({});
 }
 

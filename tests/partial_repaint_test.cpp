@@ -72,12 +72,11 @@ public:
     bool clipsStretchedCoverExactly() const override { return kept.clipsStretchedCoverExactly(); }
     void beginFrame() override { side().beginFrame(); }
     void beginCoveredFrame() override { side().beginCoveredFrame(); }
-    void beginPartialFrame(const hd::PixelRect* rects, std::size_t count, bool covered) override {
-        side().beginPartialFrame(rects, count, covered);
-    }
-    void drawTriangles(hd::TextureHandle t, const hd::Vertex* v, std::size_t nv, const int* idx, std::size_t ni,
-                       hd::BlendMode blend) override {
-        side().drawTriangles(drawOnWhole && t ? twinOf_[t] : t, v, nv, idx, ni, blend);
+    void beginPartialFrame() override { side().beginPartialFrame(); }
+    void clip(const hd::PixelRect& r, bool covered) override { side().clip(r, covered); }
+    void unclip() override { side().unclip(); }
+    void drawQuads(hd::TextureHandle t, const hd::Quad* quads, std::size_t count, hd::BlendMode blend) override {
+        side().drawQuads(drawOnWhole && t ? twinOf_[t] : t, quads, count, blend);
     }
     void endFrame() override { side().endFrame(); }
     hd::ImageSize surfaceSize() const override { return kept.surfaceSize(); }
@@ -386,12 +385,9 @@ TEST(PartialRepaintWindowCover, AStretchedBackdropsCopyHasThePixelsOfItsBlit) {
             ASSERT_TRUE(bg && backend->textureIsOpaque(bg));
             backend->setLinearFilter(bg, linear);
             for (int f = 0; f < 3; ++f) {
-                hd::Vertex v[4];
-                const float xs[4] = {0, 1200, 1200, 0}, ys[4] = {800, 800, 0, 0}, us[4] = {0, 1, 1, 0}, vs[4] = {1, 1, 0, 0};
-                for (int i = 0; i < 4; ++i) v[i].x = xs[i], v[i].y = ys[i], v[i].u = us[i], v[i].v = vs[i];
-                const int indices[6] = {0, 1, 2, 0, 2, 3};
+                const hd::Quad cover{{{0, 800}, {1200, 800}, {1200, 0}, {0, 0}}, 0, 0, 1, 1};
                 backend->beginCoveredFrame();
-                backend->drawTriangles(bg, v, 4, indices, 6, hd::BlendMode::Alpha);
+                backend->drawQuads(bg, &cover, 1, hd::BlendMode::Alpha);
                 backend->endFrame();
                 SDL_Surface* s = SDL_GetWindowSurface(window);
                 ASSERT_TRUE(s && s->format->BytesPerPixel == 4);
@@ -523,17 +519,16 @@ TEST_P(PartialRepaintCases, DrawTheSamePictureAsAWholeRepaint) {
     auto draw = [&](const Frame& f) {
         renderer.beginFrame();
         for (const Quad& q : f) {
-            hd::Vertex v[4];
+            hd::Quad drawn{{}, 0, 0, 1, 1, q.red, 255, 255, q.alpha};
             const float xs[4] = {q.x, q.x + q.w, q.x + q.w, q.x}, ys[4] = {q.y + q.h, q.y + q.h, q.y, q.y};
-            const float us[4] = {0, 1, 1, 0}, vs[4] = {1, 1, 0, 0};
             const bool ownCentre = q.aboutX == 0 && q.aboutY == 0;
             const float cx = ownCentre ? q.x + q.w / 2 : q.aboutX, cy = ownCentre ? q.y + q.h / 2 : q.aboutY;
             const float c = std::cos(q.turn * 3.14159265f / 180), s = std::sin(q.turn * 3.14159265f / 180);
             for (int i = 0; i < 4; ++i) {
                 const float x = cx + (xs[i] - cx) * c + (ys[i] - cy) * s, y = cy - (xs[i] - cx) * s + (ys[i] - cy) * c;
-                v[i] = {x, 640 - y, q.red, 255, 255, q.alpha, us[i], vs[i]};
+                drawn.corners[i] = {x, 640 - y};
             }
-            renderer.drawQuad(textures[q.texture].get(), v, q.blend);
+            renderer.drawQuad(textures[q.texture].get(), drawn, q.blend);
         }
         renderer.endFrame();
     };

@@ -27,8 +27,7 @@ public:
     using HeadlessBackend::HeadlessBackend;
     struct Call {
         hd::TextureHandle texture;
-        std::vector<hd::Vertex> vertices;
-        std::vector<int> indices;
+        std::vector<hd::Quad> quads;
         hd::BlendMode blend;
     };
     std::vector<Call> calls;
@@ -37,14 +36,13 @@ public:
         calls.clear();
         HeadlessBackend::beginFrame();
     }
-    void drawTriangles(hd::TextureHandle texture, const hd::Vertex* v, std::size_t nv, const int* idx,
-                       std::size_t ni, hd::BlendMode blend) override {
-        calls.push_back({texture, std::vector<hd::Vertex>(v, v + nv), std::vector<int>(idx, idx + ni), blend});
-        HeadlessBackend::drawTriangles(texture, v, nv, idx, ni, blend);
+    void drawQuads(hd::TextureHandle texture, const hd::Quad* quads, std::size_t count, hd::BlendMode blend) override {
+        calls.push_back({texture, std::vector<hd::Quad>(quads, quads + count), blend});
+        HeadlessBackend::drawQuads(texture, quads, count, blend);
     }
     std::size_t quadCount() const {
         std::size_t n = 0;
-        for (const auto& c : calls) n += c.indices.size() / 6;
+        for (const auto& c : calls) n += c.quads.size();
         return n;
     }
 };

@@ -480,11 +480,14 @@ TEST_F(RenderDrawing, TilesFollowTheNodeTransformWhenRotatedAndScaled) {
     EXPECT_EQ(backend.quadCount(), 9u);
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (const auto& c : backend.calls)
-        for (const Vertex& v : c.vertices) {
-            minX = std::min(minX, v.x); maxX = std::max(maxX, v.x);
-            minY = std::min(minY, v.y); maxY = std::max(maxY, v.y);
-            EXPECT_GE(v.u, 0.f); EXPECT_LE(v.u, 1.f);
-            EXPECT_GE(v.v, 0.f); EXPECT_LE(v.v, 1.f);
+        for (const Quad& q : c.quads) {
+            for (const Quad::Corner& p : q.corners) {
+                minX = std::min(minX, p.x); maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y); maxY = std::max(maxY, p.y);
+            }
+            for (float t : {q.u0, q.u1, q.v0, q.v1}) {
+                EXPECT_GE(t, 0.f); EXPECT_LE(t, 1.f);
+            }
         }
     // Turned a quarter and doubled: 40 x 20 becomes 40 wide, 80 high around the centre.
     EXPECT_NEAR(minX, 460, 0.01); EXPECT_NEAR(maxX, 500, 0.01);
@@ -559,20 +562,20 @@ TEST_F(RenderLabel, SetStringResizesAndGlyphsCarryColourAndOpacity) {
     drawAlone(renderer, l);
     ASSERT_EQ(backend.calls.size(), 1u);  // both glyphs in one batch
     ASSERT_EQ(backend.quadCount(), 2u);
-    for (const Vertex& v : backend.calls[0].vertices) {
-        EXPECT_EQ(v.r, 255); EXPECT_EQ(v.g, 200); EXPECT_EQ(v.b, 0); EXPECT_EQ(v.a, 128);
+    for (const Quad& q : backend.calls[0].quads) {
+        EXPECT_EQ(q.r, 255); EXPECT_EQ(q.g, 200); EXPECT_EQ(q.b, 0); EXPECT_EQ(q.a, 128);
     }
     // 'B' starts at the kerned pen (10 - 2) plus its x offset: x = 9 .. 19; its top is 2 below
     // the line's top: surface rows from 640 - 14 to 640 - 2.
-    const auto& b = backend.calls[0].vertices;
+    const Quad& b = backend.calls[0].quads[1];
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
-    for (std::size_t i = 4; i < 8; ++i) {
-        minX = std::min(minX, b[i].x); maxX = std::max(maxX, b[i].x);
-        minY = std::min(minY, b[i].y); maxY = std::max(maxY, b[i].y);
+    for (const Quad::Corner& p : b.corners) {
+        minX = std::min(minX, p.x); maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y); maxY = std::max(maxY, p.y);
     }
     EXPECT_FLOAT_EQ(minX, 9); EXPECT_FLOAT_EQ(maxX, 19);
     EXPECT_FLOAT_EQ(minY, 626); EXPECT_FLOAT_EQ(maxY, 638);
-    EXPECT_FLOAT_EQ(b[4].u, 8.f / 32); EXPECT_FLOAT_EQ(b[5].u, 18.f / 32);
+    EXPECT_FLOAT_EQ(b.u0, 8.f / 32); EXPECT_FLOAT_EQ(b.u1, 18.f / 32);
 }
 
 // A font the game shows enlarged has a "@4x" page too, read a density above the surface's like an

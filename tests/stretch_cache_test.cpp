@@ -19,14 +19,9 @@ std::vector<uint32_t> frame(hd::SdlBackend& backend, SDL_Window* window, hd::Tex
                             uint8_t r, uint8_t alpha) {
     backend.beginFrame();
     for (int i = 0; i < 6; ++i) {
-        hd::Vertex v[4];
         const float x0 = 40.f + 140.f * i, y0 = 100, x1 = x0 + 64 * scale, y1 = y0 + 64 * scale;
-        const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y1, y1, y0, y0};
-        const float u0 = i / 6.f, u1 = (i + 1) / 6.f, v0 = 0, v1 = 1;
-        const float us[4] = {u0, u1, u1, u0}, vs[4] = {v1, v1, v0, v0};
-        for (int k = 0; k < 4; ++k) v[k] = hd::Vertex{xs[k], ys[k], r, 255, 255, alpha, us[k], vs[k]};
-        const int indices[6] = {0, 1, 2, 0, 2, 3};
-        backend.drawTriangles(page, v, 4, indices, 6, hd::BlendMode::Alpha);
+        hd::Quad q{{{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}}, i / 6.f, 0, (i + 1) / 6.f, 1, r, 255, 255, alpha};
+        backend.drawQuads(page, &q, 1, hd::BlendMode::Alpha);
     }
     SDL_Renderer* renderer = SDL_GetRenderer(window);
     std::vector<uint32_t> pixels(960 * 640);

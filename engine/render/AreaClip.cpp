@@ -1,67 +1,49 @@
 #include "engine/render/AreaClip.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace hd {
 
 namespace {
 
-// A triangle cut by four edges has at most seven corners.
-constexpr int kMaxCorners = 9;
-
-uint8_t mix8(uint8_t a, uint8_t b, float t) {
-    return static_cast<uint8_t>(std::lround(static_cast<float>(a) + (static_cast<float>(b) - a) * t));
-}
-
-Vertex between(const Vertex& a, const Vertex& b, float t) {
-    Vertex v;
-    v.x = a.x + (b.x - a.x) * t;
-    v.y = a.y + (b.y - a.y) * t;
-    v.r = mix8(a.r, b.r, t), v.g = mix8(a.g, b.g, t), v.b = mix8(a.b, b.b, t), v.a = mix8(a.a, b.a, t);
-    v.u = a.u + (b.u - a.u) * t;
-    v.v = a.v + (b.v - a.v) * t;
-    return v;
-}
-
-// One edge of the box: keeps the corners on its inner side (Sutherland-Hodgman).
-// `side` returns how far inside a vertex is (negative outside).
-template <typename Side>
-int cutByEdge(const Vertex* in, int n, Vertex* out, Side side) {
-    int m = 0;
-    for (int i = 0; i < n; ++i) {
-        const Vertex& a = in[i];
-        const Vertex& b = in[(i + 1) % n];
-        const float da = side(a), db = side(b);
-        if (da >= 0) out[m++] = a;
-        if ((da >= 0) != (db >= 0)) out[m++] = between(a, b, da / (da - db));
-    }
-    return m;
+// Trims the span [a, b] (either order) to [lo, hi], and the texture coordinates ta at a and tb
+// at b with it. False when nothing of it is left.
+bool trim(float& a, float& b, float& ta, float& tb, float lo, float hi) {
+    const float na = std::clamp(a, lo, hi), nb = std::clamp(b, lo, hi);
+    if (a == b) return a >= lo && a <= hi;
+    if (na == nb) return false;
+    const float nta = ta + (tb - ta) * (na - a) / (b - a);
+    const float ntb = ta + (tb - ta) * (nb - a) / (b - a);
+    a = na, b = nb, ta = nta, tb = ntb;
+    return true;
 }
 
 }  // namespace
 
-void clipTriangles(const ClipBox& box, const Vertex* vertices, const int* indices, std::size_t indexCount,
-                   std::vector<Vertex>& outVertices, std::vector<int>& outIndices, int indexBase) {
-    for (std::size_t t = 0; t + 2 < indexCount; t += 3) {
-        const Vertex& a = vertices[indices[t]];
-        const Vertex& b = vertices[indices[t + 1]];
-        const Vertex& c = vertices[indices[t + 2]];
-        const int first = indexBase + static_cast<int>(outVertices.size());
-        if (box.contains(a) && box.contains(b) && box.contains(c)) {
-            outVertices.insert(outVertices.end(), {a, b, c});
-            outIndices.insert(outIndices.end(), {first, first + 1, first + 2});
-            continue;
-        }
-        Vertex p[kMaxCorners] = {a, b, c}, q[kMaxCorners];
-        int n = 3;
-        n = cutByEdge(p, n, q, [&](const Vertex& v) { return v.x - box.x0; });
-        n = cutByEdge(q, n, p, [&](const Vertex& v) { return box.x1 - v.x; });
-        n = cutByEdge(p, n, q, [&](const Vertex& v) { return v.y - box.y0; });
-        n = cutByEdge(q, n, p, [&](const Vertex& v) { return box.y1 - v.y; });
-        if (n < 3) continue;
-        outVertices.insert(outVertices.end(), p, p + n);
-        for (int i = 1; i + 1 < n; ++i) outIndices.insert(outIndices.end(), {first, first + i, first + i + 1});
+bool cutQuad(const ClipBox& box, Quad& q) {
+    float minX = q.corners[0].x, maxX = minX, minY = q.corners[0].y, maxY = minY;
+    for (const Quad::Corner& c : q.corners) {
+        minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
     }
+    if (minX >= box.x0 && maxX <= box.x1 && minY >= box.y0 && maxY <= box.y1) return true;
+    if (maxX <= box.x0 || minX >= box.x1 || maxY <= box.y0 || minY >= box.y1) return false;
+    Quad::Corner* c = q.corners;
+    // Corners 0 to 1 run along u, 1 to 2 along v (see Quad::u and Quad::v).
+    if (c[0].y == c[1].y && c[1].x == c[2].x && c[2].y == c[3].y && c[3].x == c[0].x) {
+        float xa = c[0].x, xb = c[1].x, ya = c[1].y, yb = c[2].y;
+        if (!trim(xa, xb, q.u0, q.u1, box.x0, box.x1) || !trim(ya, yb, q.v1, q.v0, box.y0, box.y1)) return false;
+        c[0] = {xa, ya}, c[1] = {xb, ya}, c[2] = {xb, yb}, c[3] = {xa, yb};
+        return true;
+    }
+    // Upright but a quarter turned: u runs down or up the screen, v across.
+    if (c[0].x == c[1].x && c[1].y == c[2].y && c[2].x == c[3].x && c[3].y == c[0].y) {
+        float ya = c[0].y, yb = c[1].y, xa = c[1].x, xb = c[2].x;
+        if (!trim(ya, yb, q.u0, q.u1, box.y0, box.y1) || !trim(xa, xb, q.v1, q.v0, box.x0, box.x1)) return false;
+        c[0] = {xa, ya}, c[1] = {xa, yb}, c[2] = {xb, yb}, c[3] = {xb, ya};
+        return true;
+    }
+    return false;
 }
 
 }  // namespace hd

@@ -6,11 +6,6 @@ namespace hd {
 
 Backend::~Backend() { TextureCache::instance().forgetBackend(this); }
 
-void Backend::beginPartialFrame(const PixelRect*, std::size_t, bool covered) {
-    if (covered) beginCoveredFrame();
-    else beginFrame();
-}
-
 BlendMode blendModeFromGl(int src, int dst) {
     constexpr int kZero = 0, kOne = 1, kSrcAlpha = 0x0302, kOneMinusSrcAlpha = 0x0303, kDstColor = 0x0306;
     if (dst == kOne) return BlendMode::Additive;  // SRC_ALPHA/ONE and ONE/ONE both add light

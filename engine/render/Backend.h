@@ -1,5 +1,5 @@
 // The narrow drawing interface between the engine and a platform: load images, draw textured
-// triangles, present, save a frame. Plain C++; the SDL implementations live in engine/backend/.
+// quads, clip, present, save a frame. Plain C++; the SDL implementations live in engine/backend/.
 // Input and audio are not here: the host and the audio engine deal with those.
 #pragma once
 
@@ -14,12 +14,23 @@ namespace hd {
 // A texture as the backend knows it; 0 means "none" (untextured drawing, or a failed load).
 using TextureHandle = uint32_t;
 
-// One corner of a triangle: position (surface pixels at the backend, design units above the
-// Renderer), colour with alpha that multiplies the texture, texture coordinates in [0, 1].
-struct Vertex {
-    float x = 0, y = 0;
+// One picture: the texture rectangle [u0, u1] x [v0, v1] (coordinates in [0, 1], v down the
+// image) laid on four corners, in order round it: corners[0] takes the image's bottom-left
+// (u0, v1), [1] its bottom-right (u1, v1), [2] its top-right (u1, v0), [3] its top-left (u0, v0).
+// Any four corners: turned, flipped or stretched as much as upright. Positions are surface pixels
+// at the backend, design units above the Renderer. The colour with alpha multiplies the texture;
+// untextured, it is the colour drawn. Plain data, compared byte for byte: no padding.
+struct Quad {
+    struct Corner {
+        float x = 0, y = 0;
+    };
+    Corner corners[4];
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     uint8_t r = 255, g = 255, b = 255, a = 255;
-    float u = 0, v = 0;
+
+    // The texture coordinates of corner i, as the order above gives them.
+    float u(int i) const { return i == 0 || i == 3 ? u0 : u1; }
+    float v(int i) const { return i < 2 ? v1 : v0; }
 };
 
 enum class BlendMode : uint8_t {
@@ -69,20 +80,26 @@ public:
     // Whether the surface still holds, unchanged, the last frame drawn on it (a software surface,
     // a 2D canvas), so that the next frame may repaint only what changed. False by default; a
     // backend answers false after anything that spoils its picture (resize, expose, lost context)
-    // until it has drawn a whole frame again.
+    // until it has drawn a whole frame again. A backend that answers true implements the three
+    // calls below.
     virtual bool keepsPicture() const { return false; }
-    // Starts a frame that repaints only `rects` (count 0: nothing changed) of the kept picture.
-    // Every draw until endFrame is clipped to their union; each rect is first cleared to black
-    // unless `covered` (an opaque full-screen picture is the frame's first draw). The rects lie
-    // inside the surface and may overlap. By default the whole frame is drawn again.
-    virtual void beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered);
+    // Starts a frame that repaints parts of the kept picture: the Renderer then draws each part
+    // between clip and unclip, and nothing outside them. Only called while keepsPicture().
+    virtual void beginPartialFrame() {}
+    // Every draw until unclip is clipped to `r` (inside the surface), which is first cleared to
+    // black unless `covered` (the first draw is an opaque picture over the whole surface).
+    virtual void clip(const PixelRect& r, bool covered) {
+        (void)r;
+        (void)covered;
+    }
+    virtual void unclip() {}
     // Whether the frame's first, opaque full-screen picture comes out of a clip as it does drawn
     // whole even when it is stretched (the backend draws it from a copy at the surface's size).
     // When not, a frame whose backdrop is stretched is drawn whole. False by default.
     virtual bool clipsStretchedCoverExactly() const { return false; }
-    // Triangles in surface pixels (origin top-left, y down). texture 0 draws untextured colour.
-    virtual void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
-                               const int* indices, std::size_t indexCount, BlendMode blend) = 0;
+    // Quads in surface pixels (origin top-left, y down), drawn in order. texture 0 draws
+    // untextured colour.
+    virtual void drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) = 0;
     virtual void endFrame() = 0;
 
     virtual ImageSize surfaceSize() const = 0;

@@ -15,15 +15,14 @@ void PixelBox::add(float x, float y) {
     x1 = std::max(x1, x), y1 = std::max(y1, y);
 }
 
-PixelBox pieceBox(const Vertex* vertices, const int* indices, std::size_t count) {
+PixelBox quadBox(const Quad& q) {
     PixelBox box = PixelBox::none();
-    for (std::size_t k = 0; k < count; ++k) box.add(vertices[indices[k]].x, vertices[indices[k]].y);
+    for (const Quad::Corner& c : q.corners) box.add(c.x, c.y);
     return box;
 }
 
 void DrawList::clear() {
-    vertices.clear();
-    indices.clear();
+    quads.clear();
     batches.clear();
     coverBatch = 0;
     covered = false;

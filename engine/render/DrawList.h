@@ -1,4 +1,4 @@
-// One frame's drawing as the Renderer hands it to a backend: every vertex in surface pixels,
+// One frame's drawing as the Renderer hands it to a backend: every quad in surface pixels,
 // gathered into batches of one texture and blend mode. Kept whole until the frame ends, and the
 // last frame's kept beside it, so that what changed between them can be found.
 #pragma once
@@ -30,33 +30,19 @@ inline bool reaches(const PixelBox& b, const PixelRect& r) {
     return b.x0 - 1 < r.x + r.width && r.x < b.x1 + 1 && b.y0 - 1 < r.y + r.height && r.y < b.y1 + 1;
 }
 
-// Calls piece(first, count) for each piece of an index list: a quad (a, b, c, a, c, d) as its
-// six indices together (a blitter draws it as one picture), any other triangle as its three.
-template <class Piece>
-void forEachPiece(const int* indices, std::size_t count, Piece&& piece) {
-    std::size_t i = 0;
-    while (i + 2 < count) {
-        const bool quad = i + 5 < count && indices[i + 3] == indices[i] && indices[i + 4] == indices[i + 2];
-        const std::size_t n = quad ? 6 : 3;
-        piece(i, n);
-        i += n;
-    }
-}
-
-// The box of the corners a piece of an index list uses.
-PixelBox pieceBox(const Vertex* vertices, const int* indices, std::size_t count);
+// The box of a quad's corners.
+PixelBox quadBox(const Quad& q);
 
 struct DrawBatch {
     TextureHandle texture = 0;
     BlendMode blend = BlendMode::Alpha;
-    std::size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;  // indices count from firstVertex
-    PixelBox bounds = PixelBox::none();  // of its vertices
+    std::size_t firstQuad = 0, quadCount = 0;
+    PixelBox bounds = PixelBox::none();  // of its quads
     ImageSize texturePixels;             // of its texture (0 x 0 untextured)
 };
 
 struct DrawList {
-    std::vector<Vertex> vertices;
-    std::vector<int> indices;
+    std::vector<Quad> quads;
     std::vector<DrawBatch> batches;
     std::size_t coverBatch = 0;  // the frame is sent from this batch on
     bool covered = false;        // and that batch starts with an opaque full-screen picture
@@ -67,6 +53,7 @@ struct DrawList {
     // The batches sent to the backend: [coverBatch, batches.size()).
     std::size_t sentCount() const { return batches.size() - coverBatch; }
     const DrawBatch& sent(std::size_t i) const { return batches[coverBatch + i]; }
+    const Quad* quadsOf(const DrawBatch& b) const { return quads.data() + b.firstQuad; }
 };
 
 }  // namespace hd

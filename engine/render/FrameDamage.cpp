@@ -18,12 +18,6 @@ bool cheapToMerge(const PixelBox& a, const PixelBox& b) {
     return mergeCost(a, b) <= std::max((a.area() + b.area()) / 3, 12.f * 12.f);
 }
 
-PixelBox triangleBox(const Vertex* v, const int* idx) {
-    PixelBox box = PixelBox::none();
-    for (int k = 0; k < 3; ++k) box.add(v[idx[k]].x, v[idx[k]].y);
-    return box;
-}
-
 }  // namespace
 
 bool FrameDamage::find(const DrawList& before, const DrawList& after, bool exactCover) {
@@ -43,29 +37,20 @@ bool FrameDamage::find(const DrawList& before, const DrawList& after, bool exact
 }
 
 void FrameDamage::compare(const DrawList& a, const DrawBatch& ba, const DrawList& b, const DrawBatch& bb) {
-    const Vertex* va = a.vertices.data() + ba.firstVertex;
-    const Vertex* vb = b.vertices.data() + bb.firstVertex;
-    const int* ia = a.indices.data() + ba.firstIndex;
-    const int* ib = b.indices.data() + bb.firstIndex;
-    if (ba.vertexCount == bb.vertexCount && ba.indexCount == bb.indexCount &&
-        std::memcmp(va, vb, ba.vertexCount * sizeof(Vertex)) == 0 &&
-        std::memcmp(ia, ib, ba.indexCount * sizeof(int)) == 0)
-        return;
-    // Triangles compared by their corners, not their numbers: a particle born or gone in the
-    // middle of a batch shifts the numbers of all after it, not their corners.
-    auto same = [&](std::size_t ta, std::size_t tb) {
-        for (int k = 0; k < 3; ++k)
-            if (std::memcmp(&va[ia[3 * ta + k]], &vb[ib[3 * tb + k]], sizeof(Vertex)) != 0) return false;
-        return true;
-    };
-    const std::size_t n = ba.indexCount / 3, m = bb.indexCount / 3;
+    const Quad* qa = a.quadsOf(ba);
+    const Quad* qb = b.quadsOf(bb);
+    if (ba.quadCount == bb.quadCount && std::memcmp(qa, qb, ba.quadCount * sizeof(Quad)) == 0) return;
+    // Quads compared by their contents, not their numbers: a particle born or gone in the middle
+    // of a batch shifts the numbers of all after it, not their corners.
+    auto same = [&](std::size_t ta, std::size_t tb) { return std::memcmp(&qa[ta], &qb[tb], sizeof(Quad)) == 0; };
+    const std::size_t n = ba.quadCount, m = bb.quadCount;
     std::size_t front = 0;
     while (front < n && front < m && same(front, front)) ++front;
     std::size_t back = 0;
     while (back < n - front && back < m - front && same(n - 1 - back, m - 1 - back)) ++back;
-    // Between: changed in place when both sides have as many, else taken out and put in. A
-    // quad's two triangles, and a piece where it was and where it is, overlap: they go to the
-    // region as one box, which costs it a fraction of the merging.
+    // Between: changed in place when both sides have as many, else taken out and put in. A quad
+    // where it was and where it is overlap: they go to the region as one box, which costs it a
+    // fraction of the merging.
     const bool inPlace = n == m;
     PixelBox pending = PixelBox::none();
     auto collect = [&](const PixelBox& box) {
@@ -78,8 +63,8 @@ void FrameDamage::compare(const DrawList& a, const DrawBatch& ba, const DrawList
     };
     for (std::size_t t = front; t < std::max(n, m) - back; ++t) {
         if (inPlace && same(t, t)) continue;
-        if (t < n - back) collect(triangleBox(va, ia + 3 * t));
-        if (t < m - back) collect(triangleBox(vb, ib + 3 * t));
+        if (t < n - back) collect(quadBox(qa[t]));
+        if (t < m - back) collect(quadBox(qb[t]));
     }
     add(pending);
 }
@@ -155,20 +140,15 @@ PixelRect unite(const PixelRect& a, const PixelRect& b) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// The pixel box of a quad (a, b, c, a, c, d) when it is an upright picture drawn at another size
-// than its pixels (as a blitter would round it); empty otherwise.
-PixelBox stretchedQuad(const Vertex* v, const int* k, ImageSize texture) {
-    if (texture.width <= 0 || k[3] != k[0] || k[4] != k[2]) return PixelBox::none();
-    const Vertex* q[4] = {&v[k[0]], &v[k[1]], &v[k[2]], &v[k[5]]};
-    PixelBox box = PixelBox::none();
-    float u0 = q[0]->u, u1 = q[0]->u, v0 = q[0]->v, v1 = q[0]->v;
-    for (const Vertex* p : q) {
-        box.add(p->x, p->y);
-        u0 = std::min(u0, p->u), u1 = std::max(u1, p->u), v0 = std::min(v0, p->v), v1 = std::max(v1, p->v);
-    }
-    for (const Vertex* p : q)
-        if ((p->x != box.x0 && p->x != box.x1) || (p->y != box.y0 && p->y != box.y1)) return PixelBox::none();
-    const long srcW = std::lround((u1 - u0) * texture.width), srcH = std::lround((v1 - v0) * texture.height);
+// The pixel box of a quad when it is an upright picture drawn at another size than its pixels
+// (as a blitter would round it); empty otherwise.
+PixelBox stretchedQuad(const Quad& q, ImageSize texture) {
+    if (texture.width <= 0) return PixelBox::none();
+    PixelBox box = quadBox(q);
+    for (const Quad::Corner& p : q.corners)
+        if ((p.x != box.x0 && p.x != box.x1) || (p.y != box.y0 && p.y != box.y1)) return PixelBox::none();
+    const long srcW = std::lround(std::fabs(q.u1 - q.u0) * texture.width);
+    const long srcH = std::lround(std::fabs(q.v1 - q.v0) * texture.height);
     const long dstW = std::lround(box.x1) - std::lround(box.x0), dstH = std::lround(box.y1) - std::lround(box.y0);
     if (srcW == dstW && srcH == dstH) return PixelBox::none();
     return box;
@@ -176,12 +156,11 @@ PixelBox stretchedQuad(const Vertex* v, const int* k, ImageSize texture) {
 
 }  // namespace
 
-bool FrameDamage::growOver(PixelRect& r, const DrawList& list, const DrawBatch& b, std::size_t firstIndex) const {
-    const Vertex* v = list.vertices.data() + b.firstVertex;
-    const int* idx = list.indices.data() + b.firstIndex;
+bool FrameDamage::growOver(PixelRect& r, const DrawList& list, const DrawBatch& b, std::size_t firstQuad) const {
+    const Quad* quads = list.quadsOf(b);
     bool grew = false;
-    for (std::size_t i = firstIndex; i + 5 < b.indexCount; i += 6) {
-        PixelBox q = stretchedQuad(v, idx + i, b.texturePixels);
+    for (std::size_t i = firstQuad; i < b.quadCount; ++i) {
+        PixelBox q = stretchedQuad(quads[i], b.texturePixels);
         if (q.empty()) continue;
         // Whole pixels the blitter may touch, a pixel over for its rounding.
         PixelRect piece{static_cast<int>(std::floor(q.x0)) - 1, static_cast<int>(std::floor(q.y0)) - 1, 0, 0};
@@ -200,7 +179,7 @@ bool FrameDamage::growOverStretched(const DrawList& after, bool exactCover) {
     // An opaque full-screen picture drawn stretched (a surface of another size than the art)
     // grows any rectangle to the whole surface, so such frames are drawn whole, unless the
     // backend cuts it exactly.
-    const bool skipCover = after.covered && exactCover;  // its six indices open the first batch
+    const bool skipCover = after.covered && exactCover;  // it opens the first batch
     for (int pass = 0; pass < 8; ++pass) {
         bool grew = false;
         for (std::size_t ri = 0; ri < rectCount_; ++ri)
@@ -209,7 +188,7 @@ bool FrameDamage::growOverStretched(const DrawList& after, bool exactCover) {
                 const PixelRect& r = rects_[ri];
                 if (b.bounds.x1 < r.x || b.bounds.x0 > r.x + r.width || b.bounds.y1 < r.y || b.bounds.y0 > r.y + r.height)
                     continue;
-                grew |= growOver(rects_[ri], after, b, i == 0 && skipCover ? 6 : 0);
+                grew |= growOver(rects_[ri], after, b, i == 0 && skipCover ? 1 : 0);
             }
         if (!grew) break;
         mergeOverlappingRects();

@@ -1,7 +1,7 @@
 // Where a frame differs from the one before it, as a few rectangles of surface pixels: what a
 // backend that keeps its picture has to paint again. Batches are matched from the front and from
 // the back, so one batch put in or taken out in the middle leaves the others matched; within a
-// matched batch only the triangles whose corners changed count, where they were and where they
+// matched batch only the quads that changed count, where they were and where they
 // are. Nearby boxes are merged while that adds little area. A stretched upright picture is
 // never cut by a rectangle: a blitter clipped through it steps through its source from the cut
 // and may pick other pixels than it does drawing it whole, so the rectangle grows to hold it.
@@ -16,7 +16,7 @@ namespace hd {
 
 class FrameDamage {
 public:
-    // At most this many rectangles go to the backend: each costs it a pass over the batches.
+    // At most this many rectangles are painted: each costs a pass over the batches.
     static constexpr std::size_t kMostRects = 12;
     // Pixels added around each box: filtering and edge rounding reach a little past the corners.
     static constexpr int kPadding = 2;
@@ -45,7 +45,7 @@ private:
     // Grows the rectangles over the stretched pictures of `after` they cut; false when they
     // come to cover most of the surface.
     bool growOverStretched(const DrawList& after, bool exactCover);
-    bool growOver(PixelRect& r, const DrawList& list, const DrawBatch& b, std::size_t firstIndex) const;
+    bool growOver(PixelRect& r, const DrawList& list, const DrawBatch& b, std::size_t firstQuad) const;
     void mergeOverlappingRects();
     bool mostOfTheSurface(int width, int height) const;
 

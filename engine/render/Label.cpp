@@ -107,7 +107,7 @@ void Label::layout() {
         Texture* page = pages_[static_cast<std::size_t>(g->page)].get();
         if (g->width > 0 && g->height > 0 && page) {
             float top = height - static_cast<float>(line) * lineHeight - static_cast<float>(g->yoffset);
-            Quad q;
+            PlacedGlyph q;
             q.local = Rect(penX + static_cast<float>(g->xoffset), top - static_cast<float>(g->height),
                            static_cast<float>(g->width), static_cast<float>(g->height));
             // Glyph rectangles are in design units; an "@2x" page has the same layout at twice the pixels.
@@ -128,22 +128,20 @@ void Label::draw(Renderer& r, const Affine& toWorld, uint8_t opacity) {
     const Color3B c = color_;
     for (std::size_t page = 0; page < pages_.size(); ++page) {
         scratch_.clear();
-        scratchIndices_.clear();
-        for (const Quad& q : quads_) {
+        for (const PlacedGlyph& q : quads_) {
             if (static_cast<std::size_t>(q.page) != page) continue;
-            int base = static_cast<int>(scratch_.size());
             const Rect& l = q.local;
             const Vec2 pts[4] = {{l.minX(), l.minY()}, {l.maxX(), l.minY()}, {l.maxX(), l.maxY()}, {l.minX(), l.maxY()}};
-            const float us[4] = {q.u0, q.u1, q.u1, q.u0}, vs[4] = {q.v1, q.v1, q.v0, q.v0};
+            hd::Quad drawn;
             for (int i = 0; i < 4; ++i) {
                 Vec2 p = toWorld.apply(pts[i]);
-                scratch_.push_back(Vertex{p.x, p.y, c.r, c.g, c.b, opacity, us[i], vs[i]});
+                drawn.corners[i] = {p.x, p.y};
             }
-            for (int i : {0, 1, 2, 0, 2, 3}) scratchIndices_.push_back(base + i);
+            drawn.u0 = q.u0, drawn.v0 = q.v0, drawn.u1 = q.u1, drawn.v1 = q.v1;
+            drawn.r = c.r, drawn.g = c.g, drawn.b = c.b, drawn.a = opacity;
+            scratch_.push_back(drawn);
         }
-        if (!scratch_.empty())
-            r.drawTriangles(pages_[page].get(), scratch_.data(), scratch_.size(), scratchIndices_.data(),
-                            scratchIndices_.size(), BlendMode::Alpha);
+        if (!scratch_.empty()) r.drawQuads(pages_[page].get(), scratch_.data(), scratch_.size(), BlendMode::Alpha);
     }
 }
 

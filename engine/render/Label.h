@@ -38,7 +38,7 @@ protected:
     Label();
 
 private:
-    struct Quad {
+    struct PlacedGlyph {
         Rect local;  // in the label's own coordinates, y up
         float u0, v0, u1, v1;
         int page;
@@ -49,10 +49,9 @@ private:
     std::string fontFile_;
     std::shared_ptr<const BitmapFont> font_;
     std::vector<RefPtr<Texture>> pages_;
-    std::vector<Quad> quads_;
+    std::vector<PlacedGlyph> quads_;
     Alignment align_ = Alignment::Center;
-    std::vector<Vertex> scratch_;
-    std::vector<int> scratchIndices_;
+    std::vector<hd::Quad> scratch_;
 };
 
 }  // namespace hd

@@ -222,8 +222,7 @@ bool ParticleSystem::loadDefinition(const Definition& definition, std::string& e
 
     auto n = static_cast<std::size_t>(maxParticles);
     particles_.assign(n, Particle{});
-    vertices_.reserve(n * 4);
-    indices_.reserve(n * 6);
+    quads_.reserve(n);
     emissionRate_ = life_ > 0 ? maxParticles / life_ : 0;
     return true;
 }
@@ -365,8 +364,7 @@ void ParticleSystem::draw(Renderer& r, const Affine& toWorld, uint8_t opacity) {
     const Affine parentWorld = toWorld * nodeToParentTransform().inverse();
     // Sizes follow the emitter's scale on screen.
     const float scale = std::sqrt(std::fabs(toWorld.a * toWorld.d - toWorld.b * toWorld.c));
-    vertices_.clear();
-    indices_.clear();
+    quads_.clear();
     for (int i = 0; i < count_; ++i) {
         const Particle& p = particles_[static_cast<std::size_t>(i)];
         Vec2 c = drawnPosition(p, parentWorld, toWorld);
@@ -377,16 +375,13 @@ void ParticleSystem::draw(Renderer& r, const Affine& toWorld, uint8_t opacity) {
         const auto ca = static_cast<uint8_t>(toByte(p.color.a) * opacity / 255);
         // Corners (-1,-1), (1,-1), (1,1), (-1,1) turned clockwise by the particle's rotation.
         const float ox[4] = {-1, 1, 1, -1}, oy[4] = {-1, -1, 1, 1};
-        const float us[4] = {0, 1, 1, 0}, vs[4] = {1, 1, 0, 0};
-        int base = static_cast<int>(vertices_.size());
-        for (int k = 0; k < 4; ++k) {
-            float x = c.x + ox[k] * cs + oy[k] * sn;
-            float y = c.y - ox[k] * sn + oy[k] * cs;
-            vertices_.push_back(Vertex{x, y, cr, cg, cb, ca, us[k], vs[k]});
-        }
-        for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+        Quad q;
+        for (int k = 0; k < 4; ++k) q.corners[k] = {c.x + ox[k] * cs + oy[k] * sn, c.y - ox[k] * sn + oy[k] * cs};
+        q.u0 = 0, q.v0 = 0, q.u1 = 1, q.v1 = 1;
+        q.r = cr, q.g = cg, q.b = cb, q.a = ca;
+        quads_.push_back(q);
     }
-    r.drawTriangles(texture_.get(), vertices_.data(), vertices_.size(), indices_.data(), indices_.size(), blend_);
+    r.drawQuads(texture_.get(), quads_.data(), quads_.size(), blend_);
 }
 
 }  // namespace hd

@@ -108,8 +108,7 @@ private:
     float maxRadius_ = 0, maxRadiusVar_ = 0, minRadius_ = 0, minRadiusVar_ = 0;
     float rotatePerSecond_ = 0, rotatePerSecondVar_ = 0;
 
-    std::vector<Vertex> vertices_;
-    std::vector<int> indices_;
+    std::vector<Quad> quads_;
 };
 
 }  // namespace hd

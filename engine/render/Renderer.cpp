@@ -11,12 +11,10 @@ namespace hd {
 
 Renderer::Renderer(Backend& backend) : backend_(backend) {
     TextureCache::instance().attachBackend(&backend_);
-    touching_.reserve(6144);
+    touching_.reserve(1024);
     designOnly_.reserve(16);
-    clipScratch_.reserve(256);
     for (DrawList* list : {&frame_, &last_}) {
-        list->vertices.reserve(4096);
-        list->indices.reserve(6144);
+        list->quads.reserve(1024);
         list->batches.reserve(256);
     }
 }
@@ -38,7 +36,7 @@ void Renderer::beginFrame() {
     frame_.clear();
     frame_.width = surface.width;
     frame_.height = surface.height;
-    batchFirstVertex_ = batchFirstIndex_ = 0;
+    batchFirstQuad_ = 0;
 }
 
 void Renderer::pushDrawArea(bool designOnly) { designOnly_.push_back(designOnly); }
@@ -63,66 +61,65 @@ void Renderer::send() {
     if (!partial) {
         if (frame_.covered) backend_.beginCoveredFrame();
         else backend_.beginFrame();
-        for (std::size_t i = 0; i < frame_.sentCount(); ++i) sendBatch(frame_.sent(i));
+        for (std::size_t i = 0; i < frame_.sentCount(); ++i) {
+            const DrawBatch& b = frame_.sent(i);
+            backend_.drawQuads(b.texture, frame_.quadsOf(b), b.quadCount, b.blend);
+            ++stats_.batches;
+        }
         return;
     }
     stats_.partial = true;
     stats_.rects = damage_.count();
-    for (std::size_t i = 0; i < damage_.count(); ++i)
-        stats_.damagedPixels += static_cast<long long>(damage_.rects()[i].width) * damage_.rects()[i].height;
-    backend_.beginPartialFrame(damage_.rects(), damage_.count(), frame_.covered);
-    if (damage_.count() == 0) return;
-    for (std::size_t i = 0; i < frame_.sentCount(); ++i)
-        if (damage_.touches(frame_.sent(i).bounds)) sendDamagedPieces(frame_.sent(i));
+    backend_.beginPartialFrame();
+    for (std::size_t i = 0; i < damage_.count(); ++i) {
+        const PixelRect& r = damage_.rects()[i];
+        stats_.damagedPixels += static_cast<long long>(r.width) * r.height;
+        sendDamage(r);
+    }
 }
 
-void Renderer::sendDamagedPieces(const DrawBatch& b) {
-    const Vertex* v = frame_.vertices.data() + b.firstVertex;
-    const int* idx = frame_.indices.data() + b.firstIndex;
-    touching_.clear();
-    forEachPiece(idx, b.indexCount, [&](std::size_t first, std::size_t count) {
-        if (damage_.touches(pieceBox(v, idx + first, count))) touching_.insert(touching_.end(), idx + first, idx + first + count);
-    });
-    if (touching_.empty()) return;
-    backend_.drawTriangles(b.texture, v, b.vertexCount, touching_.data(), touching_.size(), b.blend);
-    ++stats_.batches;
-}
-
-void Renderer::sendBatch(const DrawBatch& b) {
-    backend_.drawTriangles(b.texture, frame_.vertices.data() + b.firstVertex, b.vertexCount,
-                           frame_.indices.data() + b.firstIndex, b.indexCount, b.blend);
-    ++stats_.batches;
+void Renderer::sendDamage(const PixelRect& r) {
+    // One clip at a time: SDL clips to one rectangle only, and a 2D canvas draws far more slowly
+    // under a clip of several. Each rectangle is cleared unless the backdrop covers it.
+    backend_.clip(r, frame_.covered);
+    for (std::size_t i = 0; i < frame_.sentCount(); ++i) {
+        const DrawBatch& b = frame_.sent(i);
+        if (!reaches(b.bounds, r)) continue;
+        const Quad* quads = frame_.quadsOf(b);
+        touching_.clear();
+        for (std::size_t k = 0; k < b.quadCount; ++k)
+            if (reaches(quadBox(quads[k]), r)) touching_.push_back(quads[k]);
+        if (touching_.empty()) continue;
+        backend_.drawQuads(b.texture, touching_.data(), touching_.size(), b.blend);
+        ++stats_.batches;
+    }
+    backend_.unclip();
 }
 
 void Renderer::flush() {
-    if (frame_.indices.size() == batchFirstIndex_) return;
-    DrawBatch b{batchTexture_, batchBlend_, batchFirstVertex_, frame_.vertices.size() - batchFirstVertex_,
-                batchFirstIndex_, frame_.indices.size() - batchFirstIndex_, PixelBox::none(), batchTexturePixels_};
-    for (std::size_t i = b.firstVertex; i < frame_.vertices.size(); ++i) b.bounds.add(frame_.vertices[i].x, frame_.vertices[i].y);
+    if (frame_.quads.size() == batchFirstQuad_) return;
+    DrawBatch b{batchTexture_, batchBlend_, batchFirstQuad_, frame_.quads.size() - batchFirstQuad_, PixelBox::none(),
+                batchTexturePixels_};
+    // Every corner counts, even of a quad of no size: a batch is skipped only where each quad would be.
+    for (std::size_t i = b.firstQuad; i < frame_.quads.size(); ++i)
+        for (const Quad::Corner& c : frame_.quads[i].corners) b.bounds.add(c.x, c.y);
     frame_.batches.push_back(b);
-    batchFirstVertex_ = frame_.vertices.size();
-    batchFirstIndex_ = frame_.indices.size();
+    batchFirstQuad_ = frame_.quads.size();
 }
 
-bool Renderer::coversSurface(TextureHandle texture, const Vertex* q, BlendMode blend) const {
-    if (!texture || (blend != BlendMode::Alpha && blend != BlendMode::Opaque)) return false;
-    float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
-    for (int i = 0; i < 4; ++i) {
-        if (q[i].a != 255) return false;
-        x0 = std::min(x0, q[i].x), x1 = std::max(x1, q[i].x);
-        y0 = std::min(y0, q[i].y), y1 = std::max(y1, q[i].y);
-    }
+bool Renderer::coversSurface(TextureHandle texture, const Quad& q, BlendMode blend) const {
+    if (!texture || q.a != 255 || (blend != BlendMode::Alpha && blend != BlendMode::Opaque)) return false;
+    const PixelBox box = quadBox(q);
     // Upright: every corner on the box's corners (a turned picture leaves the corners open).
-    for (int i = 0; i < 4; ++i)
-        if ((q[i].x != x0 && q[i].x != x1) || (q[i].y != y0 && q[i].y != y1)) return false;
+    for (const Quad::Corner& c : q.corners)
+        if ((c.x != box.x0 && c.x != box.x1) || (c.y != box.y0 && c.y != box.y1)) return false;
     // Half a pixel's rounding is what the backends give an edge.
-    if (x0 > 0.5f || y0 > 0.5f || x1 < frame_.width - 0.5f || y1 < frame_.height - 0.5f) return false;
+    if (box.x0 > 0.5f || box.y0 > 0.5f || box.x1 < frame_.width - 0.5f || box.y1 < frame_.height - 0.5f) return false;
     return backend_.textureIsOpaque(texture);
 }
 
-void Renderer::drawTriangles(const Texture* texture, const Vertex* vertices, std::size_t vertexCount,
-                             const int* indices, std::size_t indexCount, BlendMode blend) {
-    if (indexCount == 0) return;
+void Renderer::drawQuads(const Texture* texture, const Quad* quads, std::size_t count, BlendMode blend) {
+    if (count == 0) return;
     TextureHandle handle = 0;
     ImageSize pixels;
     if (texture) {
@@ -130,39 +127,36 @@ void Renderer::drawTriangles(const Texture* texture, const Vertex* vertices, std
         handle = texture->handle();
         pixels = {texture->pixelWidth(), texture->pixelHeight()};
     }
-    auto toSurface = [this](Vertex v) {
-        Vec2 p = designToSurface({v.x, v.y});
-        v.x = p.x;
-        v.y = p.y;
-        return v;
+    auto toSurface = [this](Quad q) {
+        for (Quad::Corner& c : q.corners) {
+            Vec2 p = designToSurface({c.x, c.y});
+            c.x = p.x;
+            c.y = p.y;
+        }
+        return q;
     };
     // Inside a layer that keeps to the design screen, on a surface that shows more: cut to it.
     // (On a surface of the design's aspect the design screen is the whole surface: nothing to cut.)
     if (!designOnly_.empty() && designOnly_.back() && showsBeyondDesign()) {
         const Vec2 lo = designToSurface({design_.minX(), design_.maxY()});
         const Vec2 hi = designToSurface({design_.maxX(), design_.minY()});
-        clipScratch_.clear();
-        for (std::size_t i = 0; i < vertexCount; ++i) clipScratch_.push_back(toSurface(vertices[i]));
-        flushIfChanged(handle, blend);
+        const ClipBox box{lo.x, lo.y, hi.x, hi.y};
+        if (frame_.quads.size() > batchFirstQuad_ && (handle != batchTexture_ || blend != batchBlend_)) flush();
         batchTexture_ = handle;
         batchTexturePixels_ = pixels;
         batchBlend_ = blend;
-        const std::size_t before = frame_.indices.size();
-        clipTriangles({lo.x, lo.y, hi.x, hi.y}, clipScratch_.data(), indices, indexCount, frame_.vertices,
-                      frame_.indices, -static_cast<int>(batchFirstVertex_));
-        stats_.triangles += static_cast<int>((frame_.indices.size() - before) / 3);
+        for (std::size_t i = 0; i < count; ++i) {
+            Quad q = toSurface(quads[i]);
+            if (!cutQuad(box, q)) continue;
+            frame_.quads.push_back(q);
+            ++stats_.quads;
+        }
         return;
     }
-    // An opaque picture over the whole surface hides all drawn before it: the frame starts there.
-    bool covers = false;
-    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
-    if (vertexCount == 4 && indexCount == 6 && std::equal(indices, indices + 6, kQuad)) {
-        Vertex q[4];
-        for (int i = 0; i < 4; ++i) q[i] = toSurface(vertices[i]);
-        covers = coversSurface(handle, q, blend);
-    }
-    if (covers) flush();
-    else flushIfChanged(handle, blend);
+    // An opaque picture over the whole surface, drawn alone, hides all drawn before it: the
+    // frame starts there.
+    const bool covers = count == 1 && coversSurface(handle, toSurface(quads[0]), blend);
+    if (covers || (frame_.quads.size() > batchFirstQuad_ && (handle != batchTexture_ || blend != batchBlend_))) flush();
     if (covers) {
         frame_.coverBatch = frame_.batches.size();
         frame_.covered = true;
@@ -170,26 +164,16 @@ void Renderer::drawTriangles(const Texture* texture, const Vertex* vertices, std
     batchTexture_ = handle;
     batchTexturePixels_ = pixels;
     batchBlend_ = blend;
-    const int base = static_cast<int>(frame_.vertices.size() - batchFirstVertex_);
-    for (std::size_t i = 0; i < vertexCount; ++i) frame_.vertices.push_back(toSurface(vertices[i]));
-    for (std::size_t i = 0; i < indexCount; ++i) frame_.indices.push_back(base + indices[i]);
-    stats_.triangles += static_cast<int>(indexCount / 3);
-}
-
-void Renderer::flushIfChanged(TextureHandle handle, BlendMode blend) {
-    if (frame_.indices.size() > batchFirstIndex_ && (handle != batchTexture_ || blend != batchBlend_)) flush();
-}
-
-void Renderer::drawQuad(const Texture* texture, const Vertex corners[4], BlendMode blend) {
-    static const int kCorners[6] = {0, 1, 2, 0, 2, 3};
-    drawTriangles(texture, corners, 4, kCorners, 6, blend);
+    for (std::size_t i = 0; i < count; ++i) frame_.quads.push_back(toSurface(quads[i]));
+    stats_.quads += static_cast<int>(count);
 }
 
 void Renderer::fillRect(const Rect& r, Color3B color, uint8_t alpha) {
     if (alpha == 0) return;
-    Vertex q[4];
+    Quad q;
     const Vec2 corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
-    for (int i = 0; i < 4; ++i) q[i] = Vertex{corners[i].x, corners[i].y, color.r, color.g, color.b, alpha, 0, 0};
+    for (int i = 0; i < 4; ++i) q.corners[i] = {corners[i].x, corners[i].y};
+    q.r = color.r, q.g = color.g, q.b = color.b, q.a = alpha;
     drawQuad(nullptr, q, BlendMode::Alpha);
 }
 

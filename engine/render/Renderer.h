@@ -1,10 +1,11 @@
 // Draws in design units on a Backend. The surface shows the Director's visible rectangle of the
 // design plane (the design screen, 960 x 640 unless set otherwise, on a surface of its aspect;
 // more of the plane beside it on a wider or taller one), at one scale each way, with y flipped
-// because the backend's origin is top-left. Consecutive triangles with the same texture and blend mode are
+// because the backend's origin is top-left. Consecutive quads with the same texture and blend mode are
 // batched into one backend call. The frame reaches the backend at endFrame, from its last
 // opaque full-screen picture on: what that picture covers is never drawn, nor cleared. On a
-// backend that keeps its picture, only what changed since the last frame is painted again.
+// backend that keeps its picture, only what changed since the last frame is painted again, one
+// rectangle of damage at a time under the backend's clip, each given only the quads that reach it.
 #pragma once
 
 #include <cstddef>
@@ -33,12 +34,12 @@ public:
     // Closes the batch being gathered: the next draw starts a new one.
     void flush();
 
-    // Triangles in design units. A null texture draws plain colour; an invalid (0 x 0) texture
-    // draws nothing.
-    void drawTriangles(const Texture* texture, const Vertex* vertices, std::size_t vertexCount,
-                       const int* indices, std::size_t indexCount, BlendMode blend = BlendMode::Alpha);
-    // One quad, corners in order bottom-left, bottom-right, top-right, top-left.
-    void drawQuad(const Texture* texture, const Vertex corners[4], BlendMode blend = BlendMode::Alpha);
+    // Quads in design units (corners as Quad says). A null texture draws plain colour; an invalid
+    // (0 x 0) texture draws nothing.
+    void drawQuads(const Texture* texture, const Quad* quads, std::size_t count, BlendMode blend = BlendMode::Alpha);
+    void drawQuad(const Texture* texture, const Quad& quad, BlendMode blend = BlendMode::Alpha) {
+        drawQuads(texture, &quad, 1, blend);
+    }
     void fillRect(const Rect& r, Color3B color, uint8_t alpha);
 
     // Where the frame being drawn falls between the last two fixed steps (0 the one before the
@@ -59,7 +60,7 @@ public:
 
     struct Stats {
         int batches = 0;    // backend draw calls
-        int triangles = 0;  // triangles gathered
+        int quads = 0;      // quads gathered
         bool partial = false;  // only the damage was painted
         std::size_t rects = 0;       // how many rectangles of damage (partial frames)
         long long damagedPixels = 0;  // their area (partial frames)
@@ -74,18 +75,14 @@ private:
     float sx_ = 1, sy_ = 1;
     Rect visible_{0, 0, 960, 640}, design_{0, 0, 960, 640};
     std::vector<bool> designOnly_;  // the draw areas pushed; none: the whole surface
-    std::vector<Vertex> clipScratch_;
     float stepBlend_ = 1;
     // Whether a quad in surface pixels is an opaque picture over the whole surface.
-    bool coversSurface(TextureHandle texture, const Vertex* surfaceQuad, BlendMode blend) const;
+    bool coversSurface(TextureHandle texture, const Quad& surfaceQuad, BlendMode blend) const;
 
     // Sends the frame gathered: the damage only when the backend kept the last one, else whole.
     void send();
-    void sendBatch(const DrawBatch& b);
-    // Closes the batch when the next draw's texture or blend mode differs from it.
-    void flushIfChanged(TextureHandle handle, BlendMode blend);
-    // Only the pieces of the batch that reach the damage.
-    void sendDamagedPieces(const DrawBatch& b);
+    // One rectangle of damage: clipped to it, the quads that reach it.
+    void sendDamage(const PixelRect& r);
 
     TextureHandle batchTexture_ = 0;
     ImageSize batchTexturePixels_;
@@ -95,8 +92,8 @@ private:
     bool haveLast_ = false;          // last_ holds the frame the backend drew last
     uint64_t lastHandleChanges_ = 0;  // the texture cache's count when last_ was drawn
     FrameDamage damage_;
-    std::vector<int> touching_;  // a partial frame's batch cut down to the pieces in the damage
-    std::size_t batchFirstVertex_ = 0, batchFirstIndex_ = 0;  // of the batch being gathered
+    std::vector<Quad> touching_;  // a batch cut down to the quads that reach a rectangle of damage
+    std::size_t batchFirstQuad_ = 0;  // of the batch being gathered
     Stats stats_;
 };
 

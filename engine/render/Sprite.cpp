@@ -148,28 +148,29 @@ void Sprite::draw(Renderer& r, const Affine& toWorld, uint8_t opacity) {
     if (xs.empty() || ys.empty()) return;
 
     scratch_.clear();
-    scratchIndices_.clear();
     const Color3B c = color_;
-    auto corner = [&](float offX, float offY, float tx, float ty) {
+    auto corner = [&](float offX, float offY) {
         // Offsets run right and down the image; the node's local y runs up.
         float lx = flipX_ ? w - offX : offX;
         float ly = flipY_ ? offY : h - offY;
         Vec2 p = toWorld.apply({lx, ly});
-        scratch_.push_back(Vertex{p.x, p.y, c.r, c.g, c.b, opacity, tx / texW, ty / texH});
+        return Quad::Corner{p.x, p.y};
     };
     for (const Span& sy : ys) {
         for (const Span& sx : xs) {
-            int base = static_cast<int>(scratch_.size());
-            corner(sx.from, sy.to, sx.texFrom, sy.texTo);    // bottom-left
-            corner(sx.to, sy.to, sx.texTo, sy.texTo);        // bottom-right
-            corner(sx.to, sy.from, sx.texTo, sy.texFrom);    // top-right
-            corner(sx.from, sy.from, sx.texFrom, sy.texFrom);  // top-left
-            for (int i : {0, 1, 2, 0, 2, 3}) scratchIndices_.push_back(base + i);
+            Quad q;
+            q.corners[0] = corner(sx.from, sy.to);  // the image's bottom-left
+            q.corners[1] = corner(sx.to, sy.to);
+            q.corners[2] = corner(sx.to, sy.from);
+            q.corners[3] = corner(sx.from, sy.from);
+            q.u0 = sx.texFrom / texW, q.u1 = sx.texTo / texW;
+            q.v0 = sy.texFrom / texH, q.v1 = sy.texTo / texH;
+            q.r = c.r, q.g = c.g, q.b = c.b, q.a = opacity;
+            scratch_.push_back(q);
         }
     }
     if (fill_ != ScreenFill::None && r.showsBeyondDesign()) addScreenFill(r, toWorld, opacity);
-    r.drawTriangles(texture_.get(), scratch_.data(), scratch_.size(), scratchIndices_.data(), scratchIndices_.size(),
-                    blend_);
+    r.drawQuads(texture_.get(), scratch_.data(), scratch_.size(), blend_);
 }
 
 void Sprite::addScreenFill(const Renderer& r, const Affine& toWorld, uint8_t opacity) {
@@ -207,12 +208,16 @@ void Sprite::addScreenFill(const Renderer& r, const Affine& toWorld, uint8_t opa
     };
     const Color3B c = color_;
     auto quad = [&](float x0, float x1, float u0, float u1, const Row& row) {
-        int base = static_cast<int>(scratch_.size());
-        scratch_.push_back(Vertex{x0, row.y0, c.r, c.g, c.b, opacity, u0, texV(row.down0)});
-        scratch_.push_back(Vertex{x1, row.y0, c.r, c.g, c.b, opacity, u1, texV(row.down0)});
-        scratch_.push_back(Vertex{x1, row.y1, c.r, c.g, c.b, opacity, u1, texV(row.down1)});
-        scratch_.push_back(Vertex{x0, row.y1, c.r, c.g, c.b, opacity, u0, texV(row.down1)});
-        for (int i : {0, 1, 2, 0, 2, 3}) scratchIndices_.push_back(base + i);
+        // Corners as the picture's own: bottom-left, bottom-right, top-right, top-left.
+        Quad q;
+        q.corners[0] = {x0, row.y0};
+        q.corners[1] = {x1, row.y0};
+        q.corners[2] = {x1, row.y1};
+        q.corners[3] = {x0, row.y1};
+        q.u0 = u0, q.u1 = u1;
+        q.v1 = texV(row.down0), q.v0 = texV(row.down1);
+        q.r = c.r, q.g = c.g, q.b = c.b, q.a = opacity;
+        scratch_.push_back(q);
     };
     for (const Rect& strip : strips) {
         if (strip.size.width <= 0 || strip.size.height <= 0 || pw <= 0 || ph <= 0) continue;

@@ -87,8 +87,7 @@ private:
     ScreenFill fill_ = ScreenFill::None;
     // Adds the quads that fill the screen's sides beyond the design screen to scratch_.
     void addScreenFill(const Renderer& r, const Affine& toWorld, uint8_t opacity);
-    std::vector<Vertex> scratch_;
-    std::vector<int> scratchIndices_;
+    std::vector<Quad> scratch_;
 };
 
 }  // namespace hd

@@ -45,8 +45,12 @@ target_link_options(hopdash_web PRIVATE
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
   -sEXPORTED_FUNCTIONS=${HOPDASH_WEB_EXPORTS}
-  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString
-  --js-library "${CMAKE_SOURCE_DIR}/engine/backend/web/web_audio.js")
-set_property(TARGET hopdash_web APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/engine/backend/web/web_audio.js")
+  -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString)
+# The page's side of the web backends. SHELL: keeps each "--js-library" with its file, since
+# CMake drops an option that repeats one before it.
+foreach(library web_audio canvas_2d page_backend)
+  target_link_options(hopdash_web PRIVATE "SHELL:--js-library \"${CMAKE_SOURCE_DIR}/engine/backend/web/${library}.js\"")
+  set_property(TARGET hopdash_web APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/engine/backend/web/${library}.js")
+endforeach()
 # The site (packs, page, hashed names, compressed copies) is laid out by host/web/package.py,
 # which web.sh runs after every build: it reads the assets and the page as they are then.

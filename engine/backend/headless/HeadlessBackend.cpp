@@ -8,7 +8,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "engine/backend/sdl/SdlDamageReplay.h"
 #include "engine/backend/sdl/ImageDecode.h"
 #include "engine/backend/sdl/PngFile.h"
 #include "engine/backend/sdl/SdlGeometry.h"
@@ -42,11 +41,10 @@ struct HeadlessBackend::Impl {
     TextureHandle nextHandle = 1;
     int frames = 0;
     std::string saveProblem;
-    std::vector<SDL_Vertex> sdlVertices;
+    std::vector<SDL_Vertex> corners;
     std::vector<SDL_Vertex> split;
     bool keepPicture = false;
     bool pictureKept = false;  // the target holds the last whole frame and the damage since
-    SdlDamageReplay partial;
     std::unique_ptr<TurnedQuads> turned;  // smooth edges of turned pictures, made with the renderer
 
     Impl(int w, int h) : width(w), height(h) {}
@@ -67,7 +65,6 @@ struct HeadlessBackend::Impl {
         renderer = nullptr;
         target = nullptr;
         pictureKept = false;
-        partial.reset();
     }
 
     bool ensureFrame() {
@@ -168,17 +165,26 @@ void HeadlessBackend::setKeepsPicture(bool keep) {
 
 bool HeadlessBackend::keepsPicture() const { return impl_->keepPicture && impl_->pictureKept && impl_->renderer; }
 
-void HeadlessBackend::beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) {
-    if (!keepsPicture()) {
-        Backend::beginPartialFrame(rects, count, covered);
-        return;
-    }
-    impl_->partial.begin(impl_->renderer, rects, count, covered);
-    impl_->turned->newFrame();
+void HeadlessBackend::beginPartialFrame() {
+    if (impl_->renderer) impl_->turned->newFrame();
+}
+
+void HeadlessBackend::clip(const PixelRect& r, bool covered) {
+    if (!impl_->renderer) return;
+    const SDL_Rect clip{r.x, r.y, r.width, r.height};
+    SDL_RenderSetClipRect(impl_->renderer, &clip);
+    if (covered) return;  // the first draw paints every pixel of it
+    // SDL_RenderClear would ignore the clip and wipe the whole picture.
+    SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
+    SDL_RenderFillRect(impl_->renderer, &clip);
+}
+
+void HeadlessBackend::unclip() {
+    if (impl_->renderer) SDL_RenderSetClipRect(impl_->renderer, nullptr);
 }
 
 void HeadlessBackend::beginFrame() {
-    impl_->partial.reset();
     if (!impl_->ensureFrame()) return;
     SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
@@ -186,35 +192,25 @@ void HeadlessBackend::beginFrame() {
     impl_->turned->newFrame();
 }
 
-void HeadlessBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
-                                    const int* indices, std::size_t indexCount, BlendMode blend) {
-    if (!impl_->renderer || vertexCount == 0 || indexCount == 0 || drawsNothing(blend, vertices, vertexCount)) return;
-    if (impl_->partial.keeping()) {
-        impl_->partial.keep(texture, vertices, vertexCount, indices, indexCount, blend);
-        return;
-    }
+void HeadlessBackend::drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) {
+    if (!impl_->renderer || count == 0 || drawsNothing(blend, quads, count)) return;
     SDL_Texture* tex = nullptr;
     if (texture) {
         tex = impl_->textureOf(texture);
         if (!tex) return;
-        SDL_SetTextureBlendMode(tex, blendFor(blend, textureIsOpaque(texture), vertices, vertexCount));
+        SDL_SetTextureBlendMode(tex, blendFor(blend, textureIsOpaque(texture), quads, count));
     } else {
         SDL_SetRenderDrawBlendMode(impl_->renderer, toSdl(blend));
     }
-    auto& out = impl_->sdlVertices;
-    out.resize(vertexCount);
-    for (std::size_t i = 0; i < vertexCount; ++i) {
-        const Vertex& v = vertices[i];
-        out[i] = SDL_Vertex{{v.x, v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
-    }
-    renderQuadsOrGeometry(impl_->renderer, tex, out.data(), indices, static_cast<int>(indexCount), impl_->split,
-                          nullptr, nullptr, false, impl_->turned.get());
+    auto& out = impl_->corners;
+    out.resize(count * 4);
+    for (std::size_t i = 0; i < count; ++i) toSdlCorners(quads[i], &out[4 * i]);
+    renderQuadsOrGeometry(impl_->renderer, tex, out.data(), static_cast<int>(count), impl_->split, nullptr, nullptr,
+                          false, impl_->turned.get());
 }
 
 void HeadlessBackend::endFrame() {
     if (!impl_->renderer) return;
-    impl_->partial.end([this](TextureHandle t, const Vertex* v, std::size_t nv, const int* i, std::size_t ni,
-                              BlendMode b, bool) { drawTriangles(t, v, nv, i, ni, b); });
     SDL_RenderFlush(impl_->renderer);
     impl_->pictureKept = impl_->keepPicture;
     ++impl_->frames;

@@ -32,9 +32,10 @@ public:
     // surface keeps its picture (until its size changes) and frames may repaint only damage.
     void setKeepsPicture(bool keep);
     bool keepsPicture() const override;
-    void beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) override;
-    void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
-                       std::size_t indexCount, BlendMode blend) override;
+    void beginPartialFrame() override;
+    void clip(const PixelRect& r, bool covered) override;
+    void unclip() override;
+    void drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) override;
     void endFrame() override;
     ImageSize surfaceSize() const override;
     // Writes the last frame drawn (a black one if none was); also works after endFrame.

@@ -249,7 +249,7 @@ bool SdlBackend::textureIsOpaque(TextureHandle h) const {
 }
 
 void SdlBackend::beginFrame() {
-    damage_.reset();
+    partial_ = false;
     coverNext_ = false;
     // Clear the whole window, bars included, then draw only inside the game's part of it.
     SDL_RenderSetViewport(renderer_, nullptr);
@@ -266,7 +266,7 @@ void SdlBackend::beginFrame() {
 }
 
 void SdlBackend::beginCoveredFrame() {
-    damage_.reset();
+    partial_ = false;
     coverNext_ = true;
     SDL_RenderSetViewport(renderer_, nullptr);
     if (viewW_ > 0) {
@@ -288,11 +288,7 @@ void SdlBackend::beginCoveredFrame() {
     inFrame_ = true;
 }
 
-void SdlBackend::beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) {
-    if (!keepsPicture()) {
-        Backend::beginPartialFrame(rects, count, covered);
-        return;
-    }
+void SdlBackend::beginPartialFrame() {
     // The bars around the game's part are black from the last whole frame.
     if (viewW_ > 0) {
         SDL_Rect view{viewX_, viewY_, viewW_, viewH_};
@@ -300,61 +296,63 @@ void SdlBackend::beginPartialFrame(const PixelRect* rects, std::size_t count, bo
     } else {
         SDL_RenderSetViewport(renderer_, nullptr);
     }
-    damage_.begin(renderer_, rects, count, covered);
-    coverNext_ = covered;
+    partial_ = true;
+    coverNext_ = false;
+    updateRects_.clear();
     if (stretched_) stretched_->newFrame();
     if (turned_) turned_->newFrame();
     inFrame_ = true;
 }
 
-void SdlBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
-                               const int* indices, std::size_t indexCount, BlendMode blend) {
-    if (vertexCount == 0 || indexCount == 0 || drawsNothing(blend, vertices, vertexCount)) return;
-    if (damage_.keeping()) {
-        damage_.keep(texture, vertices, vertexCount, indices, indexCount, blend);
-        return;
-    }
-    draw(texture, vertices, vertexCount, indices, indexCount, blend);
+void SdlBackend::clip(const PixelRect& r, bool covered) {
+    const SDL_Rect clip{r.x, r.y, r.width, r.height};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    updateRects_.push_back({r.x + viewX_, r.y + viewY_, r.width, r.height});
+    coverNext_ = covered;  // the rectangle's first draw is the backdrop
+    if (covered) return;   // which paints every pixel of it
+    // SDL_RenderClear would ignore the clip and wipe the whole picture.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderFillRect(renderer_, &clip);
 }
 
-void SdlBackend::draw(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
-                      std::size_t indexCount, BlendMode blend) {
+void SdlBackend::unclip() {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    coverNext_ = false;
+}
+
+void SdlBackend::drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) {
+    if (count == 0 || drawsNothing(blend, quads, count)) return;
     SDL_Texture* tex = nullptr;
     if (texture) {
         auto it = images_.find(texture);
         if (it == images_.end()) return;
         tex = it->second.texture;
-        SDL_SetTextureBlendMode(tex, blendFor(blend, it->second.opaque, vertices, vertexCount));
+        SDL_SetTextureBlendMode(tex, blendFor(blend, it->second.opaque, quads, count));
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, toSdl(blend));
     }
-    vertexBuffer_.resize(vertexCount * sizeof(SDL_Vertex));
+    vertexBuffer_.resize(count * 4 * sizeof(SDL_Vertex));
     auto* out = reinterpret_cast<SDL_Vertex*>(vertexBuffer_.data());
-    for (std::size_t i = 0; i < vertexCount; ++i) {
-        const Vertex& v = vertices[i];
-        new (&out[i]) SDL_Vertex{{v.x, v.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
+    for (std::size_t i = 0; i < count; ++i) {
+        for (int k = 0; k < 4; ++k) new (&out[4 * i + k]) SDL_Vertex{};
+        toSdlCorners(quads[i], out + 4 * i);
     }
     static std::vector<SDL_Vertex> split;  // one game thread draws
     const SDL_Rect view{viewX_, viewY_, viewW_, viewH_};
-    renderQuadsOrGeometry(renderer_, tex, out, indices, static_cast<int>(indexCount), split, stretched_.get(),
+    renderQuadsOrGeometry(renderer_, tex, out, static_cast<int>(count), split, stretched_.get(),
                           viewW_ > 0 ? &view : nullptr, coverNext_, turned_.get());
     coverNext_ = false;
 }
 
 void SdlBackend::endFrame() {
-    const bool partial = damage_.active();
-    const bool covered = coverNext_ || damage_.covered();
-    damage_.end([&](TextureHandle t, const Vertex* v, std::size_t nv, const int* i, std::size_t ni, BlendMode b,
-                    bool first) {
-        coverNext_ = covered && first;  // each rectangle opens with the backdrop
-        draw(t, v, nv, i, ni, b);
-    });
     if (!pendingShot_.empty()) {
         saveFramePng(pendingShot_);
         pendingShot_.clear();
     }
-    if (partial) present();
+    if (partial_) present();
     else SDL_RenderPresent(renderer_);
+    partial_ = false;
     pictureKept_ = software_;
     inFrame_ = false;
 }
@@ -362,10 +360,7 @@ void SdlBackend::endFrame() {
 void SdlBackend::present() {
     // The software renderer's present sends the whole window surface; only the damage changed.
     SDL_RenderFlush(renderer_);
-    const std::vector<PixelRect>& rects = damage_.rects();
-    if (rects.empty()) return;
-    updateRects_.clear();
-    for (const PixelRect& r : rects) updateRects_.push_back({r.x + viewX_, r.y + viewY_, r.width, r.height});
+    if (updateRects_.empty()) return;
     SDL_UpdateWindowSurfaceRects(window_, updateRects_.data(), static_cast<int>(updateRects_.size()));
 }
 

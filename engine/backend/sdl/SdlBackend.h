@@ -9,7 +9,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/backend/sdl/SdlDamageReplay.h"
 #include "engine/backend/sdl/RendererChoice.h"
 #include "engine/render/Backend.h"
 
@@ -44,12 +43,14 @@ public:
     // one present to the next; a GPU renderer's back buffer does not. Lost on any window event
     // that may spoil the picture (exposed, resized, restored...) and on a new viewport.
     bool keepsPicture() const override;
-    // Clipped to the rectangles; only they are sent to the window at the end.
-    void beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) override;
+    // Only the rectangles clipped to are sent to the window at the end.
+    void beginPartialFrame() override;
+    // Clip rectangles count from the game's part of the window.
+    void clip(const PixelRect& r, bool covered) override;
+    void unclip() override;
     // The software renderer draws a stretched backdrop from a copy at the size drawn.
     bool clipsStretchedCoverExactly() const override { return software_ && stretched_ != nullptr; }
-    void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
-                       std::size_t indexCount, BlendMode blend) override;
+    void drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) override;
     // Writes a frame asked for with saveNextFrame, then presents.
     void endFrame() override;
     // The game's surface: the viewport's size when one is set, else the whole window's.
@@ -77,8 +78,6 @@ public:
 private:
     SdlBackend(SDL_Window* window, SDL_Renderer* renderer);
     static int watchEvents(void* self, SDL_Event* event);
-    void draw(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
-              std::size_t indexCount, BlendMode blend);
     // Sends what the frame drew to the window: the damage only, after a partial frame.
     void present();
 
@@ -97,12 +96,12 @@ private:
     bool software_ = false;      // SDL's software renderer on the window's surface
     bool pictureKept_ = false;   // the window's surface holds the last frame presented
     bool coverNext_ = false;     // the next draw opens with the frame's opaque full-screen picture
-    SdlDamageReplay damage_;
+    bool partial_ = false;       // the frame under way repaints only the rectangles clipped to
     int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0;  // viewW_ 0: the whole window
     std::string pendingShot_;
     std::string shotProblem_;
     std::vector<char> vertexBuffer_;  // SDL_Vertex storage, kept between frames
-    std::vector<SDL_Rect> updateRects_;  // the damage in window pixels, kept between frames
+    std::vector<SDL_Rect> updateRects_;  // a partial frame's rectangles in window pixels, kept between frames
     std::unique_ptr<class StretchCache> stretched_;  // the software renderer's stretched pieces
     std::unique_ptr<class TurnedQuads> turned_;      // and its turned pictures, drawn smooth
 };

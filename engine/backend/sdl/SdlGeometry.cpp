@@ -52,7 +52,7 @@ bool sameColour(const SDL_Color& a, const SDL_Color& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
-// The quad (a, b, c, a, c, d) drawn as a blit, if it is an upright rectangle of one colour.
+// The quad drawn as a blit, if it is an upright rectangle of one colour.
 bool blitQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* q[4], StretchCache* cache,
               const SDL_Rect* view, bool cover) {
     if (!texture) return false;
@@ -175,41 +175,44 @@ DrawShortcuts g_shortcuts;
 void setDrawShortcuts(DrawShortcuts shortcuts) { g_shortcuts = shortcuts; }
 DrawShortcuts drawShortcuts() { return g_shortcuts; }
 
-SDL_BlendMode blendFor(BlendMode asked, bool opaqueTexture, const Vertex* vertices, std::size_t vertexCount) {
+SDL_BlendMode blendFor(BlendMode asked, bool opaqueTexture, const Quad* quads, std::size_t count) {
     if (asked != BlendMode::Alpha || !opaqueTexture || !g_shortcuts.opaqueWithoutBlend) return toSdl(asked);
-    for (std::size_t i = 0; i < vertexCount; ++i)
-        if (vertices[i].a != 255) return toSdl(asked);
+    for (std::size_t i = 0; i < count; ++i)
+        if (quads[i].a != 255) return toSdl(asked);
     return SDL_BLENDMODE_NONE;
 }
 
-bool drawsNothing(BlendMode blend, const Vertex* vertices, std::size_t vertexCount) {
+bool drawsNothing(BlendMode blend, const Quad* quads, std::size_t count) {
     if (!g_shortcuts.opaqueWithoutBlend || (blend != BlendMode::Alpha && blend != BlendMode::Additive)) return false;
-    for (std::size_t i = 0; i < vertexCount; ++i)
-        if (vertices[i].a != 0) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (quads[i].a != 0) return false;
     return true;
 }
 
-void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
-                           const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch,
-                           StretchCache* cache, const SDL_Rect* view, bool firstIsCover, TurnedQuads* turned) {
-    int pendingFrom = 0;  // first index not drawn yet
+void toSdlCorners(const Quad& q, SDL_Vertex out[4]) {
+    for (int i = 0; i < 4; ++i) out[i] = SDL_Vertex{{q.corners[i].x, q.corners[i].y}, {q.r, q.g, q.b, q.a}, {q.u(i), q.v(i)}};
+}
+
+void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* corners, int quadCount,
+                           std::vector<SDL_Vertex>& scratch, StretchCache* cache, const SDL_Rect* view,
+                           bool firstIsCover, TurnedQuads* turned) {
+    int pendingFrom = 0;  // first quad not drawn yet
     auto drawPending = [&](int upTo) {
         if (upTo > pendingFrom)
-            renderGeometrySplit(renderer, texture, vertices, indices + pendingFrom, upTo - pendingFrom, scratch);
+            renderGeometrySplit(renderer, texture, corners + 4 * pendingFrom, upTo - pendingFrom, scratch);
         pendingFrom = upTo;
     };
-    // Consecutive turned quads that touch, [runFrom, runTo) of the indices, drawn smooth together.
+    // Consecutive turned quads that touch, [runFrom, runTo), drawn smooth together.
     int runFrom = 0, runTo = 0;
     float runBox[4] = {0, 0, 0, 0};
     auto drawRun = [&] {
-        if (runTo > runFrom && !turned->draw(texture, vertices, indices + runFrom, runTo - runFrom))
-            renderGeometrySplit(renderer, texture, vertices, indices + runFrom, runTo - runFrom, scratch);
+        if (runTo > runFrom && !turned->draw(texture, corners + 4 * runFrom, runTo - runFrom))
+            renderGeometrySplit(renderer, texture, corners + 4 * runFrom, runTo - runFrom, scratch);
         runFrom = runTo = 0;
     };
-    for (int i = 0; i + 5 < indexCount; i += 6) {
-        const int* k = indices + i;
-        if (k[3] != k[0] || k[4] != k[2]) continue;  // not the (a, b, c, a, c, d) shape of a quad
-        const SDL_Vertex* q[4] = {&vertices[k[0]], &vertices[k[1]], &vertices[k[2]], &vertices[k[5]]};
+    for (int i = 0; i < quadCount; ++i) {
+        const SDL_Vertex* c = corners + 4 * i;
+        const SDL_Vertex* q[4] = {&c[0], &c[1], &c[2], &c[3]};
         const bool joins = turned && runTo == i && runTo > runFrom && TurnedQuads::turned(q) &&
                            TurnedQuads::touches(runBox, q);
         if (joins || (turned && texture && TurnedQuads::turned(q) && !TurnedQuads::tiny(q))) {
@@ -224,27 +227,30 @@ void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const S
                 runBox[0] = std::min(runBox[0], v->position.x), runBox[2] = std::max(runBox[2], v->position.x);
                 runBox[1] = std::min(runBox[1], v->position.y), runBox[3] = std::max(runBox[3], v->position.y);
             }
-            runTo = pendingFrom = i + 6;
+            runTo = pendingFrom = i + 1;
             continue;
         }
         drawRun();
         drawPending(i);
         if (blitQuad(renderer, texture, q, cache, view, firstIsCover && i == 0)) {
-            pendingFrom = i + 6;
+            pendingFrom = i + 1;
         } else if (texture && quarterTurned(q)) {
             drawAsFan(renderer, texture, q, scratch);
-            pendingFrom = i + 6;
+            pendingFrom = i + 1;
         }
     }
     drawRun();
-    drawPending(indexCount);
+    drawPending(quadCount);
 }
 
-void renderGeometrySplit(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
-                         const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch) {
+void renderGeometrySplit(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* corners, int quadCount,
+                         std::vector<SDL_Vertex>& scratch) {
     scratch.clear();
-    for (int i = 0; i + 2 < indexCount; i += 3)
-        emit(vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]], scratch, 0);
+    for (int i = 0; i < quadCount; ++i) {
+        const SDL_Vertex* q = corners + 4 * i;
+        emit(q[0], q[1], q[2], scratch, 0);
+        emit(q[0], q[2], q[3], scratch, 0);
+    }
     if (!scratch.empty())
         SDL_RenderGeometry(renderer, texture, scratch.data(), static_cast<int>(scratch.size()), nullptr, 0);
 }

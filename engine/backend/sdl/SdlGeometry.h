@@ -14,14 +14,14 @@ SDL_BlendMode toSdl(BlendMode b);
 
 // The blend mode to draw with: an opaque texture drawn with plain alpha at full opacity covers
 // what lies below exactly, so it is copied without blending, which SDL does many times faster.
-// A fade (any vertex alpha below 255) or another blend mode keeps the mode asked for; a tint
+// A fade (any quad's alpha below 255) or another blend mode keeps the mode asked for; a tint
 // needs no blending, as SDL's colour modulation works without it.
-SDL_BlendMode blendFor(BlendMode asked, bool opaqueTexture, const Vertex* vertices, std::size_t vertexCount);
+SDL_BlendMode blendFor(BlendMode asked, bool opaqueTexture, const Quad* quads, std::size_t count);
 
-// True when the triangles leave every pixel as it was: all their vertices fully transparent,
+// True when the quads leave every pixel as it was: all of them fully transparent,
 // blended by alpha or added (a hidden result panel, a faded-out cloud). SDL's software blitter
 // would still walk every pixel, through its slowest loop.
-bool drawsNothing(BlendMode blend, const Vertex* vertices, std::size_t vertexCount);
+bool drawsNothing(BlendMode blend, const Quad* quads, std::size_t count);
 
 // The two shortcuts of image drawing, both on by default; tests turn them off to compare
 // pictures. blitterFormat: images are decoded as ARGB8888 rather than RGBA32. opaqueWithoutBlend:
@@ -34,10 +34,14 @@ struct DrawShortcuts {
 void setDrawShortcuts(DrawShortcuts shortcuts);
 DrawShortcuts drawShortcuts();
 
-// Draws the indexed triangles, halving any whose bounding box is wider or taller than a limit.
-// scratch is reused between calls so drawing allocates nothing once warmed up.
-void renderGeometrySplit(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
-                         const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch);
+// The four corners of a quad as SDL draws them, in the quad's order round it.
+void toSdlCorners(const Quad& q, SDL_Vertex out[4]);
+
+// Draws quads (four corners each, in order round it) as two triangles each, halving any
+// triangle whose bounding box is wider or taller than a limit. scratch is reused between calls
+// so drawing allocates nothing once warmed up.
+void renderGeometrySplit(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* corners, int quadCount,
+                         std::vector<SDL_Vertex>& scratch);
 
 // The same, but quads that are upright rectangles of one colour go through SDL's blitter, which
 // is many times faster than its triangle rasteriser in software; everything else as above.
@@ -47,8 +51,8 @@ void renderGeometrySplit(SDL_Renderer* renderer, SDL_Texture* texture, const SDL
 // the size drawn when it is stretched (a clip through the copy cuts it exactly). With `turned`,
 // runs of turned quads that touch (a turned sprite, the tiles of a turned block) are drawn with
 // smooth edges, SDL's software triangles having hard ones.
-void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
-                           const int* indices, int indexCount, std::vector<SDL_Vertex>& scratch,
+void renderQuadsOrGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* corners, int quadCount,
+                           std::vector<SDL_Vertex>& scratch,
                            class StretchCache* cache = nullptr, const SDL_Rect* view = nullptr,
                            bool firstIsCover = false, class TurnedQuads* turned = nullptr);
 

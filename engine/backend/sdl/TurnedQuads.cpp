@@ -83,7 +83,7 @@ bool TurnedQuads::touches(const float runBox[4], const SDL_Vertex* const q[4]) {
     return x0 <= runBox[2] + 1 && runBox[0] - 1 <= x1 && y0 <= runBox[3] + 1 && runBox[1] - 1 <= y1;
 }
 
-bool TurnedQuads::draw(SDL_Texture* texture, const SDL_Vertex* vertices, const int* indices, int indexCount) {
+bool TurnedQuads::draw(SDL_Texture* texture, const SDL_Vertex* corners, int quadCount) {
     SDL_BlendMode mode = SDL_BLENDMODE_INVALID;
     if (broken_ || !texture || SDL_GetTextureBlendMode(texture, &mode) != 0 ||
         (mode != SDL_BLENDMODE_BLEND && mode != SDL_BLENDMODE_NONE))
@@ -98,7 +98,9 @@ bool TurnedQuads::draw(SDL_Texture* texture, const SDL_Vertex* vertices, const i
         SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
     }
     run_.clear();
-    for (int i = 0; i < indexCount; ++i) run_.push_back(vertices[indices[i]]);
+    // Each quad as its two triangles (a, b, c) and (a, c, d).
+    for (int i = 0; i < quadCount; ++i)
+        for (int k : {0, 1, 2, 0, 2, 3}) run_.push_back(corners[4 * i + k]);
     if (run_.empty()) return true;
     float x0 = run_[0].position.x, x1 = x0, y0 = run_[0].position.y, y1 = y0;
     for (const SDL_Vertex& v : run_) {

@@ -36,11 +36,11 @@ public:
     // it touches it. Tiles of one block do; scattered pieces of one draw make runs of their own.
     static bool touches(const float runBox[4], const SDL_Vertex* const q[4]);
 
-    // Draws the quads of `indices` (each six indices (a, b, c, a, c, d)) with `texture` as its
+    // Draws the quads (four corners each, in order round it) with `texture` as its
     // blend mode says: plain alpha, or none (an opaque picture, which then blends at its edges).
     // False, having drawn nothing, for any other blend mode or when the renderer has no target
     // textures: the caller draws them as before.
-    bool draw(SDL_Texture* texture, const SDL_Vertex* vertices, const int* indices, int indexCount);
+    bool draw(SDL_Texture* texture, const SDL_Vertex* corners, int quadCount);
 
     void newFrame() { ++frame_; }
     // Forgets the results drawn with one texture (freed or reloaded), or all of them.

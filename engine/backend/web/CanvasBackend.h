@@ -1,10 +1,9 @@
 // The browser backend for pages without a fast WebGL: the page canvas's 2D context. It draws
-// the engine's triangles as the WebGL backend does: each textured quad (two triangles that share
-// an edge and one affine mapping) as one image draw under a transform, so rotation, flips and
-// tiles come for free; lone triangles through a clip; tint through a cached multiplied copy of
-// the part of the image drawn; opacity as the context's alpha; the blend modes as composite
-// operations. Canvas 2D in software costs a fraction of a software WebGL. Only built by
-// emscripten.
+// the engine's quads as the WebGL backend does: each textured quad with one affine mapping as
+// one image draw under a transform, so rotation, flips and tiles come for free; any other
+// through a clip; tint through a cached multiplied copy of the part of the image drawn; opacity
+// as the context's alpha; the blend modes as composite operations. Canvas 2D in software costs
+// a fraction of a software WebGL. The page's side is canvas_2d.js. Only built by emscripten.
 #pragma once
 
 #include <memory>
@@ -13,7 +12,6 @@
 #include <unordered_map>
 
 #include "engine/backend/web/PageBackend.h"
-#include "engine/render/DamageReplay.h"
 
 namespace hd {
 
@@ -33,13 +31,17 @@ public:
     // or its context is lost; until then a frame may repaint only what changed. Not on a canvas
     // the browser draws on the GPU. Module.hdCanvas.paintsInParts says which.
     bool keepsPicture() const override;
-    void beginPartialFrame(const PixelRect* rects, std::size_t count, bool covered) override;
+    void beginPartialFrame() override;
+    // One rectangle at a time: the canvas draws under a clip made of several rectangles far
+    // more slowly than under one. A partial frame with no rectangle leaves the canvas untouched,
+    // so the browser has no new frame to show.
+    void clip(const PixelRect& r, bool covered) override;
+    void unclip() override;
     // A picture drawn stretched under the clip is the one drawn whole: the clip only masks.
     bool clipsStretchedCoverExactly() const override { return true; }
     // Every frame drawn whole, as before partial frames: for comparing pictures and costs.
     void setWholeFrames(bool whole) override;
-    void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
-                       std::size_t indexCount, BlendMode blend) override;
+    void drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) override;
     // Writes a frame asked for with saveNextFrame before the browser shows it.
     void endFrame() override;
     // The canvas's drawing buffer in pixels.
@@ -56,15 +58,6 @@ private:
     // Decodes path into the page's image for handle h; false when it cannot.
     bool upload(TextureHandle h, const std::string& path, ImageSize& size, bool& opaque);
 
-    // Several rectangles of damage are drawn one at a time, each under a clip of its own: the
-    // canvas draws under a clip made of several rectangles far more slowly than under one.
-    class Clips : public DamageReplay {
-    protected:
-        void clipTo(const PixelRect& r, bool covered) override;
-        void unclip() override;
-    };
-    void drawNow(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
-                 std::size_t indexCount, BlendMode blend);
 
     struct Image {
         bool linear = true;
@@ -74,10 +67,6 @@ private:
     std::unordered_map<TextureHandle, Image> images_;
     TextureHandle nextHandle_ = 1;
     bool inFrame_ = false;
-    // Within a frame begun partially: Nothing (no damage, nothing drawn), Clipped (to the damage).
-    enum class Partial { No, Nothing, Clipped };
-    Partial partial_ = Partial::No;
-    Clips clips_;
     bool wholeFrames_ = false;
     bool onGpu_ = false;        // the browser draws this canvas on the GPU: frames are painted whole
     bool showsItself_ = false;  // desynchronized and in memory

@@ -1,45 +1,20 @@
 #include "engine/backend/web/PageBackendChoice.h"
 
-#include <emscripten.h>
-
 #include <cstdlib>
 
 #include "engine/backend/web/CanvasBackend.h"
 #include "engine/backend/web/WebBackend.h"
 #include "engine/base/Log.h"
 
+// The page's side, in page_backend.js beside this file.
+extern "C" {
+// "" when WebGL is worth drawing with, else why not; the caller frees the text.
+char* hd_page_webgl_problem();
+void hd_page_report_renderer(const char* name, const char* reason);
+}
+
 namespace hd {
 namespace {
-
-// Asks a throw-away canvas (the page's own can hold only one kind of context) whether WebGL is
-// worth drawing with. Returns "" when it is, else why not; the caller frees the text.
-EM_JS(char*, hd_page_webgl_problem, (), {
-    var why = "";
-    try {
-        var probe = document.createElement('canvas');
-        var gl = probe.getContext('webgl', { failIfMajorPerformanceCaveat: true });
-        if (!gl) {
-            why = probe.getContext('webgl') ? 'WebGL has a major performance caveat' : 'no WebGL';
-        } else {
-            var info = gl.getExtension('WEBGL_debug_renderer_info');
-            var renderer = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || "");
-            if (/swiftshader|llvmpipe|softpipe|software|basic render|mesa offscreen|subzero/i.test(renderer))
-                why = 'WebGL draws in software (' + renderer + ')';
-            var lose = gl.getExtension('WEBGL_lose_context');
-            if (lose) lose.loseContext();
-        }
-    } catch (e) {
-        why = 'no WebGL (' + e + ')';
-    }
-    var size = lengthBytesUTF8(why) + 1;
-    var out = _malloc(size);
-    stringToUTF8(why, out, size);
-    return out;
-});
-
-EM_JS(void, hd_page_report_renderer, (const char* name, const char* reason), {
-    Module.hdRenderer = { name: UTF8ToString(name), reason: UTF8ToString(reason) };
-});
 
 std::string webglProblem() {
     char* text = hd_page_webgl_problem();

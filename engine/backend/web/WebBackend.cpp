@@ -262,21 +262,20 @@ void WebBackend::beginFrame() {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void WebBackend::drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount,
-                               const int* indices, std::size_t indexCount, BlendMode blend) {
-    if (!inFrame_ || vertexCount == 0 || indexCount == 0) return;
+void WebBackend::drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) {
+    if (!inFrame_ || count == 0) return;
     GLuint name = white_;
     if (texture) {
         auto it = images_.find(texture);
         if (it == images_.end() || !it->second.glName) return;
         name = it->second.glName;
     }
-    // A plain list of corners: no index-size limits, and one upload per batch.
+    // Each quad as its two triangles (a, b, c) and (a, c, d), in a plain list: no index-size
+    // limits, and one upload per batch.
     expanded_.clear();
-    for (std::size_t i = 0; i < indexCount; ++i) {
-        int k = indices[i];
-        if (k < 0 || static_cast<std::size_t>(k) >= vertexCount) return;
-        expanded_.push_back(vertices[k]);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Quad& q = quads[i];
+        for (int k : {0, 1, 2, 0, 2, 3}) expanded_.push_back({q.corners[k].x, q.corners[k].y, q.r, q.g, q.b, q.a, q.u(k), q.v(k)});
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, name);

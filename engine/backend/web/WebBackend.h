@@ -1,4 +1,4 @@
-// The browser backend: WebGL 1 on the page's canvas. Draws the engine's triangles with the same
+// The browser backend: WebGL 1 on the page's canvas. Draws the engine's quads with the same
 // blend modes as the SDL backends, decodes images with stb_image, survives a lost and restored
 // context, and reads frames back with glReadPixels. Only built by emscripten.
 #pragma once
@@ -23,8 +23,7 @@ public:
     void freeTexture(TextureHandle h) override;
     void setLinearFilter(TextureHandle h, bool linear) override;
     void beginFrame() override;
-    void drawTriangles(TextureHandle texture, const Vertex* vertices, std::size_t vertexCount, const int* indices,
-                       std::size_t indexCount, BlendMode blend) override;
+    void drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) override;
     // Writes a frame asked for with saveNextFrame before the browser shows it.
     void endFrame() override;
     // The canvas's drawing buffer in pixels.
@@ -58,7 +57,13 @@ private:
     bool inFrame_ = false;
     bool deviceLost_ = false;
     std::string pendingShot_;
-    std::vector<Vertex> expanded_;  // indexed triangles as a plain list, kept between frames
+    // One corner of a triangle as the vertex shader reads it.
+    struct Vertex {
+        float x, y;
+        uint8_t r, g, b, a;
+        float u, v;
+    };
+    std::vector<Vertex> expanded_;  // the quads as a plain list of triangles, kept between frames
 };
 
 }  // namespace hd
