@@ -97,6 +97,9 @@ public:
     // whole even when it is stretched (the backend draws it from a copy at the surface's size).
     // When not, a frame whose backdrop is stretched is drawn whole. False by default.
     virtual bool clipsStretchedCoverExactly() const { return false; }
+    // Whether every stretched picture comes out of a clip as it does drawn whole (the backend
+    // draws each one whole and lets the clip cut it), so that no damage need grow over one.
+    virtual bool clipsStretchedQuadsExactly() const { return false; }
     // Quads in surface pixels (origin top-left, y down), drawn in order. texture 0 draws
     // untextured colour.
     virtual void drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) = 0;

@@ -20,7 +20,7 @@ bool cheapToMerge(const PixelBox& a, const PixelBox& b) {
 
 }  // namespace
 
-bool FrameDamage::find(const DrawList& before, const DrawList& after, bool exactCover) {
+bool FrameDamage::find(const DrawList& before, const DrawList& after, bool exactCover, bool exactAll) {
     boxCount_ = rectCount_ = 0;
     if (before.width != after.width || before.height != after.height || before.covered != after.covered) return false;
     const std::size_t n = before.sentCount(), m = after.sentCount();
@@ -33,7 +33,7 @@ bool FrameDamage::find(const DrawList& before, const DrawList& after, bool exact
     // The batches between, on either side, were taken out or put in whole.
     for (std::size_t i = front; i < n - back; ++i) add(before.sent(i).bounds);
     for (std::size_t i = front; i < m - back; ++i) add(after.sent(i).bounds);
-    return makeRects(after.width, after.height) && growOverStretched(after, exactCover);
+    return makeRects(after.width, after.height) && growOverStretched(after, exactCover, exactAll);
 }
 
 void FrameDamage::compare(const DrawList& a, const DrawBatch& ba, const DrawList& b, const DrawBatch& bb) {
@@ -175,12 +175,12 @@ bool FrameDamage::growOver(PixelRect& r, const DrawList& list, const DrawBatch& 
     return grew;
 }
 
-bool FrameDamage::growOverStretched(const DrawList& after, bool exactCover) {
+bool FrameDamage::growOverStretched(const DrawList& after, bool exactCover, bool exactAll) {
     // An opaque full-screen picture drawn stretched (a surface of another size than the art)
     // grows any rectangle to the whole surface, so such frames are drawn whole, unless the
     // backend cuts it exactly.
     const bool skipCover = after.covered && exactCover;  // it opens the first batch
-    for (int pass = 0; pass < 8; ++pass) {
+    for (int pass = 0; pass < 8 && !exactAll; ++pass) {
         bool grew = false;
         for (std::size_t ri = 0; ri < rectCount_; ++ri)
             for (std::size_t i = 0; i < after.sentCount(); ++i) {

@@ -25,8 +25,9 @@ public:
 
     // Finds what changed from `before` to `after` (same surface). False when the whole frame
     // should be drawn instead: another surface size or cover, or damage over most of it.
-    // `exactCover`: the backend cuts a stretched backdrop exactly (it need not be held whole).
-    bool find(const DrawList& before, const DrawList& after, bool exactCover = false);
+    // `exactCover`: the backend cuts a stretched backdrop exactly (it need not be held whole);
+    // `exactAll`: it cuts every stretched picture exactly (none need be held whole).
+    bool find(const DrawList& before, const DrawList& after, bool exactCover = false, bool exactAll = false);
 
     const PixelRect* rects() const { return rects_.data(); }
     std::size_t count() const { return rectCount_; }
@@ -44,7 +45,7 @@ private:
     bool makeRects(int width, int height);
     // Grows the rectangles over the stretched pictures of `after` they cut; false when they
     // come to cover most of the surface.
-    bool growOverStretched(const DrawList& after, bool exactCover);
+    bool growOverStretched(const DrawList& after, bool exactCover, bool exactAll);
     bool growOver(PixelRect& r, const DrawList& list, const DrawBatch& b, std::size_t firstQuad) const;
     void mergeOverlappingRects();
     bool mostOfTheSurface(int width, int height) const;

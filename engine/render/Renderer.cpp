@@ -57,7 +57,8 @@ void Renderer::endFrame() {
 void Renderer::send() {
     const bool partial = haveLast_ && backend_.keepsPicture() &&
                          lastHandleChanges_ == TextureCache::instance().handleChanges() &&
-                         damage_.find(last_, frame_, backend_.clipsStretchedCoverExactly());
+                         damage_.find(last_, frame_, backend_.clipsStretchedCoverExactly(),
+                                                     backend_.clipsStretchedQuadsExactly());
     if (!partial) {
         if (frame_.covered) backend_.beginCoveredFrame();
         else backend_.beginFrame();

@@ -39,6 +39,8 @@ public:
     void unclip() override;
     // A picture drawn stretched under the clip is the one drawn whole: the clip only masks.
     bool clipsStretchedCoverExactly() const override { return true; }
+    // The canvas draws each picture whole under its clip, which only masks it.
+    bool clipsStretchedQuadsExactly() const override { return true; }
     // Every frame drawn whole, as before partial frames: for comparing pictures and costs.
     void setWholeFrames(bool whole) override;
     void drawQuads(TextureHandle texture, const Quad* quads, std::size_t count, BlendMode blend) override;
