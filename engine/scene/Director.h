@@ -36,6 +36,15 @@ public:
     void setDesignResolution(Size design, int policy);
     Size getWinSize() const { return design_; }
     Vec2 surfaceToDesign(Vec2 pixelsFromTopLeft) const;
+    // The smallest button a finger can hit, in surface pixels (the page's CSS pixels, a window's
+    // pixels): every button takes touches on at least this square around its picture.
+    void setSmallestTouchTarget(float surfacePixels) { touchTargetPixels_ = surfacePixels; }
+    // The same in design units at the surface's present size: it grows as the surface shrinks.
+    float smallestTouchTarget() const;
+    // How far beside its picture a button still takes a touch, for a finger that slips: in
+    // surface pixels, and in design units at the present size.
+    void setTouchSlack(float surfacePixels) { touchSlackPixels_ = surfacePixels; }
+    float touchSlack() const;
     void setDisplayStats(bool on) { displayStats_ = on; }
 
     // ---- scenes ----
@@ -114,6 +123,8 @@ private:
     std::unique_ptr<Renderer> renderer_;
     Size frameSize_{960, 640};
     Size design_{960, 640};
+    float touchTargetPixels_ = 48;  // a thumb's width, as phone guidelines give it
+    float touchSlackPixels_ = 12;   // a quarter of it
     bool displayStats_ = false;
 
     Scene* running_ = nullptr;

@@ -1,5 +1,8 @@
 #include "engine/scene/Menu.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 
@@ -26,6 +29,31 @@ bool MenuItem::hitTest(Vec2 world) const {
     Vec2 local = convertToNodeSpace(world);
     return Rect(0, 0, contentSize_.width, contentSize_.height).contains(local) && contentSize_.width > 0 &&
            contentSize_.height > 0;
+}
+
+Rect MenuItem::touchArea() const {
+    if (contentSize_.width <= 0 || contentSize_.height <= 0) return {};
+    Rect picture = worldBoundingBox();
+    const Director& d = Director::instance();
+    float target = d.smallestTouchTarget();
+    float slack = d.touchSlack();
+    float growX = std::max(slack, (target - picture.size.width) / 2);
+    float growY = std::max(slack, (target - picture.size.height) / 2);
+    float minX = picture.minX() - growX, maxX = picture.maxX() + growX;
+    float minY = picture.minY() - growY, maxY = picture.maxY() + growY;
+    // Only a picture on the screen reaches its edges: a page of buttons slid away stays away.
+    Size screen = d.getWinSize();
+    // Within half a target of an edge a button is a corner or edge button: nothing else fits
+    // between it and the edge, so the touches beside it there are its own.
+    if (picture.maxX() > 0 && picture.minX() < screen.width && picture.maxY() > 0 && picture.minY() < screen.height) {
+        constexpr float kBeyond = 1e6f;  // as far as any touch can land
+        float near = std::max(slack, target / 2);
+        if (picture.minX() <= near) minX = -kBeyond;
+        if (screen.width - picture.maxX() <= near) maxX = kBeyond;
+        if (picture.minY() <= near) minY = -kBeyond;
+        if (screen.height - picture.maxY() <= near) maxY = kBeyond;
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
 // ---- MenuItemSprite ----
@@ -131,13 +159,30 @@ void Menu::alignItemsVerticallyWithPadding(float padding) {
     }
 }
 
+namespace {
+// How far a point lies from a rectangle (0 inside it).
+float distanceTo(const Rect& r, Vec2 p) {
+    float dx = std::max({r.minX() - p.x, 0.f, p.x - r.maxX()});
+    float dy = std::max({r.minY() - p.y, 0.f, p.y - r.maxY()});
+    return std::hypot(dx, dy);
+}
+}  // namespace
+
+// The item whose picture is under the point (the topmost one), else the item whose touch area
+// holds the point and whose picture is nearest: grown areas of neighbours may overlap.
 MenuItem* Menu::itemAt(Vec2 world) const {
     const auto& kids = getChildren();
+    MenuItem* nearest = nullptr;
+    float nearestDistance = 0;
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
-        if (item && item->isVisible() && item->isEnabled() && item->hitTest(world)) return item;
+        if (!item || !item->isVisible() || !item->isEnabled()) continue;
+        if (item->hitTest(world)) return item;
+        if (!item->touchArea().contains(world)) continue;
+        float distance = distanceTo(item->worldBoundingBox(), world);
+        if (!nearest || distance < nearestDistance) nearest = item, nearestDistance = distance;
     }
-    return nullptr;
+    return nearest;
 }
 
 bool Menu::touchBegan(const Touch& t) {
