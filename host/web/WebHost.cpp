@@ -24,6 +24,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/platform/AudioEngine.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/FileUtils.h"
 #include "engine/render/Renderer.h"
@@ -42,12 +43,33 @@ EM_JS(void, hd_page_game_ended, (), {
     if (Module.onGameEnded) Module.onGameEnded();
 });
 
+// A link's level that the player's store has not opened: the page says why the level list shows.
+EM_JS(void, hd_page_level_locked, (int level), {
+    if (Module.onLevelLocked) Module.onLevelLocked(level);
+});
+
+// The phone's motor, where the browser has one (navigator.vibrate is missing on some): no motor
+// is no pulse, never an error. Module.vibrations counts the pulses asked for.
+EM_JS(void, hd_page_vibrate, (int ms), {
+    Module.vibrations = (Module.vibrations || 0) + 1;
+    /* Before any touch or key the browser refuses it with a console error: not asked then. */
+    var touched = !navigator.userActivation || navigator.userActivation.hasBeenActive;
+    try {
+        if (navigator.vibrate && touched) navigator.vibrate(ms);
+    } catch (e) {}
+});
+
 EM_JS(void, hd_page_first_frame, (), {
     Module.firstFrameMs = performance.now();
     if (Module.onFirstFrame) Module.onFirstFrame();
 });
 
 }  // namespace
+
+// A watched run's blows are the friend's, not the player's: the phone stays still for them.
+void WebHost::PageHaptics::vibrate(int milliseconds) {
+    if (!runs_.watchHoldsInput()) hd_page_vibrate(milliseconds);
+}
 
 WebHost::WebHost(WebOptions options) : options_(options) {}
 
@@ -62,6 +84,7 @@ WebHost::~WebHost() {
     GameSound::purge();
     Global::purge();
     hd::AudioEngine::setCurrent(nullptr);
+    hd::Haptics::setCurrent(nullptr);
     audio_.reset();
     WebStorage::detach();
     hd::ReleasePool::instance().drain();
@@ -82,6 +105,7 @@ bool WebHost::start() {
 
     audio_ = std::make_unique<hd::WebAudio>(hd::FileUtils::resourceRoot());
     hd::AudioEngine::setCurrent(audio_.get());
+    hd::Haptics::setCurrent(&haptics_);
     const bool watching = !options_.watch.empty();
     if (watching) {
         // A shared run plays on a store of its own, as a replay does: the player's progress is
@@ -98,7 +122,14 @@ bool WebHost::start() {
     // its scene is built.
     if (watching) runs_.startWatching(options_.watch);
     hd::Random::seed(options_.seed ? *options_.seed : entropySeed());  // as the desktop: each visit differs
-    GameApplication::startOn(watching ? 0 : options_.level, watching ? false : options_.survival);
+    if (watching) {
+        GameApplication::startOn(0, false);
+    } else if (options_.level > 0) {
+        // The address may name any level; the player's progress says which may be played.
+        if (!GameApplication::startOnOpenLevel(options_.level)) hd_page_level_locked(options_.level);
+    } else {
+        GameApplication::startOn(0, options_.survival);
+    }
     app_ = std::make_unique<GameApplication>();
     if (!app_->run()) {
         hd::logLine("web: the game could not start");
@@ -303,12 +334,22 @@ void WebHost::backKey() {
     if (!inBackground_ && !runs_.watchHoldsInput()) Director::instance().backKey();
 }
 
+bool WebHost::browserBack() {
+    // A watched run holds the player's keys; Back leaves it as it would leave any page.
+    if (runs_.watchHoldsInput() || GameApplication::backEndsGame()) return true;
+    if (!inBackground_) GameApplication::pauseKey();
+    return false;
+}
+
 void WebHost::setHidden(bool hidden) {
     if (hidden == inBackground_ || !app_) return;
     inBackground_ = hidden;
     if (hidden) {
         // A touch held while leaving would never see its release.
         Director::instance().touchCancelled();
+        // The run waits on its pause menu for the player's return, however short the absence;
+        // a watched run only stops, as its taps must land on the frames they were made on.
+        if (!runs_.watchHoldsInput()) GameApplication::pauseRunUnderWay();
         app_->applicationDidEnterBackground();
     } else {
         pacer_.restart();  // the time away is not owed
