@@ -372,3 +372,4 @@ import './publish.test.mjs';  // the published site's links
 import './loading.test.mjs';  // loading, its failures, offline and installability
 import './caching.test.mjs';  // kept files checked, new releases, the page's scripts missing
 import './motion.test.mjs';  // motion on displays of any rate
+import './phone.test.mjs';  // Back, a hidden tab, thumbs, vibration, a link's level, the page's metadata
