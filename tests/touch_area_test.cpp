@@ -4,6 +4,7 @@
 // on a button's area never reaches the run beneath as a jump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -112,8 +113,11 @@ TEST_F(TouchArea, EveryButtonTakesAThumbWhileItsPictureKeepsItsSize) {
                 SCOPED_TRACE(b.value("image", b["class"].get<std::string>()));
                 EXPECT_EQ(b["box"], atDesignSize[i]["box"]) << "the picture changed with the surface";
                 const json& t = b["touch"];
-                EXPECT_GE(t[2].get<float>(), thumb - 0.01f) << t.dump();
-                EXPECT_GE(t[3].get<float>(), thumb - 0.01f) << t.dump();
+                // A whole thumb on the screen itself, also where the area runs on past an edge.
+                float x0 = std::max(t[0].get<float>(), 0.f), x1 = std::min(t[0].get<float>() + t[2].get<float>(), 960.f);
+                float y0 = std::max(t[1].get<float>(), 0.f), y1 = std::min(t[1].get<float>() + t[3].get<float>(), 640.f);
+                EXPECT_GE(x1 - x0, thumb - 0.01f) << t.dump();
+                EXPECT_GE(y1 - y0, thumb - 0.01f) << t.dump();
                 // The area holds the whole picture.
                 EXPECT_LE(t[0].get<float>(), b["box"][0].get<float>());
                 EXPECT_LE(t[1].get<float>(), b["box"][1].get<float>());

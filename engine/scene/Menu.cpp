@@ -52,6 +52,11 @@ Rect MenuItem::touchArea() const {
         if (screen.width - picture.maxX() <= near) maxX = kBeyond;
         if (picture.minY() <= near) minY = -kBeyond;
         if (screen.height - picture.maxY() <= near) maxY = kBeyond;
+        // A whole target on the screen, however near the edge the picture stands.
+        if (minX == -kBeyond) maxX = std::max(maxX, target);
+        if (maxX == kBeyond) minX = std::min(minX, screen.width - target);
+        if (minY == -kBeyond) maxY = std::max(maxY, target);
+        if (maxY == kBeyond) minY = std::min(minY, screen.height - target);
     }
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
