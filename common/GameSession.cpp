@@ -49,7 +49,11 @@ GameSession::GameSession(SessionOptions options) : options_(std::move(options)) 
     if (options_.beforeFirstScene && !options_.beforeFirstScene()) return;
     hd::Random::seed(options_.seed ? *options_.seed : entropySeed());
     if (options_.setUpProgress && (options_.level > 0 || options_.survival)) Global::sharedGlobal()->setup();
-    GameApplication::startOn(options_.level, options_.survival);
+    if (options_.level > 0 && options_.levelOnlyIfOpen) {
+        if (!GameApplication::startOnOpenLevel(options_.level) && options_.levelLocked) options_.levelLocked(options_.level);
+    } else {
+        GameApplication::startOn(options_.level, options_.survival);
+    }
 
     app_ = std::make_unique<GameApplication>();
     started_ = app_->run();

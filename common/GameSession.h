@@ -36,6 +36,10 @@ struct SessionOptions {
     // The one random source's seed; none: one of its own for each launch (sound and shakes differ).
     std::optional<uint64_t> seed;
     int level = 0;          // >0: the game starts on this level
+    // ... only when the player's store has it open; else on the level list, and levelLocked is
+    // told (an address that names a level must not skip the game's progression).
+    bool levelOnlyIfOpen = false;
+    std::function<void(int level)> levelLocked;
     bool survival = false;  // else, when set, on a survival run; else on the home menu
     // Started past the home menu: the start-up the home menu would have done (a fresh profile
     // has its sound on) runs first.

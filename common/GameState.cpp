@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -126,6 +127,14 @@ json nodeToJson(const Node* n) {
               {"visible", n->isEffectivelyVisible()},
               {"opacity", n->getOpacity()}};
     if (std::string img = n->describeImage(); !img.empty()) j["image"] = img;
+    // A button's touch area, its picture grown to a finger's size (edges past the screen are
+    // clipped to 1000 units beyond it, so the numbers stay readable).
+    if (const auto* item = dynamic_cast<const MenuItem*>(n); item && item->getContentSize().width > 0) {
+        Rect t = item->touchArea();
+        auto clip = [](float v) { return std::clamp(v, -1000.f, 1960.f); };
+        float x0 = clip(t.minX()), y0 = clip(t.minY()), x1 = clip(t.maxX()), y1 = clip(t.maxY());
+        j["touch"] = {x0, y0, x1 - x0, y1 - y0};
+    }
     if (std::string text = n->describeText(); !text.empty() || dynamic_cast<const Label*>(n)) j["text"] = text;
     json kids = json::array();
     for (const Node* c : n->getChildren()) kids.push_back(nodeToJson(c));

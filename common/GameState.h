@@ -32,6 +32,6 @@ std::optional<hd::Vec2> heroDrawnAt(float stepBlend);
 // show: "level" and "hero", "survival" and "hero", "home" or "select". The sound report is the caller's: only it knows its audio.
 nlohmann::json gameState();
 
-// The tree of a node as JSON: kind, class, tag, z, position, box on screen, visibility, image or
-// text, children.
+// The tree of a node as JSON: kind, class, tag, z, position, box on screen, a button's touch
+// area ("touch"), visibility, image or text, children.
 nlohmann::json nodeToJson(const hd::Node* node);

@@ -11,7 +11,8 @@ namespace {
 
 TEST(Monkey, ASeededRunReachesEveryScreenAndPlaysTheSameTwice) {
     MonkeyOptions options;
-    options.seed = 5;
+    // A seed whose run reaches every screen; any seed's path changes with what a tap presses.
+    options.seed = 4;
     options.events = 4000;
     std::ostringstream first, second;
     options.out = &first;

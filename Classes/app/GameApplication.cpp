@@ -6,6 +6,8 @@
 #include "level/PauseMenu.h"
 #include "level/UserInterFaceLayerNew.h"
 #include "menus/HomeScene.h"
+#include "menus/SelectLevelScene.h"
+#include "app/Global.h"
 #include "survival/SurviveScene.h"
 #include "engine/platform/AudioEngine.h"
 #include "engine/platform/SettingsStore.h"
@@ -33,6 +35,15 @@ void GameApplication::startOn(int level, bool survival) {
         setFirstScene(nullptr);
 }
 
+bool GameApplication::startOnOpenLevel(int level) {
+    if (Global::sharedGlobal()->levelOpen(level)) {
+        startOn(level, false);
+        return true;
+    }
+    setFirstScene([] { return SelectLevelScene::scene(); });
+    return false;
+}
+
 namespace {
 template <class T>
 T* layerOf(Scene* scene) {
@@ -58,6 +69,28 @@ void GameApplication::pauseKey() {
         return;
     }
     d.backKey();  // the pause menu resumes on Back
+}
+
+bool GameApplication::pauseRunUnderWay() {
+    Director& d = Director::instance();
+    if (d.isEnded() || d.inTransition() || d.hasPendingSceneChange()) return false;
+    Scene* running = d.runningScene();
+    GameScene* g = layerOf<GameScene>(running);
+    SurviveScene* s = layerOf<SurviveScene>(running);
+    if (g && g->state() == GameScene::kPlaying && g->hud()) g->hud()->pauseButtonPressed();
+    else if (s && s->state() == SurviveScene::kRunning) s->selectMenu();
+    else return false;
+    d.applyPendingSceneChange();  // on show at once: no step of the run comes before it
+    AudioEngine::current()->stopAllEffects();  // the pause's click, not heard on the way back
+    return true;
+}
+
+bool GameApplication::backEndsGame() {
+    Director& d = Director::instance();
+    if (d.isEnded()) return true;
+    // A fade or a waiting change: the screen the player saw is going, and Back does nothing.
+    if (d.inTransition() || d.hasPendingSceneChange()) return false;
+    return layerOf<HomeScene>(d.runningScene()) != nullptr;
 }
 
 bool GameApplication::jumpKeyJumps() {

@@ -24,12 +24,23 @@ public:
     static void setFirstScene(std::function<hd::Scene*()> make);
     // The hosts' shortcut: level n when n > 0, else a survival run if asked, else the home menu.
     static void startOn(int level, bool survival);
+    // An address's level (a link the player may have typed or been sent): level n when the
+    // player's store has it open, else the level list, so a link skips no progress. False when
+    // it was not open. The store must be open.
+    static bool startOnOpenLevel(int level);
     static hd::Scene* makeFirstScene();
 
     // A keyboard's Escape. Players expect it to pause rather than leave a run: while a level is
     // played or a survival run is under way it opens the pause menu, over the pause menu it
     // resumes, and everywhere else it is the Back key. The phone's Back key stays Back.
     static void pauseKey();
+    // The game leaves the player's sight (a hidden tab): a level played or a survival run under
+    // way opens its pause menu at once, which the player leaves when ready; anything else, the
+    // pause menu included, stays as it is. True when a run was paused.
+    static bool pauseRunUnderWay();
+    // True where the Back key ends the game: on the home menu (and once it has ended). A host
+    // whose Back belongs to a browser lets the browser leave the page there instead.
+    static bool backEndsGame();
 
     // Where a jump key taps, and where a replay's taps land: inside the run's own layer, clear
     // of the HUD's pause button at the top right.

@@ -57,3 +57,7 @@ int Global::userGetUnlockForLevel(int level) const {
 void Global::userSetUnlockForLevel(int level, int unlocked) {
     storeInt(lockKey(level), unlocked != 0 ? 1 : 0);
 }
+bool Global::levelOpen(int level) const {
+    if (level < 1 || level > kLevelCount) return false;
+    return level == 1 || userGetUnlockForLevel(level) != 0;
+}

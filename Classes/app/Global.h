@@ -36,6 +36,10 @@ public:
     // outside 0 and 1 reads as the nearer of the two.
     int userGetUnlockForLevel(int level) const;
     void userSetUnlockForLevel(int level, int unlocked);
+    // Whether the player may play the level: the first always, one of the others once unlocked,
+    // none outside 1 to kLevelCount.
+    static constexpr int kLevelCount = 50;
+    bool levelOpen(int level) const;
 
     static std::string starKey(int level);  // "star12"
     static std::string lockKey(int level);  // "lock12"

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/GameSound.h"
+#include "app/HitPulse.h"
 #include "app/Global.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
@@ -367,6 +368,7 @@ void CoreLevel::die() {
         Sequence::create({DelayTime::create(0.5f), FadeOut::create(0.5f), RemoveSelf::create()}),
     }));
     playEffect("break.mp3");
+    hitPulse();
     busy();
     messagePanel->setVisible(true);
     deathPicture->setVisible(true);

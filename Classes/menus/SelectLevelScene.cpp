@@ -102,7 +102,7 @@ void SelectLevelScene::createMenu() {
         int blocks = p < pageCount_ ? kPerPage : levelCount_ - kPerPage * (pageCount_ - 1);
         for (int k = 0; k < blocks; ++k) {
             ++level;
-            bool open = level == 1 || Global::sharedGlobal()->userGetUnlockForLevel(level) != 0;
+            bool open = Global::sharedGlobal()->levelOpen(level);
             auto choose = [this](Node* sender) { selectInGame(sender); };
             MenuItemImage* block = open ? MenuItemImage::create("img-map-block.png", "img-map-block-sel.png", choose)
                                         : MenuItemImage::create("img-map-block-dis.png", "img-map-block-dis.png", choose);

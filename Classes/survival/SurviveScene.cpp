@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/GameSound.h"
+#include "app/HitPulse.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/platform/SettingsStore.h"
@@ -336,6 +337,7 @@ void SurviveScene::vacham() {
     showMessagePanel();
     if (randomOdd()) playEffect("fail.mp3");
     playEffect("stand.mp3");
+    hitPulse();
 }
 
 void SurviveScene::selectMenu() {

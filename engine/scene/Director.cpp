@@ -117,6 +117,18 @@ void Director::shiftScreenAnchored() {
     for (Node* n : screenAnchored_) n->applyScreenShift(screenShift(n->screenAnchor()));
 }
 
+namespace {
+// Design units per surface pixel, the larger of the two ways (they differ only in a stretch).
+float unitsPerPixel(Size design, Size frame) {
+    float sx = frame.width > 0 ? design.width / frame.width : 1;
+    float sy = frame.height > 0 ? design.height / frame.height : 1;
+    return std::max(sx, sy);
+}
+}  // namespace
+
+float Director::smallestTouchTarget() const { return touchTargetPixels_ * unitsPerPixel(design_, frameSize_); }
+float Director::touchSlack() const { return touchSlackPixels_ * unitsPerPixel(design_, frameSize_); }
+
 // ---- scenes ----
 
 void Director::runWithScene(Scene* s) {

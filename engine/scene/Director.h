@@ -54,6 +54,15 @@ public:
     // they follow the visible rectangle when the surface changes.
     void addScreenAnchored(Node* n);
     void removeScreenAnchored(Node* n);
+    // The smallest button a finger can hit, in surface pixels (the page's CSS pixels, a window's
+    // pixels): every button takes touches on at least this square around its picture.
+    void setSmallestTouchTarget(float surfacePixels) { touchTargetPixels_ = surfacePixels; }
+    // The same in design units at the surface's present size: it grows as the surface shrinks.
+    float smallestTouchTarget() const;
+    // How far beside its picture a button still takes a touch, for a finger that slips: in
+    // surface pixels, and in design units at the present size.
+    void setTouchSlack(float surfacePixels) { touchSlackPixels_ = surfacePixels; }
+    float touchSlack() const;
     void setDisplayStats(bool on) { displayStats_ = on; }
 
     // ---- scenes ----
@@ -135,6 +144,8 @@ private:
     float insetLeft_ = 0, insetTop_ = 0, insetRight_ = 0, insetBottom_ = 0;
     std::vector<Node*> screenAnchored_;
     void shiftScreenAnchored();
+    float touchTargetPixels_ = 48;  // a thumb's width, as phone guidelines give it
+    float touchSlackPixels_ = 12;   // a quarter of it
     bool displayStats_ = false;
 
     Scene* running_ = nullptr;

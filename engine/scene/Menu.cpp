@@ -1,5 +1,8 @@
 #include "engine/scene/Menu.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 
@@ -22,16 +25,52 @@ void MenuItem::activate() {
     cb(this);
 }
 
-bool MenuItem::hitTest(Vec2 world) const {
+bool MenuItem::shownAt(Vec2 world) const {
     // What is not drawn cannot be pressed: an item of a layer kept to the design screen, out on
     // a wider screen's side.
-    if (keptToDesign()) {
-        const Size design = Director::instance().getWinSize();
-        if (world.x < 0 || world.y < 0 || world.x > design.width || world.y > design.height) return false;
-    }
+    if (!keptToDesign()) return true;
+    const Size design = Director::instance().getWinSize();
+    return world.x >= 0 && world.y >= 0 && world.x <= design.width && world.y <= design.height;
+}
+
+bool MenuItem::hitTest(Vec2 world) const {
+    if (!shownAt(world)) return false;
     Vec2 local = convertToNodeSpace(world);
     return Rect(0, 0, contentSize_.width, contentSize_.height).contains(local) && contentSize_.width > 0 &&
            contentSize_.height > 0;
+}
+
+Rect MenuItem::touchArea() const {
+    if (contentSize_.width <= 0 || contentSize_.height <= 0) return {};
+    Rect picture = worldBoundingBox();
+    const Director& d = Director::instance();
+    float target = d.smallestTouchTarget();
+    float slack = d.touchSlack();
+    float growX = std::max(slack, (target - picture.size.width) / 2);
+    float growY = std::max(slack, (target - picture.size.height) / 2);
+    float minX = picture.minX() - growX, maxX = picture.maxX() + growX;
+    float minY = picture.minY() - growY, maxY = picture.maxY() + growY;
+    // Only a picture on the screen reaches its edges: a page of buttons slid away stays away.
+    // The screen is what the surface shows, wider or taller than the design screen on a screen
+    // of another shape.
+    const Rect screen = d.visibleRect();
+    // Within half a target of an edge a button is a corner or edge button: nothing else fits
+    // between it and the edge, so the touches beside it there are its own.
+    if (picture.maxX() > screen.minX() && picture.minX() < screen.maxX() && picture.maxY() > screen.minY() &&
+        picture.minY() < screen.maxY()) {
+        constexpr float kBeyond = 1e6f;  // as far as any touch can land
+        float near = std::max(slack, target / 2);
+        if (picture.minX() - screen.minX() <= near) minX = -kBeyond;
+        if (screen.maxX() - picture.maxX() <= near) maxX = kBeyond;
+        if (picture.minY() - screen.minY() <= near) minY = -kBeyond;
+        if (screen.maxY() - picture.maxY() <= near) maxY = kBeyond;
+        // A whole target on the screen, however near the edge the picture stands.
+        if (minX == -kBeyond) maxX = std::max(maxX, screen.minX() + target);
+        if (maxX == kBeyond) minX = std::min(minX, screen.maxX() - target);
+        if (minY == -kBeyond) maxY = std::max(maxY, screen.minY() + target);
+        if (maxY == kBeyond) minY = std::min(minY, screen.maxY() - target);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
 // ---- MenuItemSprite ----
@@ -137,13 +176,30 @@ void Menu::alignItemsVerticallyWithPadding(float padding) {
     }
 }
 
+namespace {
+// How far a point lies from a rectangle (0 inside it).
+float distanceTo(const Rect& r, Vec2 p) {
+    float dx = std::max({r.minX() - p.x, 0.f, p.x - r.maxX()});
+    float dy = std::max({r.minY() - p.y, 0.f, p.y - r.maxY()});
+    return std::hypot(dx, dy);
+}
+}  // namespace
+
+// The item whose picture is under the point (the topmost one), else the item whose touch area
+// holds the point and whose picture is nearest: grown areas of neighbours may overlap.
 MenuItem* Menu::itemAt(Vec2 world) const {
     const auto& kids = getChildren();
+    MenuItem* nearest = nullptr;
+    float nearestDistance = 0;
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
-        if (item && item->isVisible() && item->isEnabled() && item->hitTest(world)) return item;
+        if (!item || !item->isVisible() || !item->isEnabled() || !item->shownAt(world)) continue;
+        if (item->hitTest(world)) return item;
+        if (!item->touchArea().contains(world)) continue;
+        float distance = distanceTo(item->worldBoundingBox(), world);
+        if (!nearest || distance < nearestDistance) nearest = item, nearestDistance = distance;
     }
-    return nullptr;
+    return nearest;
 }
 
 bool Menu::touchBegan(const Touch& t) {

@@ -1,6 +1,7 @@
 // Menus of buttons. A press selects the item under it, sliding changes the selection, releasing on
 // the selected item activates it and releasing elsewhere cancels. Disabled or hidden menus and
-// items ignore touches. Menus take touches before layers at the default priority.
+// items ignore touches. Menus take touches before layers at the default priority, so a touch on
+// a button's touch area never reaches the game beneath.
 #pragma once
 
 #include <functional>
@@ -27,12 +28,21 @@ public:
     bool isEnabled() const { return enabled_; }
     bool isSelected() const { return selected_; }
     void setCallback(Callback cb) { callback_ = std::move(cb); }
-    // True when the design-screen point lies on the item's content.
+    // True when the design-screen point lies on the item's content (its picture).
     bool hitTest(Vec2 world) const;
+    // Whether the item is drawn at that point: not out on a wider screen's side when its layer
+    // keeps to the design screen. A touch it is not shown at is never its own.
+    bool shownAt(Vec2 world) const;
     // The button a keyboard's focus starts on when its screen opens: the one a player most
     // likely wants (Play, the next level, Try again).
     void setFocusFirst(bool first) { focusFirst_ = first; }
     bool isFocusFirst() const { return focusFirst_; }
+    // Where the item takes touches, on the design screen: its picture with the director's touch
+    // slack around it, grown about its centre to the smallest touch target where that is still
+    // smaller, and carried on past each screen edge within half a target of the picture, so a
+    // touch on the bar beside a corner button (which arrives on the screen's edge) presses it.
+    // The picture keeps its size. Empty without content.
+    Rect touchArea() const;
     const char* kindName() const override { return "MenuItem"; }
 
 public:  // constructed through the factories; public so makeAutoreleased can reach it

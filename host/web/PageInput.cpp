@@ -23,7 +23,9 @@ EM_JS(void, hd_page_listen_pointers, (), {
     var touches = function(kind) {
         return function(e) {
             if (!forGame(e)) return;
-            e.preventDefault();
+            // A browser that sent the touch without waiting for the page (its main thread was busy)
+            // cannot take it back; touch-action already keeps the page still under it.
+            if (e.cancelable) e.preventDefault();
             for (var i = 0; i < e.changedTouches.length; ++i) {
                 var t = e.changedTouches[i];
                 send(kind, t.identifier, t.clientX, t.clientY);
@@ -39,6 +41,8 @@ EM_JS(void, hd_page_listen_pointers, (), {
     var mouseDown = false;
     document.addEventListener('mousedown', function(e) {
         if (e.button !== 0 || !forGame(e)) return;
+        // The copy a browser makes of a touch it could not hold back: that touch has tapped already.
+        if (e.sourceCapabilities && e.sourceCapabilities.firesTouchEvents) return;
         e.preventDefault();  // no text selection, no focus taken from the game
         canvas.focus({ preventScroll: true });
         mouseDown = true;

@@ -21,6 +21,7 @@
 #include "engine/backend/web/WebAudio.h"
 #include "engine/backend/web/PageBackendChoice.h"
 #include "engine/base/Log.h"
+#include "engine/platform/Haptics.h"
 #include "engine/render/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
@@ -36,12 +37,33 @@ EM_JS(void, hd_page_game_ended, (), {
     if (Module.onGameEnded) Module.onGameEnded();
 });
 
+// A link's level that the player's store has not opened: the page says why the level list shows.
+EM_JS(void, hd_page_level_locked, (int level), {
+    if (Module.onLevelLocked) Module.onLevelLocked(level);
+});
+
+// The phone's motor, where the browser has one (navigator.vibrate is missing on some): no motor
+// is no pulse, never an error. Module.vibrations counts the pulses asked for.
+EM_JS(void, hd_page_vibrate, (int ms), {
+    Module.vibrations = (Module.vibrations || 0) + 1;
+    /* Before any touch or key the browser refuses it with a console error: not asked then. */
+    var touched = !navigator.userActivation || navigator.userActivation.hasBeenActive;
+    try {
+        if (navigator.vibrate && touched) navigator.vibrate(ms);
+    } catch (e) {}
+});
+
 EM_JS(void, hd_page_first_frame, (), {
     Module.firstFrameMs = performance.now();
     if (Module.onFirstFrame) Module.onFirstFrame();
 });
 
 }  // namespace
+
+// A watched run's blows are the friend's, not the player's: the phone stays still for them.
+void WebHost::PageHaptics::vibrate(int milliseconds) {
+    if (!runs_.watchHoldsInput()) hd_page_vibrate(milliseconds);
+}
 
 WebHost::WebHost(WebOptions options) : options_(options) {}
 
@@ -51,6 +73,7 @@ WebHost::~WebHost() {
     Director::instance().setBackend(nullptr);
     if (backend_) hd::TextureCache::instance().forgetBackend(backend_.get());
     backend_.reset();
+    hd::Haptics::setCurrent(nullptr);
     audio_.reset();
     WebStorage::detach();
 }
@@ -67,6 +90,7 @@ bool WebHost::start() {
     canvasResized();  // the density drawn, before the first screen reads its pictures
     audio_ = std::make_unique<hd::WebAudio>(hd::FileUtils::resourceRoot());
 
+    hd::Haptics::setCurrent(&haptics_);
     SessionOptions session;
     session.audio = audio_.get();
     session.seed = options_.seed;  // none: as the desktop, each visit differs
@@ -81,7 +105,10 @@ bool WebHost::start() {
     } else {
         WebStorage::attach(kSettingsPath);
         session.store = kSettingsPath;
+        // The address may name any level; the player's progress says which may be played.
         session.level = options_.level;
+        session.levelOnlyIfOpen = true;
+        session.levelLocked = [](int level) { hd_page_level_locked(level); };
         session.survival = options_.survival;
         runs_.startRecording();
         session.keepRun = [this](const Replay& run) { runs_.kept(run); };
@@ -279,12 +306,22 @@ void WebHost::padInput(const PadReader::Input& pad) {
     }
 }
 
+bool WebHost::browserBack() {
+    // A watched run holds the player's keys; Back leaves it as it would leave any page.
+    if (runs_.watchHoldsInput() || GameApplication::backEndsGame()) return true;
+    if (!inBackground_) GameApplication::pauseKey();
+    return false;
+}
+
 void WebHost::setHidden(bool hidden) {
     if (hidden == inBackground_ || !session_) return;
     inBackground_ = hidden;
     if (hidden) {
         // A touch held while leaving would never see its release.
         Director::instance().touchCancelled();
+        // The run waits on its pause menu for the player's return, however short the absence;
+        // a watched run only stops, as its taps must land on the frames they were made on.
+        if (!runs_.watchHoldsInput()) GameApplication::pauseRunUnderWay();
         session_->app().applicationDidEnterBackground();
     } else {
         pacer_.restart();  // the time away is not owed

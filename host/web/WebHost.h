@@ -16,6 +16,7 @@
 #include "common/FramePacer.h"
 #include "engine/base/Math.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/platform/Haptics.h"
 #include "host/web/FrameClock.h"
 #include "host/web/PageGamepads.h"
 #include "host/web/PictureArrivals.h"
@@ -87,6 +88,11 @@ public:
     bool keyUp(const std::string& code);
     // A gamepad's press: the tap, Back, pause or a move of the ring.
     void padInput(const PadReader::Input& pad);
+    // The browser's Back (a button, a phone's back gesture): the game's pause key in a run or
+    // on the pause menu, its Back key elsewhere. True where the page should leave instead: on
+    // the home menu (as an installed app's Back leaves it), once the game has ended, while a
+    // shared run is watched.
+    bool browserBack();
     void setHidden(bool hidden);
     void canvasResized();
 
@@ -134,4 +140,14 @@ private:
     PageGamepads gamepads_;
     PaintCounts paintCounts_;
     WebRuns runs_;  // recording the player's runs, or watching a shared one
+
+    class PageHaptics : public hd::Haptics {
+    public:
+        explicit PageHaptics(const WebRuns& runs) : runs_(runs) {}
+        void vibrate(int milliseconds) override;
+
+    private:
+        const WebRuns& runs_;
+    };
+    PageHaptics haptics_{runs_};
 };

@@ -134,6 +134,8 @@ EMSCRIPTEN_KEEPALIVE void hd_web_safe_area(double left, double top, double right
     hd::Director::instance().setSafeAreaInsets(static_cast<float>(left), static_cast<float>(top),
                                                static_cast<float>(right), static_cast<float>(bottom));
 }
+// The browser's Back (page.js, on a history step back): 1 when the page should leave.
+EMSCRIPTEN_KEEPALIVE int hd_web_browser_back() { return !host || host->browserBack() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int hd_web_ended() { return host && host->ended() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void hd_web_shot(const char* path) { host->saveNextFrame(path); }
 EMSCRIPTEN_KEEPALIVE void hd_web_hold_clock(int held) { host->holdClock(held != 0); }

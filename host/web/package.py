@@ -29,6 +29,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import urllib.parse
 
 MUSIC = {"home.mp3"}
 # Effects the home menu plays (a button's click): the others are the effects pack.
@@ -181,6 +182,18 @@ def make_icons(site, resources):
     return icons
 
 
+def make_preview(site, resources, sim):
+    """The picture a shared link shows (Open Graph, Twitter card): the home menu as the game
+    draws it, from the simulator, at the 1200 by 800 that link previews take in full."""
+    with tempfile.TemporaryDirectory() as work:
+        shot = os.path.join(work, "home.png")
+        subprocess.run([sim, "--resources", resources, "-e", f"wait 2; shot {shot} --scale 2"], capture_output=True,
+                       text=True, check=True)
+        out = os.path.join(work, "preview.png")
+        subprocess.run(["convert", shot, "-resize", "1200x800!", "-strip", out], check=True)
+        return hashed_copy(site, out, "preview", ".png")
+
+
 def compress(site):
     brotli = shutil.which("brotli")
     for root, _, files in os.walk(site):
@@ -247,6 +260,7 @@ def main():
     page_js = hashed_copy(site, os.path.join(a.page, "page.js"), "page", ".js")
     runs_js = hashed_copy(site, os.path.join(a.page, "runs.js"), "runs", ".js")
     icons = make_icons(site, a.resources)
+    preview = make_preview(site, a.resources, a.sim)
 
     # The loading screen's title, inline in the page: it shows before any other file arrives.
     # Its browser copy (palette with full alpha, so the outline's edge stays smooth).
@@ -279,7 +293,9 @@ def main():
 
     for key, value in {"@BUILD@": json.dumps(build, separators=(",", ":")),
                        "@MANIFEST@": manifest_name, "@ICON_32@": favicon_uri, "@ICON_180@": icons[180],
-                       "@TITLE@": title_uri}.items():
+                       "@TITLE@": title_uri,
+                       # Link previews fetch the picture by itself: a published site names it in full.
+                       "@PREVIEW@": urllib.parse.urljoin(a.base, preview) if a.base else preview}.items():
         html = html.replace(key, value)
     open(os.path.join(site, "index.html"), "w", encoding="utf-8").write(html)
 

@@ -1,7 +1,7 @@
 // The page around the game: passes the URL's query to the game (?seed=N, ?level=N,
 // ?survival, ?renderer=webgl or canvas, ?repaint=whole, ?pacing=raf), loads it (the loading screen, one density's packs,
-// the failures a player can understand), says when the game has ended, and keeps it for a
-// visit with no network.
+// the failures a player can understand), says when the game has ended, keeps it for a
+// visit with no network, and makes the browser's Back the game's.
 (function () {
   var build = window.HD_BUILD;
   var status = document.getElementById('status');
@@ -359,6 +359,14 @@
       fetchNext();
       registerWorker();
     },
+    // The address named a level the player's progress has not opened: the level list shows.
+    onLevelLocked: function (level) {
+      var line = document.getElementById('locked');
+      line.textContent = 'Level ' + level + ' is not open yet: pass the levels before it to play it.';
+      line.hidden = false;
+      clearTimeout(line.timer);
+      line.timer = setTimeout(function () { line.hidden = true; }, 10000);
+    },
     onStartFailed: function () {
       fail('The game cannot start here: this browser lets it draw neither with WebGL nor on a 2D canvas.', null);
     },
@@ -471,6 +479,44 @@
       button.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
     });
   }
+
+  // ---- the browser's Back is the game's Back ----
+  // An entry of the game's own stands over the page's: Back takes it off (a popstate onto the
+  // page's entry) and the game hears its Back, then the entry goes on again for the next one.
+  // Where the game's Back would end it (the home menu) the page steps back for real, as an
+  // installed app leaves on Back; no run is left behind there for a Forward to lose. Browsers
+  // pass over entries put on before the visitor touched the page, so the entry goes on at the
+  // player's first touch or key, and again at any later one after a Back that left it off.
+  var GAME_ENTRY = 'hopdash-game';
+  var onGameEntry = !!(history.state && history.state.hopdash === GAME_ENTRY);  // a reload keeps it
+  function putGameEntry() {
+    if (onGameEntry || !firstFrameShown || gameEnded()) return;
+    history.pushState({ hopdash: GAME_ENTRY }, '');
+    onGameEntry = true;
+  }
+  function gameEnded() { return !!(Module._hd_web_ended && Module._hd_web_ended()); }
+  ['pointerdown', 'keydown', 'touchstart'].forEach(function (type) { window.addEventListener(type, putGameEntry, true); });
+  window.addEventListener('popstate', function (e) {
+    if (e.state && e.state.hopdash === GAME_ENTRY) {  // Forward onto the game's entry: nothing to do
+      onGameEntry = true;
+      return;
+    }
+    onGameEntry = false;
+    if (!firstFrameShown || !Module._hd_web_browser_back) return;
+    if (Module._hd_web_browser_back()) {
+      history.back();
+      return;
+    }
+    putGameEntry();
+  });
+
+  // ---- a hidden page: its audio device stops (web_audio.js holds the context suspended) ----
+  document.addEventListener('visibilitychange', function () {
+    var audio = Module.hdAudio;
+    if (!audio) return;
+    audio.hidden = document.hidden;
+    audio.settle();
+  });
 
   document.getElementById('again').addEventListener('click', reload);
   window.addEventListener('error', function (e) {

@@ -13,6 +13,7 @@ mergeInto(LibraryManager.library, {
     effects: [],        // sources still sounding
     musicVolume: 1, effectsVolume: 1,  // bus gains, set by WebAudio.cpp at once
     expected: false,    // a sound switch is on (the game says so)
+    hidden: false,      // the page is hidden (page.js): no audio thread runs, whatever is wanted
     decoded: 0, failed: 0,
     context: function () {
       if (HDA.ctx) return HDA.ctx;
@@ -73,7 +74,7 @@ mergeInto(LibraryManager.library, {
       if (m && m.source) { try { m.source.stop(); } catch (e) {} m.source.disconnect(); m.source = null; }
     },
     sounding: function () { return !!(HDA.music && HDA.music.source) || HDA.effects.length > 0; },
-    wanted: function () { return HDA.expected || HDA.sounding(); },
+    wanted: function () { return !HDA.hidden && (HDA.expected || HDA.sounding()); },
     // Runs the context while sound is expected or sounding, holds it otherwise. Its state changes
     // only once the switch is done, so what is wanted is asked again then.
     settle: function () {

@@ -375,3 +375,4 @@ import './loading.test.mjs';  // loading, its failures, offline and installabili
 import './caching.test.mjs';  // kept files checked, new releases, the page's scripts missing
 import './motion.test.mjs';  // motion on displays of any rate
 import './keys.test.mjs';  // the menus by keys alone
+import './phone.test.mjs';  // Back, a hidden tab, thumbs, vibration, a link's level, the page's metadata
