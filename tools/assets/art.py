@@ -569,18 +569,22 @@ def sheets():
     # bottom runs 5 above the walking line. So the figure sits low and right in a tall frame:
     # his shoes end 26.5 units below the frame's centre, on the line, and he is centred on the box,
     # a little larger than before so that the face reads.
+    # The frame is wider than the figure by his rim on both sides, so the rim of his cap's bill is
+    # not cut; the frame's centre, where the body is placed, is unchanged.
+    count = iter(range(100))
+
     def hero(markup, drop=0.0):
-        return group(markup, f"translate(8.4,{40 + drop}) scale(1.2)")
+        return ch.hero_rim(group(markup, f"translate(14.4,{40 + drop}) scale(1.2)"), f"rim{next(count)}", 5)
     # "vemo-run3" is the picture the hero shows before the first tap of a level, when his hit box
     # stands 3 units higher (8 above the line, not 5): that standing figure is drawn 3 units
     # (6.7 pixels of the frame) lower, so he stands on the line instead of dropping onto it.
     run = [f"vemo-run{i + 1}" if i != 2 else "vemo-stride3" for i in range(6)]
-    frames = [(run[i], 84, 130, hero(ch.vemo(i / 6, "run"))) for i in range(6)]
-    frames += [("vemo-run3", 84, 130, hero(ch.vemo(0, "stand"), 6.2))]
-    frames += [("vemo-jump1", 84, 130, hero(ch.vemo(0, "jump", "joy"))),
-               ("vemo-jump2", 84, 130, hero(ch.vemo(0, "jump")))]
-    frames += [("vemo-stand1", 84, 130, hero(ch.vemo(0, "stand"))),
-               ("vemo-stand2", 84, 130, hero(ch.vemo(0, "stand", blink=True)))]
+    frames = [(run[i], 96, 130, hero(ch.vemo(i / 6, "run"))) for i in range(6)]
+    frames += [("vemo-run3", 96, 130, hero(ch.vemo(0, "stand"), 6.2))]
+    frames += [("vemo-jump1", 96, 130, hero(ch.vemo(0, "jump", "joy"))),
+               ("vemo-jump2", 96, 130, hero(ch.vemo(0, "jump")))]
+    frames += [("vemo-stand1", 96, 130, hero(ch.vemo(0, "stand"))),
+               ("vemo-stand2", 96, 130, hero(ch.vemo(0, "stand", blink=True)))]
     s, rects = sheet("vemo-sheet.png", frames, 5)
     out.append(("vemo.pshs", "vemo-sheet.png", s, doc("action", "vemo-sheet.png", rects, {
         "run": {"frames": run, "delay": 0.07, "repeat": 0},
