@@ -187,10 +187,10 @@ def brick_tile(face, mortar, light):
 def cube_tile():
     """A bevelled stone square with its outline on all four sides, so every stone is whole and a
     wall cut mid-stone still shows outlined stones."""
-    c = "#5fb6ff"
+    c = "#4a9bf0"
     b = [f'<rect width="32" height="32" fill="{OL}"/>',
-         f'<rect x="2" y="2" width="28" height="28" fill="{shade(c, 0.7)}"/>',
-         f'<polygon points="2,2 30,2 24,8 8,8 8,24 2,30" fill="{shade(c, 1.4)}"/>',
+         f'<rect x="2" y="2" width="28" height="28" fill="{shade(c, 0.86)}"/>',
+         f'<polygon points="2,2 30,2 24,8 8,8 8,24 2,30" fill="{shade(c, 1.2)}"/>',
          f'<rect x="8" y="8" width="16" height="16" fill="{c}"/>']
     return svg(32, 32, f'<g shape-rendering="crispEdges">{"".join(b)}</g>')
 
@@ -468,11 +468,15 @@ def images():
     img["bg4-bottom2.png"] = ground_band(102, seamless=True)
     img["suv-bg1.png"] = survival_sky()
     img["suv-bg2.png"] = survival_hills()
-    img["brick1.png"] = brick_tile("#d9503c", OL, "#ff8a6e")
-    img["brick2.png"] = brick_tile("#ff9d3a", OL, "#ffe08a")
-    # The dark brick is still the darker of the two, but a saturated violet with a pale top, so a
-    # thin bar of it is a bright rod rather than a twig in the tone of the outlines.
-    img["brick3.png"] = brick_tile("#7a5ae0", OL, "#c4b2ff")
+    # What kills is told from what does not by brightness as well as hue: every block face is a
+    # clear step darker than the pale scenery (and still 3:1 lighter than the hero's body), framed
+    # by dark mortar, so bricks, hills and grass stay apart for a colour-blind player too
+    # (tools/shot_contrast.py measures it through a deuteranopia simulation).
+    img["brick1.png"] = brick_tile("#ea5a44", OL, "#f47a62")
+    img["brick2.png"] = brick_tile("#e6661e", OL, "#f28a45")
+    # A saturated violet: a thin bar of it is a bright rod between its dark edges rather than a
+    # twig in the tone of the outlines.
+    img["brick3.png"] = brick_tile("#9a7cf0", OL, "#b29cf6")
     img["smallCube.png"] = cube_tile()
     img["brickback.png"] = trap_block()
     img["hero.png"] = hero_box()
