@@ -327,15 +327,19 @@ def crash():
 
 
 def lamp():
-    """The hero's lamp, drawn in front of him: a warm halo around him and a clear middle, so he
-    stays as sharp and as bright as without it; only the rim glows."""
+    """The hero's lamp, drawn in front of him and of the blocks he meets: a clear middle, so he
+    stays as sharp and as bright as without it, and a faint warm glow round a thin bright line.
+    It stays see-through enough that a block inside the ring keeps its dark frame and its face,
+    and the burst of a death seen through it keeps its colours."""
     defs = ('<radialGradient id="g">'
             '<stop offset="0" stop-color="#fff3a8" stop-opacity="0"/>'
-            '<stop offset="0.46" stop-color="#fff3a8" stop-opacity="0"/>'
-            '<stop offset="0.64" stop-color="#fff6c4" stop-opacity="0.6"/>'
-            '<stop offset="0.72" stop-color="#ffe066" stop-opacity="0.45"/>'
+            '<stop offset="0.5" stop-color="#fff3a8" stop-opacity="0"/>'
+            '<stop offset="0.64" stop-color="#fff6c4" stop-opacity="0.16"/>'
+            '<stop offset="0.74" stop-color="#ffe066" stop-opacity="0.12"/>'
             '<stop offset="1" stop-color="#ffd23f" stop-opacity="0"/></radialGradient>')
-    return svg(128, 128, '<circle cx="64" cy="64" r="64" fill="url(#g)"/>', defs)
+    body = ('<circle cx="64" cy="64" r="64" fill="url(#g)"/>'
+            '<circle cx="64" cy="64" r="40" fill="none" stroke="#fff8d0" stroke-opacity="0.3" stroke-width="1.5"/>')
+    return svg(128, 128, body, defs)
 
 
 def ufo():
