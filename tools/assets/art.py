@@ -343,15 +343,15 @@ def lamp():
 
 
 def ufo():
-    """The saucer is scenery (it harms no one): pale, with a thin rim of its own tint and small
-    lights, so the beams it drops, the hazards, are what the eye goes to."""
-    rim = 'stroke="#9a96b8"'
-    b = [ellipse(60, 22, 22, 18, "#d2f4ff", 2.5, 'fill-opacity="0.5" ' + rim), blob(52, 14, 7, 4, WHITE, 0.7),
-         ellipse(60, 36, 56, 14, "#e2e3ee", 2.5, rim), ellipse(60, 32, 40, 6, "#f1f2f8", 0),
-         ellipse(60, 46, 26, 7, "#c3c4d8", 2.5, rim)]
+    """The saucer: a cast member like the others, with their outline and a body dark enough to
+    stand 3:1 on the sky it hangs in, so the beams it drops have a source the eye finds."""
+    body = "#5f5a86"
+    b = [ellipse(60, 22, 22, 18, "#bfeaff", 3), blob(52, 14, 7, 4, WHITE, 0.8),
+         ellipse(60, 36, 56, 14, body, 3.5), ellipse(60, 31, 40, 5, shade(body, 1.35), 0),
+         ellipse(60, 46, 26, 7, shade(body, 0.7), 3)]
     for i, x in enumerate((22, 41, 60, 79, 98)):
-        b.append(circle(x, 38, 2.6, ("#ffe89a", "#ffc4dc", "#c4ffcc")[i % 3], 1.2, rim))
-    b.insert(0, ch.alien(0.0).join(['<g transform="translate(48 3) scale(0.6)" opacity="0.6">', '</g>']))
+        b.append(circle(x, 38, 3, ("#ffe89a", "#ffc4dc", "#c4ffcc")[i % 3], 1.5))
+    b.insert(1, ch.alien(0.0).join(['<g transform="translate(48 3) scale(0.6)">', '</g>']))
     return svg(120, 60, "".join(b))
 
 
