@@ -136,14 +136,20 @@ def bg_level():
 
 
 def survival_sky():
-    h = 480
-    defs, body = sky(h)
-    b = [body]
+    # 480 rows of sky, with 40 more of its last colours above and below: the run centres this
+    # picture 460 up and stretches it 1.2 times, so its bottom edge falls 124 up, behind the hills
+    # (opaque from 150 down), not in a dip between them, where a screen whose scale does not
+    # divide the picture's rows evenly blended that edge into a seam.
+    pad, rows = 40, 480
+    h = rows + 2 * pad
+    defs = (f'<linearGradient id="sky" gradientUnits="userSpaceOnUse" x1="0" y1="{pad}" x2="0" y2="{pad + rows}">'
+            f'<stop offset="0" stop-color="{SKY_TOP}"/><stop offset="1" stop-color="{SKY_BOTTOM}"/></linearGradient>')
+    b = [f'<rect width="960" height="{h}" fill="url(#sky)"/>']
     # The sky scrolls under the distance label and the pause button: clouds stay below that band.
-    # The run shows this picture stretched 1.2 times up and down with its top 108 above the
-    # screen's, so a picture row y is at 1.2 y - 108 from the top: every cloud starts below 110.
+    # The run shows this picture stretched 1.2 times up and down with its top 156 above the
+    # screen's, so a row y of the 480 is at 1.2 y - 108 from the top: every cloud starts below 110.
     for x, y, s in ((100, 232, 1.0), (400, 286, 0.7), (640, 226, 0.9), (860, 300, 0.6), (260, 340, 0.6)):
-        b.append(wrapped(lambda xx, yy, ss: cloud(xx, yy, ss, rim=FAR_CLOUD_RIM), x, y, s))
+        b.append(wrapped(lambda xx, yy, ss: cloud(xx, yy, ss, rim=FAR_CLOUD_RIM), x, y + pad, s))
     return svg(960, h, "".join(b), defs)
 
 
@@ -151,10 +157,9 @@ def survival_hills():
     h = 320
     terms_far = [(40, 2, 0.2), (20, 5, 1.0)]
     terms_near = [(24, 3, 1.3), (12, 8, 0.5)]
-    # The stretched sky ends 148 below this picture's top edge; the far hills dip lower, so the
-    # sky's last colour fills in behind them and no black shows through the dips.
-    b = [f'<rect y="144" width="960" height="{h - 144}" fill="{SKY_BOTTOM}"/>',
-         hills(h, 110, terms_far, SURV_FAR_HILL, 2, rim=FAR_HILL_RIM),
+    # The stretched sky reaches 196 below this picture's top edge, past the far hills' deepest
+    # dip (170), so the sky shows through every dip and no edge of either picture does.
+    b = [hills(h, 110, terms_far, SURV_FAR_HILL, 2, rim=FAR_HILL_RIM),
          hills(h, 190, terms_near, SURV_NEAR_HILL, 2.5, rim=NEAR_HILL_RIM)]
     # The run's line is 12 above the ground strip's top edge (102 up): a strip of turf between the
     # two, the same all along so it slides with the hills unseen, is the ground the hero runs on
