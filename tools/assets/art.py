@@ -72,7 +72,10 @@ def ground_band(h, seamless):
     scallop = " ".join(f"Q{x + 10},{26} {x + 20},16" for x in range(-20, 980, 20))
     body.append(f'<path d="M-20,0 L-20,16 {scallop} L980,0 Z" fill="{GRASS}"/>')
     body.append(f'<path d="M-20,16 {scallop}" fill="none" stroke="{GRASS_DARK}" stroke-width="4"/>')
-    body.append(f'<rect x="0" y="0" width="960" height="3" fill="{shade(GRASS, 1.35)}"/>')
+    # The run lays this band under its own strip of turf, whose top is the light edge: a second
+    # light stripe 12 units lower would read as a step in the ground.
+    if not seamless:
+        body.append(f'<rect x="0" y="0" width="960" height="3" fill="{shade(GRASS, 1.35)}"/>')
     return svg(960, h, "".join(body))
 
 
