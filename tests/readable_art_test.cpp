@@ -244,3 +244,36 @@ TEST(ReadableArt, NothingOfTheWorldCoversTheSurvivalRunsMessages) {
     EXPECT_GT(lizardsSeen, 100);
     EXPECT_TRUE(resultSeen);
 }
+
+// The run's sky and hills on screens whose scale does not divide the pictures' rows evenly: no
+// row of the sky is a line apart from the rows above and below it (a seam where a picture's
+// edge blended with what lies past it).
+TEST(ReadableArt, TheSurvivalSkyHasNoSeamAtAnyScreenHeight) {
+    const std::string shotFile =
+        (fs::temp_directory_path() / ("hopdash-seam-" + std::to_string(::getpid()) + ".png")).string();
+    for (auto [w, h] : {std::pair{585, 390}, std::pair{1080, 720}, std::pair{960, 640}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Simulator sim;
+        sim.execute("surface " + std::to_string(w) + " " + std::to_string(h));
+        sim.execute("scene survival");
+        sim.execute("jump");
+        sim.execute("wait 6");
+        ASSERT_TRUE(sim.shot(shotFile, 1));
+        Picture shot(shotFile);
+        ASSERT_EQ(shot.height, h);
+        auto apart = [](const Colour& a, const Colour& b) {
+            return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+        };
+        for (int y = 1; y + 1 < shot.height; ++y) {
+            int run = 0, longest = 0;
+            for (int x = 0; x < shot.width; ++x) {
+                const Colour above = shot.at(x, y - 1), here = shot.at(x, y), below = shot.at(x, y + 1);
+                const bool line = apart(here, above) > 12 && apart(here, below) > 12 && apart(above, below) < 8;
+                run = line ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            EXPECT_LT(longest, 30) << "a seam " << longest << " pixels long at row " << y;
+        }
+    }
+    fs::remove(shotFile);
+}
