@@ -33,6 +33,10 @@ SURFACE="surface 585 390"
             printf 'lamp-%d-%d\t%s; scene level %d; jump; frames %d\n' "$n" "$f" "$SURFACE" "$n" "$f"
         done
     done
+    # Level 5's help star taken (the third tap of its replay), 0.2, 0.45 and 0.7 s on.
+    for f in 12 27 42; do
+        printf 'star-pickup-%02d\t%s; scene level 5; jump; frames 56; jump; frames 64; jump; frames %d\n' "$f" "$SURFACE" "$f"
+    done
     printf 'survival-run\t%s; scene survival; jump; wait 6; jump; frames 20\n' "$SURFACE"
     # Without a jump the T-rex catches the hero about 713 frames after the first tap: the catch
     # with the sad hero's card, the result panel growing, and the panel at rest.
@@ -54,6 +58,6 @@ if grep -l '^error' "$WORK"/*.log >&2; then echo "phone_sheet: a shot failed" >&
 for name in $(cut -f1 "$WORK/list"); do
     [ -s "$OUT/$name.png" ] || { cat "$WORK/$name.log" >&2; echo "phone_sheet: no shot of $name" >&2; exit 1; }
 done
-montage -label '%t' "$OUT/level-*.png" "$OUT/lamp-*.png" "$OUT/survival-*.png" "$OUT/menu-*.png" -tile 6x -geometry +6+6 \
+montage -label '%t' "$OUT/level-*.png" "$OUT/lamp-*.png" "$OUT/star-*.png" "$OUT/survival-*.png" "$OUT/menu-*.png" -tile 6x -geometry +6+6 \
     -background '#222' -fill white -font "$FONT" -pointsize 16 "$OUT/sheet.png"
 echo "phone_sheet: $OUT/sheet.png"
