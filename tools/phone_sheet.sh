@@ -33,9 +33,10 @@ SURFACE="surface 585 390"
             printf 'lamp-%d-%d\t%s; scene level %d; jump; frames %d\n' "$n" "$f" "$SURFACE" "$n" "$f"
         done
     done
-    # Level 5's help star taken (the third tap of its replay), 0.2, 0.45 and 0.7 s on.
-    for f in 12 27 42; do
-        printf 'star-pickup-%02d\t%s; scene level 5; jump; frames 56; jump; frames 64; jump; frames %d\n' "$f" "$SURFACE" "$f"
+    # Level 5's help star, taken 20 frames after the second tap of its replay: 0.2, 0.45 and
+    # 0.7 s on.
+    for f in 32 47 62; do
+        printf 'star-pickup-%02d\t%s; scene level 5; jump; frames 56; jump; frames %d\n' "$f" "$SURFACE" "$f"
     done
     printf 'survival-run\t%s; scene survival; jump; wait 6; jump; frames 20\n' "$SURFACE"
     # Without a jump the T-rex catches the hero about 713 frames after the first tap: the catch

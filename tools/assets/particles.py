@@ -42,10 +42,12 @@ DEFS = {
                          finishParticleSizeVariance=3, textureFileName="particle-square.png"),
     # A burst of outlined golden stars when a help star is taken, blended normally: added to the
     # light sky they bleached to white. They stay opaque and turn paler gold as they shrink, rather
-    # than fading: a yellow half see-through over the blue sky is an olive smudge.
-    "starCrash.plist": dict(BASE, maxParticles=40, particleLifespan=0.9, particleLifespanVariance=0.15,
-                            speed=260, speedVariance=70, gravityy=-300,
-                            startParticleSize=36, startParticleSizeVariance=8, finishParticleSize=14,
+    # than fading: a yellow half see-through over the blue sky is an olive smudge. A system emits
+    # maxParticles per lifespan, so over the 0.1 s burst 220 make some twenty stars (40 made
+    # four).
+    "starCrash.plist": dict(BASE, maxParticles=220, particleLifespan=1.1, particleLifespanVariance=0.15,
+                            speed=170, speedVariance=60, gravityy=-220,
+                            startParticleSize=40, startParticleSizeVariance=8, finishParticleSize=18,
                             finishParticleSizeVariance=4,
                             startColorRed=1, startColorGreen=0.85, startColorBlue=0.2,
                             startColorVarianceGreen=0.1, startColorVarianceBlue=0.1,
