@@ -23,10 +23,17 @@ Sprite* addSaucer(CoreLevel& l, Vec2 at) {
 }
 
 // Puts a beam that has left the screen back under its saucer at height y and lets it fall 600.
-void dropBeam(Sprite* beam, float y, float fallTime) {
+// The beam ends at the ground: once its top has sunk below the ground line (where it can touch
+// no one) it is hidden, rather than drawn across the earth on its way off the screen.
+void dropBeam(Sprite* beam, float y, float fallTime, float groundY) {
     beam->stopAllActions();
     beam->setPosition(beam->getPositionX(), y);
-    beam->runAction(MoveBy::create(fallTime, Vec2(0, -600)));
+    beam->setVisible(true);
+    const float sink = y + beam->boundingBox().size.height / 2 - groundY;
+    beam->runAction(Spawn::create({
+        MoveBy::create(fallTime, Vec2(0, -600)),
+        Sequence::create({DelayTime::create(fallTime * sink / 600), Hide::create()}),
+    }));
 }
 
 }  // namespace
@@ -58,6 +65,6 @@ bool stage49::init() {
 void stage49::resetUfo() {
     int state = gameState();
     if (state != GameScene::kPlaying && state != GameScene::kReady) return;
-    if (beamA_->getPositionY() < 0) dropBeam(beamA_, floorY + 210, 1);
-    if (beamB_->getPositionY() < 0 && Random::next32() % 2 == 0) dropBeam(beamB_, floorY + 150, 0.5f);
+    if (beamA_->getPositionY() < 0) dropBeam(beamA_, floorY + 210, 1, floorY);
+    if (beamB_->getPositionY() < 0 && Random::next32() % 2 == 0) dropBeam(beamB_, floorY + 150, 0.5f, floorY);
 }

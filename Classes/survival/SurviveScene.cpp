@@ -27,6 +27,13 @@ namespace {
 void playEffect(const char* file) { GameSound::sharedGameSound()->playEffectSound(file); }
 bool randomOdd() { return Random::next32() % 2 == 1; }
 
+// The red "GAME OVER" of the catch, found again when the result panel brings its own title.
+constexpr int kCatchTitleTag = 40;
+// A lizard fades out over its last 60 units towards a message on the screen, and back in over
+// a quarter of a second once the message has gone.
+constexpr float kLizardFadeDistance = 60;
+constexpr float kLizardFadeInTime = 0.25f;
+
 constexpr const char* kLastScoreKey = "last-score";
 constexpr const char* kBestScoreKey = "best-score";
 // More metres than any run reaches, and still an int when shown: a damaged or edited store
@@ -174,6 +181,7 @@ void SurviveScene::update(float dt) {
         tick(dt);
         if (hero_->position().x < trex_->getPositionX() + kCatchDistance) {
             gameOver();
+            keepMessagesClear(dt);
             return;
         }
     }
@@ -190,6 +198,35 @@ void SurviveScene::update(float dt) {
     if (state_ == kRunning) {
         moveBricks();
         cleanUpBricks();
+    }
+    keepMessagesClear(dt);
+}
+
+// The lizards fly in the world layer, which is drawn over the sad hero's card and the red
+// "GAME OVER" and may reach the result panel's edge. A lizard nearing a message fades out with
+// the distance left and is gone by the time it touches it, so nothing of the world is ever drawn
+// over what the run tells the player; once clear of every message it fades back in.
+void SurviveScene::keepMessagesClear(float dt) {
+    Rect messages[3];
+    int count = 0;
+    if (messagePanel_->isVisible()) messages[count++] = messagePanel_->worldBoundingBox();
+    if (const Node* title = getChildByTag(kCatchTitleTag)) messages[count++] = title->worldBoundingBox();
+    if (resultPanel_) messages[count++] = resultPanel_->worldBoundingBox();
+    for (Node* child : worldLayer_->getChildren()) {
+        auto* lizard = dynamic_cast<GameObject*>(child);
+        if (!lizard || lizard == trex_) continue;
+        Sprite* body = lizard->sprite();
+        const Rect box = body->worldBoundingBox();
+        float gap = kLizardFadeDistance;  // how far the lizard is from the nearest message
+        for (int i = 0; i < count; ++i) {
+            const Rect& m = messages[i];
+            const float apart = std::max({m.minX() - box.maxX(), box.minX() - m.maxX(), m.minY() - box.maxY(),
+                                          box.minY() - m.maxY()});
+            gap = std::min(gap, apart);
+        }
+        const float allowed = 255 * std::clamp(gap / kLizardFadeDistance, 0.f, 1.f);
+        const float back = body->getOpacity() + 255 * dt / kLizardFadeInTime;
+        body->setOpacity(static_cast<uint8_t>(std::min(allowed, back)));
     }
 }
 
@@ -353,7 +390,7 @@ void SurviveScene::gameOver() {
     over->setScale(0.4f);
     over->setPosition(480, 500);
     over->setOpacity(0);
-    addChild(over, 4);
+    addChild(over, 4, kCatchTitleTag);
     over->runAction(FadeIn::create(0.5f));
     over->runAction(Sequence::create({ScaleTo::create(0.5f, 2), DelayTime::create(3), RemoveSelf::create()}));
 
@@ -375,6 +412,9 @@ void SurviveScene::gameOver() {
 }
 
 void SurviveScene::showGameOver() {
+    // The panel brings its own "GAME OVER": the red one of the catch, due to go half a second
+    // later, goes now, so the two titles are never on the screen together.
+    removeChildByTag(kCatchTitleTag);
     resultPanel_ = Sprite::create("gameover-bg.png");
     resultPanel_->setPosition(480, 320);
     addChild(resultPanel_, 999);

@@ -94,6 +94,7 @@ private:
     void tick(float dt);
     void moveBricks();
     void cleanUpBricks();
+    void keepMessagesClear(float dt);
     void addCrashMark(float scale, bool stays);
     void addGroundBrick(float width, float x);
     bool nearLiveBar(float minX, float maxX) const;

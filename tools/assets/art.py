@@ -72,7 +72,10 @@ def ground_band(h, seamless):
     scallop = " ".join(f"Q{x + 10},{26} {x + 20},16" for x in range(-20, 980, 20))
     body.append(f'<path d="M-20,0 L-20,16 {scallop} L980,0 Z" fill="{GRASS}"/>')
     body.append(f'<path d="M-20,16 {scallop}" fill="none" stroke="{GRASS_DARK}" stroke-width="4"/>')
-    body.append(f'<rect x="0" y="0" width="960" height="3" fill="{shade(GRASS, 1.35)}"/>')
+    # The run lays this band under its own strip of turf, whose top is the light edge: a second
+    # light stripe 12 units lower would read as a step in the ground.
+    if not seamless:
+        body.append(f'<rect x="0" y="0" width="960" height="3" fill="{shade(GRASS, 1.35)}"/>')
     return svg(960, h, "".join(body))
 
 
@@ -136,14 +139,20 @@ def bg_level():
 
 
 def survival_sky():
-    h = 480
-    defs, body = sky(h)
-    b = [body]
+    # 480 rows of sky, with 40 more of its last colours above and below: the run centres this
+    # picture 460 up and stretches it 1.2 times, so its bottom edge falls 124 up, behind the hills
+    # (opaque from 150 down), not in a dip between them, where a screen whose scale does not
+    # divide the picture's rows evenly blended that edge into a seam.
+    pad, rows = 40, 480
+    h = rows + 2 * pad
+    defs = (f'<linearGradient id="sky" gradientUnits="userSpaceOnUse" x1="0" y1="{pad}" x2="0" y2="{pad + rows}">'
+            f'<stop offset="0" stop-color="{SKY_TOP}"/><stop offset="1" stop-color="{SKY_BOTTOM}"/></linearGradient>')
+    b = [f'<rect width="960" height="{h}" fill="url(#sky)"/>']
     # The sky scrolls under the distance label and the pause button: clouds stay below that band.
-    # The run shows this picture stretched 1.2 times up and down with its top 108 above the
-    # screen's, so a picture row y is at 1.2 y - 108 from the top: every cloud starts below 110.
+    # The run shows this picture stretched 1.2 times up and down with its top 156 above the
+    # screen's, so a row y of the 480 is at 1.2 y - 108 from the top: every cloud starts below 110.
     for x, y, s in ((100, 232, 1.0), (400, 286, 0.7), (640, 226, 0.9), (860, 300, 0.6), (260, 340, 0.6)):
-        b.append(wrapped(lambda xx, yy, ss: cloud(xx, yy, ss, rim=FAR_CLOUD_RIM), x, y, s))
+        b.append(wrapped(lambda xx, yy, ss: cloud(xx, yy, ss, rim=FAR_CLOUD_RIM), x, y + pad, s))
     return svg(960, h, "".join(b), defs)
 
 
@@ -151,10 +160,9 @@ def survival_hills():
     h = 320
     terms_far = [(40, 2, 0.2), (20, 5, 1.0)]
     terms_near = [(24, 3, 1.3), (12, 8, 0.5)]
-    # The stretched sky ends 148 below this picture's top edge; the far hills dip lower, so the
-    # sky's last colour fills in behind them and no black shows through the dips.
-    b = [f'<rect y="144" width="960" height="{h - 144}" fill="{SKY_BOTTOM}"/>',
-         hills(h, 110, terms_far, SURV_FAR_HILL, 2, rim=FAR_HILL_RIM),
+    # The stretched sky reaches 196 below this picture's top edge, past the far hills' deepest
+    # dip (170), so the sky shows through every dip and no edge of either picture does.
+    b = [hills(h, 110, terms_far, SURV_FAR_HILL, 2, rim=FAR_HILL_RIM),
          hills(h, 190, terms_near, SURV_NEAR_HILL, 2.5, rim=NEAR_HILL_RIM)]
     # The run's line is 12 above the ground strip's top edge (102 up): a strip of turf between the
     # two, the same all along so it slides with the hills unseen, is the ground the hero runs on
@@ -187,10 +195,10 @@ def brick_tile(face, mortar, light):
 def cube_tile():
     """A bevelled stone square with its outline on all four sides, so every stone is whole and a
     wall cut mid-stone still shows outlined stones."""
-    c = "#5fb6ff"
+    c = "#4a9bf0"
     b = [f'<rect width="32" height="32" fill="{OL}"/>',
-         f'<rect x="2" y="2" width="28" height="28" fill="{shade(c, 0.7)}"/>',
-         f'<polygon points="2,2 30,2 24,8 8,8 8,24 2,30" fill="{shade(c, 1.4)}"/>',
+         f'<rect x="2" y="2" width="28" height="28" fill="{shade(c, 0.86)}"/>',
+         f'<polygon points="2,2 30,2 24,8 8,8 8,24 2,30" fill="{shade(c, 1.2)}"/>',
          f'<rect x="8" y="8" width="16" height="16" fill="{c}"/>']
     return svg(32, 32, f'<g shape-rendering="crispEdges">{"".join(b)}</g>')
 
@@ -327,27 +335,31 @@ def crash():
 
 
 def lamp():
-    """The hero's lamp, drawn in front of him: a warm halo around him and a clear middle, so he
-    stays as sharp and as bright as without it; only the rim glows."""
+    """The hero's lamp, drawn in front of him and of the blocks he meets: a clear middle, so he
+    stays as sharp and as bright as without it, and a faint warm glow round a thin bright line.
+    It stays see-through enough that a block inside the ring keeps its dark frame and its face,
+    and the burst of a death seen through it keeps its colours."""
     defs = ('<radialGradient id="g">'
             '<stop offset="0" stop-color="#fff3a8" stop-opacity="0"/>'
-            '<stop offset="0.46" stop-color="#fff3a8" stop-opacity="0"/>'
-            '<stop offset="0.64" stop-color="#fff6c4" stop-opacity="0.6"/>'
-            '<stop offset="0.72" stop-color="#ffe066" stop-opacity="0.45"/>'
+            '<stop offset="0.5" stop-color="#fff3a8" stop-opacity="0"/>'
+            '<stop offset="0.64" stop-color="#fff6c4" stop-opacity="0.16"/>'
+            '<stop offset="0.74" stop-color="#ffe066" stop-opacity="0.12"/>'
             '<stop offset="1" stop-color="#ffd23f" stop-opacity="0"/></radialGradient>')
-    return svg(128, 128, '<circle cx="64" cy="64" r="64" fill="url(#g)"/>', defs)
+    body = ('<circle cx="64" cy="64" r="64" fill="url(#g)"/>'
+            '<circle cx="64" cy="64" r="40" fill="none" stroke="#fff8d0" stroke-opacity="0.3" stroke-width="1.5"/>')
+    return svg(128, 128, body, defs)
 
 
 def ufo():
-    """The saucer is scenery (it harms no one): pale, with a thin rim of its own tint and small
-    lights, so the beams it drops, the hazards, are what the eye goes to."""
-    rim = 'stroke="#9a96b8"'
-    b = [ellipse(60, 22, 22, 18, "#d2f4ff", 2.5, 'fill-opacity="0.5" ' + rim), blob(52, 14, 7, 4, WHITE, 0.7),
-         ellipse(60, 36, 56, 14, "#e2e3ee", 2.5, rim), ellipse(60, 32, 40, 6, "#f1f2f8", 0),
-         ellipse(60, 46, 26, 7, "#c3c4d8", 2.5, rim)]
+    """The saucer: a cast member like the others, with their outline and a body dark enough to
+    stand 3:1 on the sky it hangs in, so the beams it drops have a source the eye finds."""
+    body = "#5f5a86"
+    b = [ellipse(60, 22, 22, 18, "#bfeaff", 3), blob(52, 14, 7, 4, WHITE, 0.8),
+         ellipse(60, 36, 56, 14, body, 3.5), ellipse(60, 31, 40, 5, shade(body, 1.35), 0),
+         ellipse(60, 46, 26, 7, shade(body, 0.7), 3)]
     for i, x in enumerate((22, 41, 60, 79, 98)):
-        b.append(circle(x, 38, 2.6, ("#ffe89a", "#ffc4dc", "#c4ffcc")[i % 3], 1.2, rim))
-    b.insert(0, ch.alien(0.0).join(['<g transform="translate(48 3) scale(0.6)" opacity="0.6">', '</g>']))
+        b.append(circle(x, 38, 3, ("#ffe89a", "#ffc4dc", "#c4ffcc")[i % 3], 1.5))
+    b.insert(1, ch.alien(0.0).join(['<g transform="translate(48 3) scale(0.6)">', '</g>']))
     return svg(120, 60, "".join(b))
 
 
@@ -468,11 +480,15 @@ def images():
     img["bg4-bottom2.png"] = ground_band(102, seamless=True)
     img["suv-bg1.png"] = survival_sky()
     img["suv-bg2.png"] = survival_hills()
-    img["brick1.png"] = brick_tile("#d9503c", OL, "#ff8a6e")
-    img["brick2.png"] = brick_tile("#ff9d3a", OL, "#ffe08a")
-    # The dark brick is still the darker of the two, but a saturated violet with a pale top, so a
-    # thin bar of it is a bright rod rather than a twig in the tone of the outlines.
-    img["brick3.png"] = brick_tile("#7a5ae0", OL, "#c4b2ff")
+    # What kills is told from what does not by brightness as well as hue: every block face is a
+    # clear step darker than the pale scenery (and still 3:1 lighter than the hero's body), framed
+    # by dark mortar, so bricks, hills and grass stay apart for a colour-blind player too
+    # (tools/shot_contrast.py measures it through a deuteranopia simulation).
+    img["brick1.png"] = brick_tile("#ea5a44", OL, "#f47a62")
+    img["brick2.png"] = brick_tile("#e6661e", OL, "#f28a45")
+    # A saturated violet: a thin bar of it is a bright rod between its dark edges rather than a
+    # twig in the tone of the outlines.
+    img["brick3.png"] = brick_tile("#9a7cf0", OL, "#b29cf6")
     img["smallCube.png"] = cube_tile()
     img["brickback.png"] = trap_block()
     img["hero.png"] = hero_box()
@@ -569,18 +585,22 @@ def sheets():
     # bottom runs 5 above the walking line. So the figure sits low and right in a tall frame:
     # his shoes end 26.5 units below the frame's centre, on the line, and he is centred on the box,
     # a little larger than before so that the face reads.
+    # The frame is wider than the figure by his rim on both sides, so the rim of his cap's bill is
+    # not cut; the frame's centre, where the body is placed, is unchanged.
+    count = iter(range(100))
+
     def hero(markup, drop=0.0):
-        return group(markup, f"translate(8.4,{40 + drop}) scale(1.2)")
+        return ch.hero_rim(group(markup, f"translate(14.4,{40 + drop}) scale(1.2)"), f"rim{next(count)}", 5)
     # "vemo-run3" is the picture the hero shows before the first tap of a level, when his hit box
     # stands 3 units higher (8 above the line, not 5): that standing figure is drawn 3 units
     # (6.7 pixels of the frame) lower, so he stands on the line instead of dropping onto it.
     run = [f"vemo-run{i + 1}" if i != 2 else "vemo-stride3" for i in range(6)]
-    frames = [(run[i], 84, 130, hero(ch.vemo(i / 6, "run"))) for i in range(6)]
-    frames += [("vemo-run3", 84, 130, hero(ch.vemo(0, "stand"), 6.2))]
-    frames += [("vemo-jump1", 84, 130, hero(ch.vemo(0, "jump", "joy"))),
-               ("vemo-jump2", 84, 130, hero(ch.vemo(0, "jump")))]
-    frames += [("vemo-stand1", 84, 130, hero(ch.vemo(0, "stand"))),
-               ("vemo-stand2", 84, 130, hero(ch.vemo(0, "stand", blink=True)))]
+    frames = [(run[i], 96, 130, hero(ch.vemo(i / 6, "run"))) for i in range(6)]
+    frames += [("vemo-run3", 96, 130, hero(ch.vemo(0, "stand"), 6.2))]
+    frames += [("vemo-jump1", 96, 130, hero(ch.vemo(0, "jump", "joy"))),
+               ("vemo-jump2", 96, 130, hero(ch.vemo(0, "jump")))]
+    frames += [("vemo-stand1", 96, 130, hero(ch.vemo(0, "stand"))),
+               ("vemo-stand2", 96, 130, hero(ch.vemo(0, "stand", blink=True)))]
     s, rects = sheet("vemo-sheet.png", frames, 5)
     out.append(("vemo.pshs", "vemo-sheet.png", s, doc("action", "vemo-sheet.png", rects, {
         "run": {"frames": run, "delay": 0.07, "repeat": 0},

@@ -3,7 +3,7 @@
 
 import math
 
-from style import (OL, ORANGE, YELLOW, PINK, BLUE, PURPLE, GREEN, TEAL, WHITE, CREAM, RED,
+from style import (OL, YELLOW, PINK, BLUE, PURPLE, GREEN, TEAL, WHITE, CREAM, RED,
                    ellipse, circle, blob, path, line, group, shade, star)
 
 TAU = 2 * math.pi
@@ -16,6 +16,25 @@ ALIEN_SKIN = "#1a6e4c"
 TREX_SKIN = "#245f2c"
 LIZARD_SKIN = "#136352"
 
+# The hero is the one thing of his deep wine colour: darker than any scenery or block face he
+# passes (at least 3:1 on each; tools/shot_contrast.py measures it on shots), and framed by
+# a light rim (hero_rim) that parts him from the dark outlines and creatures.
+HERO_BODY = "#5e0a3a"
+HERO_BELLY = "#9a2c66"
+HERO_ARM = "#74104b"
+HERO_RIM = "#fffaf0"
+
+
+def hero_rim(markup, gid, width):
+    """The hero with a light rim `width` wide all round his outline: his own shape grown and
+    filled with the rim colour, under him."""
+    defs = (f'<filter id="{gid}" filterUnits="userSpaceOnUse" x="-40" y="-40" width="200" height="200" '
+            f'color-interpolation-filters="sRGB">'
+            f'<feMorphology in="SourceAlpha" operator="dilate" radius="{width}" result="grown"/>'
+            f'<feFlood flood-color="{HERO_RIM}"/><feComposite in2="grown" operator="in" result="rim"/>'
+            f'<feMerge><feMergeNode in="rim"/><feMergeNode in="SourceGraphic"/></feMerge></filter>')
+    return f'<defs>{defs}</defs><g filter="url(#{gid})">{markup}</g>'
+
 
 def eye(cx, cy, rx, ry, look=(1.5, 0.5), sw=3, closed=False):
     if closed:
@@ -27,7 +46,7 @@ def eye(cx, cy, rx, ry, look=(1.5, 0.5), sw=3, closed=False):
 
 # ---------------------------------------------------------------- hero, 64 x 72
 def vemo(t=0.0, pose="run", mood="happy", blink=False):
-    """The hero: an orange round fellow with a blue cap. t is the run phase 0..1."""
+    """The hero: a round wine-red fellow with a blue cap. t is the run phase 0..1."""
     s, c = math.sin(TAU * t), math.cos(TAU * t)
     bob = -abs(s) * 2.5 if pose == "run" else 0
     out = []
@@ -49,14 +68,14 @@ def vemo(t=0.0, pose="run", mood="happy", blink=False):
     def arm(sx, sy, a_deg, tone):
         a = math.radians(a_deg)
         hx, hy = sx + 9 * math.sin(a), sy + 9 * math.cos(a)
-        return (line(sx, sy, hx, hy, 7) + line(sx, sy, hx, hy, 3.5, shade(ORANGE, 0.92))
+        return (line(sx, sy, hx, hy, 7) + line(sx, sy, hx, hy, 3.5, HERO_ARM)
                 + circle(hx, hy, 3.5, tone, 2.5))
     cy = 37 + bob
     out.append(line(hip[0] + 3, hip[1], front[0], front[1] - 2, 6))
     out.append(arm(17, cy + 9, -arm_a if pose == "run" else (-125 if pose == "jump" else -40), "#e8b27a"))
     # Body.
-    out.append(ellipse(32, cy, 21, 20, ORANGE, 4))
-    out.append(blob(36, cy + 7, 12, 9, "#ffd9a0"))
+    out.append(ellipse(32, cy, 21, 20, HERO_BODY, 4))
+    out.append(blob(36, cy + 7, 12, 9, HERO_BELLY))
     out.append(blob(24, cy - 9, 6, 4, WHITE, 0.5))
     # Cap with its bill pointing the way he runs.
     out.append(path(f"M14.5,{cy - 10} C15,{cy - 27} 49,{cy - 27} 49.5,{cy - 10} Q32,{cy - 14} 14.5,{cy - 10} Z", BLUE, 4))

@@ -53,7 +53,7 @@ for raw in open(manifest, encoding="utf-8"):
 
 # Sprite sheets: names the game asks for, frame sizes (w range, h range), and animations.
 WANT = {
-    "vemo.pshs": ("action", {"vemo-run3": ((76, 92), (110, 130))}, {"run": 6, "jump": 1, "stand": 1}),
+    "vemo.pshs": ("action", {"vemo-run3": ((76, 100), (110, 130))}, {"run": 6, "jump": 1, "stand": 1}),
     "animals.pshs": ("mouse", {"muc1": ((34, 46), (26, 38)), "alien1": ((34, 46), (46, 58)),
                                "thanlanbay1": ((100, 140), (56, 84))},
                      {"run": 2, "run_alien": 2, "thanlanbay": 2}),

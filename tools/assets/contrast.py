@@ -164,9 +164,9 @@ def main():
     # The level backdrop from the ground line (y 106) up 260 units: picture rows 274 to 534.
     level = pics.backdrop("bg4.png", 640 - 366, 640 - 106)
     # The run: the hills band and its turf from the ground strip up, and the sky as the run
-    # stretches it (a row r of the picture at y = 748 - 1.2 r): the T-rex up to 340, lizards 320 to 600.
-    run_low = pics.backdrop("suv-bg2.png", 0, 320 - 102) + pics.backdrop("suv-bg1.png", 340, 480)
-    run_sky = pics.backdrop("suv-bg1.png", 123, 358)
+    # stretches it (a row r of the picture at y = 796 - 1.2 r): the T-rex up to 340, lizards 320 to 600.
+    run_low = pics.backdrop("suv-bg2.png", 0, 320 - 102) + pics.backdrop("suv-bg1.png", 380, 520)
+    run_sky = pics.backdrop("suv-bg1.png", 163, 398)
 
     creatures = [("mouse", "animals.pshs", "muc1", level), ("alien", "animals.pshs", "alien1", level),
                  ("T-rex", "trex.pshs", "trex1", run_low), ("lizard", "animals.pshs", "thanlanbay1", run_sky)]

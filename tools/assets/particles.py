@@ -41,12 +41,17 @@ DEFS = {
                          startParticleSize=18, startParticleSizeVariance=6, finishParticleSize=10,
                          finishParticleSizeVariance=3, textureFileName="particle-square.png"),
     # A burst of outlined golden stars when a help star is taken, blended normally: added to the
-    # light sky they bleached to white.
-    "starCrash.plist": dict(BASE, maxParticles=30, particleLifespan=0.9, speed=200, gravityy=-300,
-                            startParticleSize=30, startParticleSizeVariance=8, finishParticleSize=16,
+    # light sky they bleached to white. They stay opaque and turn paler gold as they shrink, rather
+    # than fading: a yellow half see-through over the blue sky is an olive smudge. A system emits
+    # maxParticles per lifespan, so over the 0.1 s burst 220 make some twenty stars (40 made
+    # four).
+    "starCrash.plist": dict(BASE, maxParticles=220, particleLifespan=1.1, particleLifespanVariance=0.15,
+                            speed=170, speedVariance=60, gravityy=-220,
+                            startParticleSize=40, startParticleSizeVariance=8, finishParticleSize=18,
+                            finishParticleSizeVariance=4,
                             startColorRed=1, startColorGreen=0.85, startColorBlue=0.2,
                             startColorVarianceGreen=0.1, startColorVarianceBlue=0.1,
-                            finishColorRed=1, finishColorGreen=0.75, finishColorBlue=0.1, finishColorAlpha=0,
+                            finishColorRed=1, finishColorGreen=0.95, finishColorBlue=0.6, finishColorAlpha=0.85,
                             blendFuncSource=770, blendFuncDestination=771, textureFileName="particle-star.png"),
 }
 
