@@ -67,10 +67,10 @@ void HomeScene::initBackground() {
         addChild(s, 3);
     }
 
-    // The title starts tilted by -1 degree so that rocking by 2 swings it evenly about upright.
+    // The title floats as the balls do. Upright, it is drawn as a plain copy of its pixels: a
+    // turning picture costs the software renderer most of this screen's frame, every frame.
     Sprite* title = picture("home-text.png", {280, 520});
-    title->setRotation(-1);
-    title->runAction(RepeatForever::create(Sequence::create(RotateBy::create(1, 2), RotateBy::create(1, -2))));
+    title->runAction(bobbing(4, 1));
     addChild(title, 3);
 
     Sprite* bigBall = picture("home-ball.png", {120, 290});
