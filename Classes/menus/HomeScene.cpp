@@ -1,5 +1,6 @@
 #include "menus/HomeScene.h"
 
+#include <cmath>
 #include <utility>
 
 #include "app/GameSound.h"
@@ -17,13 +18,64 @@ using namespace hd;
 
 namespace {
 
+// The idle movement goes by whole steps: a move by whole design units, a scale by a few set
+// sizes. The pictures then stand still on most frames, and a frame where only a few moved
+// repaints only those; moved by a fraction every frame, they all changed every frame and the
+// whole screen was painted again, 60 times a second, for as long as the player looked at it.
+class SteppedMove : public IntervalAction {
+public:
+    static SteppedMove* create(float duration, float dy) {
+        auto* a = new SteppedMove();
+        a->initWithDuration(duration);
+        a->dy_ = dy;
+        a->autorelease();
+        return a;
+    }
+    void startWithTarget(Node* target) override {
+        IntervalAction::startWithTarget(target);
+        start_ = target->getPosition();
+    }
+    void update(float t) override {
+        if (target_) target_->setPosition(start_.x, start_.y + std::round(dy_ * t));
+    }
+
+private:
+    Vec2 start_;
+    float dy_ = 0;
+};
+
+class SteppedScale : public IntervalAction {
+public:
+    // From the scale found to `to` in `steps` even steps.
+    static SteppedScale* create(float duration, float to, int steps) {
+        auto* a = new SteppedScale();
+        a->initWithDuration(duration);
+        a->to_ = to;
+        a->steps_ = steps;
+        a->autorelease();
+        return a;
+    }
+    void startWithTarget(Node* target) override {
+        IntervalAction::startWithTarget(target);
+        from_ = target->getScale();
+    }
+    void update(float t) override {
+        if (target_) target_->setScale(from_ + (to_ - from_) * std::round(t * steps_) / steps_);
+    }
+
+private:
+    float from_ = 1, to_ = 1;
+    int steps_ = 1;
+};
+
+// Shrinking by a hundredth and back: a pixel or two on these pictures.
 Action* breathing() {
-    return RepeatForever::create(Sequence::create(ScaleTo::create(0.5f, 0.99f), ScaleTo::create(0.5f, 1.0f)));
+    return RepeatForever::create(Sequence::create(SteppedScale::create(0.5f, 0.99f, 2), SteppedScale::create(0.5f, 1.0f, 2)));
 }
 
 Action* bobbing(float distance, float seconds) {
     return RepeatForever::create(
-        Sequence::create(MoveBy::create(seconds, Vec2(0, -distance)), MoveBy::create(seconds, Vec2(0, distance))));
+        Sequence::create(SteppedMove::create(seconds, -distance), SteppedMove::create(seconds, distance)));
 }
 
 Sprite* picture(const char* file, Vec2 at) {
