@@ -123,9 +123,16 @@ async function openScene(browser, url, view, scene) {
 async function openComparison(browser, view) {
   const ctx = await browser.newContext(VIEWS[view]);
   const page = await ctx.newPage();
-  await page.setContent(COMPARISON);
+  // HOPDASH_PEER_URL: another small game's page in its place (tapped in its middle or Space).
+  if (process.env.HOPDASH_PEER_URL) await page.goto(process.env.HOPDASH_PEER_URL);
+  else await page.setContent(COMPARISON);
   await sleep(1000);
-  const input = async () => { if (VIEWS[view].hasTouch) await page.touchscreen.tap(300, 100); else await page.keyboard.press('Space'); };
+  const box = await page.locator('canvas').first().boundingBox();
+  const input = async () => {
+    if (VIEWS[view].hasTouch) await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    else await page.keyboard.press('Space');
+  };
+  await input();  // the run starts
   return { page, input };
 }
 
@@ -200,10 +207,60 @@ export async function sceneFigures(url, say, { rounds = 3, seconds = 12, views =
   return rows;
 }
 
+// The desktop build's scenes beside the comparison page at the same moment: the desktop runs a
+// scene under `env` (a display) in real time while the page plays in a --disable-gpu browser;
+// the CPU of each over the same `seconds`, after two seconds for the desktop's start-up.
+export async function desktopBesideComparison(desktop, env, say, { rounds = 3, seconds = 12 } = {}) {
+  const { spawn } = await import('node:child_process');
+  const survival = path.join(SOURCE, 'tests/replays/survival-30min.replay');
+  const level1 = path.join(SOURCE, 'tests/replays/level01.replay');
+  const settings = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'hopdash-scenes-')), 'settings.json');
+  // Level 1's replay lasts 681 steps (11 s): its play is measured over what it has.
+  const scenes = { 'home menu': [], 'survival run': ['--replay', survival], 'level 1 in play': ['--replay', level1] };
+  const browser = await launchOwn();
+  const rows = {};
+  try {
+    for (const [name, extra] of Object.entries(scenes)) {
+      const window = name === 'level 1 in play' ? 8 : seconds;
+      const ratios = [], own = [], peerCpu = [];
+      for (let r = 0; r < rounds; ++r) {
+        const peer = await openComparison(browser, 'desktop');
+        const child = spawn(desktop, ['--settings', settings, '--frames', String((window + 3) * 60), ...extra], { env, stdio: 'ignore' });
+        await sleep(2000);
+        const c0 = [treeCpu(child.pid), treeCpu(browser.rootPid)];
+        const t0 = performance.now();
+        for (let k = 1; k <= window * 2; ++k) {
+          await sleep(Math.max(0, t0 + 500 * k - performance.now()));
+          await peer.input();
+        }
+        const wall = (performance.now() - t0) / 1000;
+        const c1 = [treeCpu(child.pid), treeCpu(browser.rootPid)];
+        await new Promise((done) => { if (child.exitCode !== null) done(); else child.on('exit', done); });
+        await peer.page.context().close();
+        own.push((c1[0] - c0[0]) / wall);
+        peerCpu.push((c1[1] - c0[1]) / wall);
+        ratios.push(own[own.length - 1] / peerCpu[peerCpu.length - 1]);
+      }
+      rows[name] = { desktop: median(own), peer: median(peerCpu), ratio: median(ratios), ratios };
+      say(`desktop, ${name}, beside the comparison page: ${median(own).toFixed(3)} / ${median(peerCpu).toFixed(3)} CPU s per s = ` +
+          `${median(ratios).toFixed(2)}x (rounds ${ratios.map((x) => x.toFixed(2)).join(' / ')})`);
+    }
+  } finally {
+    await browser.close();
+  }
+  return rows;
+}
+
 // Run by itself: node scene_figures.mjs [ROUNDS] [SECONDS] [VIEWS] [SCENES] [THROTTLES], serving the built site.
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const { serve } = await import('./game.mjs');
   const [rounds, seconds, views, scenes, throttles] = process.argv.slice(2);
+  if (views === 'desktop-build') {
+    const rows = await desktopBesideComparison(process.env.HOPDASH_DESKTOP || path.join(SOURCE, 'build/hopdash_desktop'),
+      { ...process.env, SDL_AUDIODRIVER: 'dummy' }, (l) => console.log(l), { rounds: +(rounds || 3), seconds: +(seconds || 12) });
+    console.log(JSON.stringify(rows));
+    process.exit(0);
+  }
   const server = await serve();
   try {
     const rows = await sceneFigures(server.url, (l) => console.log(l), {
