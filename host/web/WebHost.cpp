@@ -29,6 +29,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "level/CoreLevel.h"
 #include "level/GameScene.h"
 #include "survival/SurviveScene.h"
 
@@ -52,6 +53,25 @@ EM_JS(void, hd_page_first_frame, (), {
     Module.firstFrameMs = performance.now();
     if (Module.onFirstFrame) Module.onFirstFrame();
 });
+
+template <class T>
+T* layerOf(hd::Scene* scene) {
+    if (!scene) return nullptr;
+    for (hd::Node* n : scene->getChildren())
+        if (auto* t = dynamic_cast<T*>(n)) return t;
+    return nullptr;
+}
+
+// A screen where nothing moves at the player's pace: the menus, the pause menu, a level's result
+// and a run's end once they show. A fade between screens is not one.
+bool quietScreen() {
+    Director& d = Director::instance();
+    if (d.inTransition() || d.hasPendingSceneChange()) return false;
+    hd::Scene* s = d.runningScene();
+    if (GameScene* g = layerOf<GameScene>(s)) return g->state() == GameScene::kEnded && g->level() && g->level()->resultShown();
+    if (SurviveScene* r = layerOf<SurviveScene>(s)) return r->state() == SurviveScene::kOver && r->resultPanel();
+    return true;
+}
 
 }  // namespace
 
@@ -203,6 +223,14 @@ bool WebHost::frame(double nowMs) {
     if (d.isEnded()) {
         hd_page_game_ended();
         return false;
+    }
+    // A quiet screen is drawn on every other display frame: its slow movement looks the same at
+    // 30 frames a second, and the browser composites half as many. The steps owed meanwhile run
+    // before the next frame drawn, as after any longer frame.
+    if (!clockHeld_ && !inBackground_ && quietScreen()) {
+        if (++quietTurn_ % 2) return true;
+    } else {
+        quietTurn_ = 0;
     }
     if (!d.isAnimating() || clockHeld_) {
         pacer_.restart();  // in the background the time away is not owed

@@ -129,5 +129,6 @@ private:
     FrameBudget budget_;        // lowers the canvas's pixels while frames come late
     double lastFrameStart_ = -1;  // page time, ms
     const void* budgetScene_ = nullptr;  // the screen the budget's frames were of
+    long long quietTurn_ = 0;  // display frames on a quiet screen, every other one drawn
     WebRuns runs_;  // recording the player's runs, or watching a shared one
 };

@@ -372,3 +372,4 @@ import './publish.test.mjs';  // the published site's links
 import './loading.test.mjs';  // loading, its failures, offline and installability
 import './caching.test.mjs';  // kept files checked, new releases, the page's scripts missing
 import './motion.test.mjs';  // motion on displays of any rate
+import './speed.test.mjs';  // what a frame costs: the canvas's pixels, quiet screens
