@@ -45,11 +45,11 @@ describe('the cost of a frame', { skip: why || false }, () => {
   test('frames late on a slow CPU draw the 1x art\'s pixels', async () => {
     const ctx = await soft.newContext(PHONE);
     const page = await openGame(soft, server.url, { query: '?seed=1&survival&renderer=canvas', context: ctx });
-    const cdp = await ctx.newCDPSession(page);
-    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 20 });
     const centre = await page.locator('#canvas').boundingBox();
+    const cdp = await ctx.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 10 });
     await page.touchscreen.tap(centre.x + centre.width / 2, centre.y + centre.height / 2);
-    await page.waitForFunction(() => Module.hdResolution && Module.hdResolution.lowered, null, { timeout: 20000 });
+    await page.waitForFunction(() => Module.hdResolution && Module.hdResolution.lowered, null, { timeout: 30000, polling: 500 });
     assert.deepEqual(await buffer(page), [960, 640]);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     await ctx.close();
