@@ -85,7 +85,8 @@ async function openScene(browser, url, view, scene) {
   await ctx.addInitScript(RECORDER);
   const page = await ctx.newPage();
   const query = { level: '?seed=1&level=1', survival: '?seed=1&survival', result: '?seed=1&level=1' }[scene] || '?seed=1';
-  await page.goto(url + query);
+  // HOPDASH_SCENE_QUERY: more of the query for every scene (&resolution=screen, &repaint=whole...).
+  await page.goto(url + query + (process.env.HOPDASH_SCENE_QUERY || ''));
   await page.waitForFunction(() => window.Module && Module.firstFrameMs !== undefined && Module._hd_web_frame === window.__hdWrap,
     null, { timeout: 60000 });
   await sleep(1000);
