@@ -358,6 +358,33 @@ TEST_F(Menus, TheHomeMenuShowsItsPicturesAndButtonsInPlace) {
     EXPECT_TRUE(s["music"]["playing"].get<bool>());
 }
 
+// The home menu idles for as long as the player looks at it: its title, balls and buttons float
+// upright (a turning picture is the dearest thing the software renderer draws), and they move.
+TEST_F(Menus, TheHomeMenusPicturesMoveUpright) {
+    sim->frames(60);
+    auto boxes = [&] {
+        std::vector<json> all;
+        for (const char* image : {"home-text.png", "home-ball.png", "button-sur.png", "home-button-play.png"})
+            for (const json& n : findAll(sim->tree(), withImage(image))) all.push_back(n);
+        return all;
+    };
+    const std::vector<json> first = boxes();
+    ASSERT_EQ(first.size(), 6u);
+    std::vector<bool> moved(first.size(), false);
+    for (int i = 0; i < 24; ++i) {
+        sim->frames(5);
+        std::vector<json> now = boxes();
+        ASSERT_EQ(now.size(), first.size());
+        for (size_t k = 0; k < now.size(); ++k) {
+            SCOPED_TRACE(now[k]["image"].get<std::string>());
+            EXPECT_FLOAT_EQ(now[k]["box"][2].get<float>(), first[k]["box"][2].get<float>()) << "it turned";
+            EXPECT_FLOAT_EQ(now[k]["box"][3].get<float>(), first[k]["box"][3].get<float>()) << "it turned";
+            if (now[k]["position"] != first[k]["position"]) moved[k] = true;
+        }
+    }
+    for (size_t k = 0; k < moved.size(); ++k) EXPECT_TRUE(moved[k]) << first[k]["image"] << " stood still";
+}
+
 TEST_F(Menus, EveryVisitSwitchesSoundBackOnAfterTheMusicWasSwitchedOff) {
     tapSwitch("button-music.png");
     ASSERT_FALSE(st()["music"]["playing"].get<bool>());

@@ -292,6 +292,17 @@ TEST_F(PartialRepaintGame, MenusFadesAndANewSurface) {
     expectSamePictures(figures, "menus and level 3");
 }
 
+// The home menu idles for as long as the player looks at it: most of its frames repaint only
+// the few pictures that moved, and come out as whole repaints do.
+TEST_F(PartialRepaintGame, TheIdleHomeMenuRepaintsOnlyWhatMoved) {
+    start();
+    play(90);  // its way in
+    figures = RunFigures();
+    play(600);
+    expectSamePictures(figures, "the home menu");
+    EXPECT_GT(figures.partialFrames, figures.frames * 3 / 4) << "the idle home menu is painted whole on most frames";
+}
+
 // On a surface of another size than the art every picture is stretched, the backdrop too, and
 // a clip through it would sample it anew: such frames are drawn whole, and stay right.
 TEST_F(PartialRepaintGame, AStretchedBackdropIsDrawnWhole) {

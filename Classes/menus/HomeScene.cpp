@@ -1,7 +1,6 @@
 #include "menus/HomeScene.h"
 
-#include "widgets/IdleMotion.h"
-
+#include <cmath>
 #include <utility>
 
 #include "app/GameSound.h"
@@ -10,6 +9,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
+#include "widgets/IdleMotion.h"
 #include "engine/scene/Menu.h"
 #include "menus/SelectLevelScene.h"
 #include "survival/SurviveScene.h"
@@ -18,6 +18,68 @@
 using namespace hd;
 
 namespace {
+
+// The idle movement goes by whole steps: a move by whole design units, a scale by a few set
+// sizes. The pictures then stand still on most frames, and a frame where only a few moved
+// repaints only those; moved by a fraction every frame, they all changed every frame and the
+// whole screen was painted again, 60 times a second, for as long as the player looked at it.
+class SteppedMove : public IntervalAction {
+public:
+    static SteppedMove* create(float duration, float dy) {
+        auto* a = new SteppedMove();
+        a->initWithDuration(duration);
+        a->dy_ = dy;
+        a->autorelease();
+        return a;
+    }
+    void startWithTarget(Node* target) override {
+        IntervalAction::startWithTarget(target);
+        start_ = target->getPosition();
+    }
+    void update(float t) override {
+        if (target_) target_->setPosition(start_.x, start_.y + std::round(dy_ * t));
+    }
+
+private:
+    Vec2 start_;
+    float dy_ = 0;
+};
+
+class SteppedScale : public IntervalAction {
+public:
+    // From the scale found to `to` in `steps` even steps.
+    static SteppedScale* create(float duration, float to, int steps) {
+        auto* a = new SteppedScale();
+        a->initWithDuration(duration);
+        a->to_ = to;
+        a->steps_ = steps;
+        a->autorelease();
+        return a;
+    }
+    void startWithTarget(Node* target) override {
+        IntervalAction::startWithTarget(target);
+        from_ = target->getScale();
+    }
+    void update(float t) override {
+        if (target_) target_->setScale(from_ + (to_ - from_) * std::round(t * steps_) / steps_);
+    }
+
+private:
+    float from_ = 1, to_ = 1;
+    int steps_ = 1;
+};
+
+// Shrinking by a hundredth and back: a pixel or two on these pictures. Still when the player
+// asks for less motion (see IdleMotion).
+Action* breathing() {
+    const float to = idle::calm() ? 1.f : 0.99f;
+    return RepeatForever::create(Sequence::create(SteppedScale::create(0.5f, to, 2), SteppedScale::create(0.5f, 1.0f, 2)));
+}
+
+Action* bobbing(float distance, float seconds) {
+    const float d = idle::calm() ? 0.f : distance;
+    return RepeatForever::create(Sequence::create(SteppedMove::create(seconds, -d), SteppedMove::create(seconds, d)));
+}
 
 Sprite* picture(const char* file, Vec2 at) {
     Sprite* s = Sprite::create(file);
@@ -59,31 +121,31 @@ void HomeScene::initBackground() {
     for (auto [file, at] : {std::pair{"home-thanrua.png", Vec2(680, 180)}, std::pair{"home-vemo.png", Vec2(560, 140)},
                             std::pair{"home-kelvar.png", Vec2(840, 136)}}) {
         Sprite* s = picture(file, at);
-        s->runAction(idle::breathing(0.99f, 0.5f));
+        s->runAction(breathing());
         addChild(s, 3);
     }
 
-    // The title starts tilted by -1 degree so that rocking by 2 swings it evenly about upright.
+    // The title floats as the balls do. Upright, it is drawn as a plain copy of its pixels: a
+    // turning picture costs the software renderer most of this screen's frame, every frame.
     Sprite* title = picture("home-text.png", {280, 520});
-    title->setRotation(-1);
-    title->runAction(RepeatForever::create(Sequence::create(RotateBy::create(1, 2), RotateBy::create(1, -2))));
+    title->runAction(bobbing(4, 1));
     addChild(title, 3);
 
     Sprite* bigBall = picture("home-ball.png", {120, 290});
-    bigBall->runAction(idle::bobbing(8, 1));
+    bigBall->runAction(bobbing(8, 1));
     addChild(bigBall, 2);
 
     Sprite* midBall = picture("home-ball.png", {550, 550});
     midBall->setScale(0.4f);
     midBall->addChild(picture("ball-star.png", {168, 176}), 100);
-    midBall->runAction(idle::bobbing(5, 0.5f));
+    midBall->runAction(bobbing(5, 0.5f));
     addChild(midBall, 2);
 
     Sprite* smallBall = picture("home-ball.png", {868, 440});
     smallBall->setScale(0.3f);
     smallBall->addChild(picture("ball-star.png", {168, 176}), 100);
     smallBall->addChild(picture("ball-star.png", {180, 140}), 100);
-    smallBall->runAction(idle::bobbing(4, 0.6f));
+    smallBall->runAction(bobbing(4, 0.6f));
     addChild(smallBall, 2);
 
     // At the origin, so the items' positions are screen positions.
@@ -93,14 +155,14 @@ void HomeScene::initBackground() {
 
     MenuItem* survive = MenuItemImage::create("button-sur.png", "button-sur-sel.png", [this](Node*) { onSurvive(); });
     survive->setPosition(360, 276);
-    survive->runAction(idle::bobbing(5, 0.8f));
+    survive->runAction(bobbing(5, 0.8f));
     menu_->addChild(survive, 0);
 
     MenuItem* play = MenuItemImage::create("home-button-play.png", "home-button-play-sel.png",
                                            [this](Node*) { selectLevelMode(); });
     play->setPosition(300, 176);
     play->setFocusFirst(true);
-    play->runAction(idle::bobbing(5, 0.8f));
+    play->runAction(bobbing(5, 0.8f));
     menu_->addChild(play, 0);
 
     // Every visit switches sound back on, so the switches always open in the on state.

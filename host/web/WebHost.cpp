@@ -26,6 +26,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "level/CoreLevel.h"
+#include "level/GameScene.h"
+#include "survival/SurviveScene.h"
 
 using hd::Director;
 using hd::Vec2;
@@ -51,12 +54,35 @@ EM_JS(void, hd_page_vibrate, (int ms), {
     try {
         if (navigator.vibrate && touched) navigator.vibrate(ms);
     } catch (e) {}
+// The drawing buffer chosen, for the page's tests and figures.
+EM_JS(void, hd_page_resolution, (int width, int height, int lowered), {
+    var last = Module.hdResolution;
+    Module.hdResolution = { width: width, height: height, lowered: !!lowered, changes: last ? last.changes + 1 : 0 };
 });
 
 EM_JS(void, hd_page_first_frame, (), {
     Module.firstFrameMs = performance.now();
     if (Module.onFirstFrame) Module.onFirstFrame();
 });
+
+template <class T>
+T* layerOf(hd::Scene* scene) {
+    if (!scene) return nullptr;
+    for (hd::Node* n : scene->getChildren())
+        if (auto* t = dynamic_cast<T*>(n)) return t;
+    return nullptr;
+}
+
+// A screen where nothing moves at the player's pace: the menus, the pause menu, a level's result
+// and a run's end once they show. A fade between screens is not one.
+bool quietScreen() {
+    Director& d = Director::instance();
+    if (d.inTransition() || d.hasPendingSceneChange()) return false;
+    hd::Scene* s = d.runningScene();
+    if (GameScene* g = layerOf<GameScene>(s)) return g->state() == GameScene::kEnded && g->level() && g->level()->resultShown();
+    if (SurviveScene* r = layerOf<SurviveScene>(s)) return r->state() == SurviveScene::kOver && r->resultPanel();
+    return true;
+}
 
 }  // namespace
 
@@ -180,6 +206,9 @@ uint64_t WebHost::stepFrames(int n) {
 }
 
 bool WebHost::frame(double nowMs) {
+    const double started = emscripten_get_now();
+    const double sinceLast = lastFrameStart_ < 0 ? -1 : started - lastFrameStart_;
+    lastFrameStart_ = started;
     Director& d = Director::instance();
     // The Back key ends the game between frames, so the page is told here as well as below.
     if (d.isEnded()) {
@@ -187,6 +216,14 @@ bool WebHost::frame(double nowMs) {
         return false;
     }
     for (const PadReader::Input& pad : gamepads_.sample()) padInput(pad);
+    // A quiet screen is drawn on every other display frame: its slow movement looks the same at
+    // 30 frames a second, and the browser composites half as many. The steps owed meanwhile run
+    // before the next frame drawn, as after any longer frame.
+    if (!clockHeld_ && !inBackground_ && quietScreen()) {
+        if (++quietTurn_ % 2) return true;
+    } else {
+        quietTurn_ = 0;
+    }
     if (!d.isAnimating() || clockHeld_) {
         pacer_.restart();  // in the background the time away is not owed
     } else {
@@ -205,6 +242,16 @@ bool WebHost::frame(double nowMs) {
     // A held clock shows the steps taken by hand as they are.
     float blend = clockHeld_ ? 1.f : pacer_.stepBlend();
     if (!draw(blend)) return true;
+    // Test code stepping by hand, a paused game and a new screen reading its pictures are no
+    // measure of the frames' room.
+    const void* shown = d.runningScene();
+    if (clockHeld_ || inBackground_ || shown != budgetScene_) {
+        budget_.restart();
+        budgetScene_ = shown;
+    } else if (options_.resolution == CanvasResolution::Art &&
+               budget_.frame(sinceLast, emscripten_get_now() - started)) {
+        canvasResized();
+    }
     std::optional<Vec2> hero = heroDrawnAt(blend);
     heroDrawn_ = hero ? *hero : Vec2(NAN, NAN);
     if (!firstFrameShown_) {
@@ -242,14 +289,17 @@ void WebHost::canvasResized() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
     if (cssW <= 0 || cssH <= 0) return;
-    // The drawing buffer at the screen's own pixels, so a phone's picture is sharp.
-    double ratio = emscripten_get_device_pixel_ratio();
-    emscripten_set_canvas_element_size(kCanvas, static_cast<int>(std::lround(cssW * ratio)),
-                                       static_cast<int>(std::lround(cssH * ratio)));
+    const CanvasBuffer buffer = chooseCanvasBuffer(cssW, cssH, emscripten_get_device_pixel_ratio(), options_.resolution,
+                                                   budget_.lowered());
+    int oldW = 0, oldH = 0;
+    emscripten_get_canvas_element_size(kCanvas, &oldW, &oldH);
+    // Setting a canvas's size clears it, even to the size it has: only when it changes.
+    if (oldW != buffer.width || oldH != buffer.height) emscripten_set_canvas_element_size(kCanvas, buffer.width, buffer.height);
     Director::instance().setFrameSize(hd::Size(static_cast<float>(cssW), static_cast<float>(cssH)));
     // The density is the renderer's, known before any picture is read: the home menu's are read
     // once, at the density drawn, not at 1x first.
-    hd::TextureCache::instance().setContentScale(std::min(cssW * ratio / 960, cssH * ratio / 640) >= 1.5 ? 2.f : 1.f);
+    hd::TextureCache::instance().setContentScale(buffer.density);
+    hd_page_resolution(buffer.width, buffer.height, budget_.lowered() ? 1 : 0);
 }
 
 // While a shared run is watched its taps alone play it: the player's touches and keys wait

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameApplication.h"
+#include "common/CanvasResolution.h"
 #include "common/FramePacer.h"
 #include "engine/base/Math.h"
 #include "engine/input/TouchDispatcher.h"
@@ -38,6 +39,7 @@ struct WebOptions {
     std::string watch;      // a shared run's link (its "run=..." fragment) to watch
     bool wholeFrames = false;  // repaint every frame whole, even where only a part changed
     FramePacing pacing = FramePacing::Auto;
+    CanvasResolution resolution = CanvasResolution::Art;  // the drawing buffer's pixels
 };
 
 // How the frames drawn so far reached the canvas: whole, only what changed, or not at all.
@@ -139,6 +141,10 @@ private:
     PictureArrivals arrivals_;
     PageGamepads gamepads_;
     PaintCounts paintCounts_;
+    FrameBudget budget_;        // lowers the canvas's pixels while frames come late
+    double lastFrameStart_ = -1;  // page time, ms
+    const void* budgetScene_ = nullptr;  // the screen the budget's frames were of
+    long long quietTurn_ = 0;  // display frames on a quiet screen, every other one drawn
     WebRuns runs_;  // recording the player's runs, or watching a shared one
 
     class PageHaptics : public hd::Haptics {

@@ -80,6 +80,10 @@ int main(int argc, char** argv) {
         } else if (a == "--pacing" && i + 1 < argc) {
             std::string how = argv[++i];
             if (!parseFramePacing(how, options.pacing)) hd::logLine("web: unknown pacing " + how + " (auto or raf)");
+        } else if (a == "--resolution" && i + 1 < argc) {
+            std::string how = argv[++i];
+            if (!parseCanvasResolution(how, options.resolution))
+                hd::logLine("web: unknown resolution " + how + " (art or screen)");
         } else if (a == "--watch" && i + 1 < argc) {
             options.watch = argv[++i];
         } else if ((a == "--seed" || a == "--level") && i + 1 < argc && parseNumber(argv[i + 1], n) && n >= 0) {

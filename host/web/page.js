@@ -1,5 +1,6 @@
 // The page around the game: passes the URL's query to the game (?seed=N, ?level=N,
-// ?survival, ?renderer=webgl or canvas, ?repaint=whole, ?pacing=raf), loads it (the loading screen, one density's packs,
+// The page around the game: passes the URL's query to the game (?seed=N, ?level=N,
+// ?survival, ?renderer=webgl or canvas, ?repaint=whole, ?pacing=raf, ?resolution=screen), loads it (the loading screen, one density's packs,
 // the failures a player can understand), says when the game has ended, keeps it for a
 // visit with no network, and makes the browser's Back the game's.
 (function () {
@@ -12,7 +13,7 @@
   var canvas = document.getElementById('canvas');
   var args = [];
   var query = new URLSearchParams(location.search);
-  ['seed', 'level', 'renderer', 'repaint', 'pacing'].forEach(function (k) { if (query.has(k)) args.push('--' + k, query.get(k)); });
+  ['seed', 'level', 'renderer', 'repaint', 'pacing', 'resolution'].forEach(function (k) { if (query.has(k)) args.push('--' + k, query.get(k)); });
   if (query.has('survival')) args.push('--survival');
   // A download that brings no byte for this long has stalled (tests shorten it).
   var stallMs = window.HD_STALL_MS || 15000;

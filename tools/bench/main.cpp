@@ -18,6 +18,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/base/Random.h"
 #include "engine/render/FileUtils.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -274,6 +275,87 @@ void BM_SurvivalThirtyMinutes(benchmark::State& state) {
         missGoal(state, "survival run: it grows as it plays (goal: the last ten minutes no higher than the first)");
 }
 BENCHMARK(BM_SurvivalThirtyMinutes)->Iterations(1)->Unit(benchmark::kSecond);
+
+// ---- every scene drawn as a host draws it: a step and a frame on a surface that keeps its
+// picture, so only what changed is painted again ----
+
+enum class BenchScene { Home, Select, Level, Survival, Result };
+
+// One step and one software-drawn frame of a scene, a minute of it, on a surface of width x
+// height: microseconds a frame, and the share of frames painted whole (the rest paint only what
+// changed, or nothing). A surface at the art's own pixels (960 x 640) against a desktop window's
+// 1200 x 800, where every picture is drawn stretched.
+void BM_SceneFrames(benchmark::State& state) {
+    const auto scene = static_cast<BenchScene>(state.range(0));
+    const int width = static_cast<int>(state.range(1)), height = width * 2 / 3;
+    std::string error;
+    const bool survival = scene == BenchScene::Survival;
+    auto replay = Replay::load(std::string(HOPDASH_SOURCE_DIR) + (survival ? "/tests/replays/survival-30min.replay"
+                                                                            : "/tests/replays/level01.replay"), error);
+    if (!replay) {
+        missGoal(state, "scene frames: not measured, no stored replay: " + error);
+        return;
+    }
+    constexpr int kFrames = 60 * 60;
+    double microseconds = 0, whole = 0;
+    for (auto _ : state) {
+        SimOptions options;
+        options.seed = replay->seed;
+        options.surfaceWidth = width;
+        options.surfaceHeight = height;
+        Simulator sim(options);
+        hd::HeadlessBackend backend(width, height);
+        backend.setKeepsPicture(true);
+        hd::Director& d = hd::Director::instance();
+        hd::TextureCache::instance().attachBackend(&backend);
+        d.setBackend(&backend);
+        d.setFrameSize(hd::Size(static_cast<float>(width), static_cast<float>(height)));
+        hd::TextureCache::instance().reloadAll();
+        if (scene == BenchScene::Home) sim.startHome();
+        else if (scene == BenchScene::Select) sim.startSelect();
+        else sim.startReplay(*replay);
+        const bool played = scene == BenchScene::Level || survival;
+        // Past the scene's way in (level 1 and the run with their replay's taps); the result
+        // screen after level 1's whole replay.
+        const int settle = scene == BenchScene::Result ? replay->frames : 90;
+        if (played || scene == BenchScene::Result)
+            sim.follow(*replay, 0, settle);
+        else
+            sim.frames(settle);
+        // Level 1 until its replay ends (its result follows), the others a minute.
+        const int frames = scene == BenchScene::Level ? std::min(kFrames, replay->frames - settle) : kFrames;
+        long wholeFrames = 0;
+        auto started = std::chrono::steady_clock::now();
+        auto drawn = [&](int) {
+            d.render();
+            if (!d.renderer()->stats().partial) ++wholeFrames;
+            return true;
+        };
+        if (played) {
+            sim.follow(*replay, settle, settle + frames, drawn);
+        } else {
+            for (int i = 0; i < frames; ++i) {
+                sim.frames(1);
+                drawn(i);
+            }
+        }
+        microseconds = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count() / frames;
+        whole = static_cast<double>(wholeFrames) / frames;
+        d.reset();
+        d.setBackend(nullptr);
+        hd::TextureCache::instance().forgetBackend(&backend);
+    }
+    static const char* names[] = {"home menu", "level list", "level 1 in play", "survival run", "result screen"};
+    state.counters["us_per_frame"] = microseconds;
+    state.counters["whole_share"] = whole;
+    std::printf("scene %s at %dx%d, software, a step and a frame: %.0f us a frame, %.0f %% of frames painted whole\n",
+                names[state.range(0)], width, height, microseconds, whole * 100);
+}
+BENCHMARK(BM_SceneFrames)
+    ->ArgNames({"scene", "width"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {960, 1200}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Level 1's stored replay fifty times in one process, each on a new simulator as a test or the
 // solver makes them: the speed against real time once the process is warm.

@@ -120,6 +120,29 @@ def desktop_renderers(desktop, settings, env, where, peaks):
          % result)
 
 
+def desktop_scenes(desktop, settings, env, where):
+    """CPU per second of the desktop (its default renderer) on each scene, start-up left out: the
+    difference of a run of 21 s and one of 1 s, alternated over three rounds. The home menu idles,
+    the survival run plays its stored run's taps, level 1 its replay; against level play's own
+    figure (the runner game in a browser is measured beside the page by ./hopdash web --bench)."""
+    survival = os.path.join(ROOT, "tests/replays/survival-30min.replay")
+    starts = {"home menu": [], "survival run": ["--replay", survival], "level 1 in play": ["--replay", REPLAY]}
+    commands = {}
+    for name, extra in starts.items():
+        # Level 1's replay ends (and its result shows) after 681 steps: its play is steps 60 to 660.
+        frames = 660 if name == "level 1 in play" else 1260
+        commands[name] = [desktop, "--settings", settings, "--frames", str(frames)] + extra
+        commands[name + ", the first second"] = [desktop, "--settings", settings, "--frames", "60"] + extra
+    m = alternated(commands, 3, env)
+    figures = {}
+    for name in starts:
+        whole, first = m[name], m[name + ", the first second"]
+        figures[name] = (whole[1] - first[1]) / max(whole[0] - first[0], 1e-3)
+    for name, cpu in figures.items():
+        print("desktop, default renderer, on %s, %s: %.3f CPU s per s (%.1f x level play)"
+              % (where, name, cpu, cpu / max(figures["level 1 in play"], 1e-3)))
+
+
 def frame_lines(desktop, settings, env, hz, frames):
     """The desktop's --print-frames lines on a test clock of hz: (steps, frame, blend, x, y, last x, last y)."""
     out = subprocess.run([desktop, "--settings", settings, "--software", "--replay", REPLAY, "--frames", str(frames),
@@ -187,6 +210,7 @@ def main():
             where = "Xvfb" if xvfb else "this display"
             env["SDL_AUDIODRIVER"] = env.get("SDL_AUDIODRIVER", "dummy")
             desktop_renderers(desktop, settings, env, where, peaks)
+            desktop_scenes(desktop, settings, env, where)
             motion_figures(desktop, settings, env)
             wall, _, _, _ = medians([desktop, "--settings", settings, "--software", "--frames", "1"], 5, env)
             print("desktop: %.0f ms from start to the first drawn frame and exit (whole process, --frames 1, "

@@ -376,3 +376,4 @@ import './caching.test.mjs';  // kept files checked, new releases, the page's sc
 import './motion.test.mjs';  // motion on displays of any rate
 import './keys.test.mjs';  // the menus by keys alone
 import './phone.test.mjs';  // Back, a hidden tab, thumbs, vibration, a link's level, the page's metadata
+import './speed.test.mjs';  // what a frame costs: the canvas's pixels, quiet screens

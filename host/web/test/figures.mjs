@@ -13,6 +13,7 @@ import {
   step, stepUntil,
 } from './game.mjs';
 import { loadFigures } from './load_figures.mjs';
+import { sceneFigures } from './scene_figures.mjs';
 
 const DESKTOP = path.join(SOURCE, 'build/hopdash_desktop');
 const LEVEL1 = path.join(SOURCE, 'tests/replays/level01.replay');
@@ -129,6 +130,19 @@ try {
   browser = await launch();
   // ---- loading on a phone: bytes, throttled networks, offline, the loading screen's shots ----
   figures.load = await loadFigures(browser, server, shots, say);
+
+  // ---- every scene beside the comparison page, phone, desktop and bench views, throttled too ----
+  figures.scenes = await sceneFigures(server.url, say);
+  for (const r of figures.scenes) {
+    const idle = r.scene === 'home' || r.scene === 'result';
+    const goal = r.throttle > 1 ? 'frames' : idle ? 0.5 : 1;
+    if (goal === 'frames') {
+      const worst = Math.max(...r.over20);
+      say(`goal ${r.throttle}x slower, ${r.scene}: at most 2 % of frames over 20 ms: ${(worst * 100).toFixed(1)} % in the worst round ${worst <= 0.02 ? 'met' : 'MISSED'}`);
+    } else {
+      say(`goal ${r.view}, ${r.scene}: at most ${goal} x the comparison page: ${r.ratio.toFixed(2)} x ${r.ratio <= goal ? 'met' : 'MISSED'}`);
+    }
+  }
 
   // ---- load to first frame ----
   const loads = [];
