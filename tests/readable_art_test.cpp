@@ -17,7 +17,7 @@
 
 #include <unistd.h>
 
-#include "engine/backend/sdl/ImageDecode.h"
+#include "png_picture.h"
 #include "tools/sim/Simulator.h"
 
 namespace fs = std::filesystem;
@@ -27,28 +27,10 @@ namespace {
 using Colour = std::array<int, 3>;
 constexpr Colour kOutline{0x2b, 0x1d, 0x3a};
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::array<int, 4>> pixels;
-
-    explicit Picture(const std::string& file) {
-        std::string problem;
-        SDL_Surface* s = hd::decodePngFileRgba(file, problem);
-        if (!s) {
-            ADD_FAILURE() << file << ": " << problem;
-            return;
-        }
-        width = s->w;
-        height = s->h;
-        for (int y = 0; y < s->h; ++y) {
-            const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-            for (int x = 0; x < s->w; ++x)
-                pixels.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]});
-        }
-        SDL_FreeSurface(s);
-    }
+struct Picture : PngPicture {
+    using PngPicture::PngPicture;
     Colour at(int x, int y) const {
-        const auto& p = pixels[static_cast<std::size_t>(y) * width + x];
+        const auto p = PngPicture::at(x, y);
         return {p[0], p[1], p[2]};
     }
 };
@@ -77,7 +59,7 @@ int distance2(const Colour& a, const Colour& b) {
 Colour sheetBodyColour() {
     Picture sheet(std::string(HOPDASH_RESOURCES) + "/vemo-sheet@2x.png");
     std::map<Colour, int> count;
-    for (const auto& p : sheet.pixels) {
+    for (const auto& p : sheet.rgba) {
         const Colour c{p[0], p[1], p[2]};
         if (p[3] == 255 && distance2(c, kOutline) > 30 * 30 && luminance(c) < 0.8) ++count[c];
     }

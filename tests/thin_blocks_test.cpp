@@ -17,7 +17,7 @@
 
 #include <unistd.h>
 
-#include "engine/backend/sdl/ImageDecode.h"
+#include "png_picture.h"
 #include "tools/sim/Simulator.h"
 
 namespace fs = std::filesystem;
@@ -32,27 +32,7 @@ constexpr int kOnTile = 24;
 constexpr int kNear = 40;
 
 // An RGBA picture read from a PNG file; empty when it does not decode.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<Colour> pixels;
-
-    explicit Picture(const std::string& file) {
-        std::string problem;
-        SDL_Surface* s = hd::decodePngFileRgba(file, problem);
-        if (!s) {
-            ADD_FAILURE() << file << ": " << problem;
-            return;
-        }
-        width = s->w;
-        height = s->h;
-        for (int y = 0; y < s->h; ++y) {
-            const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-            for (int x = 0; x < s->w; ++x) pixels.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2]});
-        }
-        SDL_FreeSurface(s);
-    }
-    Colour at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
+using Picture = PngPicture;
 
 struct Tally {
     int ends = 0, framed = 0;
@@ -138,7 +118,8 @@ TEST(ThinBlocks, Level45BarsShowTheirFrameOnBothSidesWhileTheyTurn) {
         // The bars' tile, as that density draws it (turned, their pixels blend its colours).
         Picture tilePicture(std::string(HOPDASH_RESOURCES) + (scale == 1 ? "/brick3.png" : "/brick3@2x.png"));
         ASSERT_GT(tilePicture.width, 0);
-        const std::set<Colour> tile(tilePicture.pixels.begin(), tilePicture.pixels.end());
+        std::set<Colour> tile;
+        for (const auto& p : tilePicture.rgba) tile.insert({p[0], p[1], p[2]});
         const Colour frame = tilePicture.at(0, 0);
 
         Simulator sim;

@@ -15,7 +15,7 @@
 
 #include <unistd.h>
 
-#include "engine/backend/sdl/ImageDecode.h"
+#include "png_picture.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/Director.h"
 #include "app/GameApplication.h"
@@ -32,27 +32,7 @@ namespace {
 
 using Colour = std::array<uint8_t, 3>;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<Colour> pixels;
-
-    explicit Picture(const std::string& file) {
-        std::string problem;
-        SDL_Surface* s = decodePngFileRgba(file, problem);
-        if (!s) {
-            ADD_FAILURE() << file << ": " << problem;
-            return;
-        }
-        width = s->w;
-        height = s->h;
-        for (int y = 0; y < s->h; ++y) {
-            const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-            for (int x = 0; x < s->w; ++x) pixels.push_back({row[4 * x], row[4 * x + 1], row[4 * x + 2]});
-        }
-        SDL_FreeSurface(s);
-    }
-    Colour at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
+using Picture = PngPicture;
 
 std::string shotPath(const std::string& name) {
     return (fs::temp_directory_path() / ("hopdash-wide-" + std::to_string(::getpid()) + "-" + name + ".png")).string();
