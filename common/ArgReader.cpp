@@ -2,6 +2,13 @@
 
 #include "common/Numbers.h"
 
+#include <iostream>
+
+int refuseArgs(const std::string& tool, const std::string& why) {
+    std::cerr << tool << ": " << why << " (" << tool << " --help lists the options)\n";
+    return 2;
+}
+
 bool ArgReader::next() {
     if (at_ + 1 >= argc_) return false;
     word_ = argv_[++at_];

@@ -12,6 +12,10 @@ struct ArgError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A mistake on a tool's command line: one line that names it and where the options are listed,
+// "TOOL: WHY (TOOL --help lists the options)", not the whole usage. Returns 2, the status for it.
+int refuseArgs(const std::string& tool, const std::string& why);
+
 class ArgReader {
 public:
     ArgReader(int argc, char** argv, int first = 1) : argc_(argc), argv_(argv), at_(first - 1) {}

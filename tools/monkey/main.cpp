@@ -16,11 +16,7 @@ int usage() {
     return 2;
 }
 
-// A mistake on the command line: one line that names it, not the whole usage.
-int refuse(const std::string& why) {
-    std::cerr << "hopdash_monkey: " << why << " (hopdash_monkey --help lists the options)\n";
-    return 2;
-}
+int refuse(const std::string& why) { return refuseArgs("hopdash_monkey", why); }
 
 }  // namespace
 

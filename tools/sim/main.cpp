@@ -42,11 +42,7 @@ int usage() {
     return 2;
 }
 
-// A mistake on the command line: one line that names it, not the whole usage.
-int refuse(const std::string& why) {
-    std::cerr << "hopdash_sim: " << why << " (hopdash_sim --help lists the options)\n";
-    return 2;
-}
+int refuse(const std::string& why) { return refuseArgs("hopdash_sim", why); }
 
 // A file name for a message: as given when it is short and printable, else cut and escaped, so
 // a pasted link of thousands of characters does not fill the terminal.

@@ -19,11 +19,7 @@ int usage() {
     return 2;
 }
 
-// A mistake on the command line: one line that names it, not the whole usage.
-int refuse(const std::string& why) {
-    std::cerr << "hopdash_solve: " << why << " (hopdash_solve --help lists the options)\n";
-    return 2;
-}
+int refuse(const std::string& why) { return refuseArgs("hopdash_solve", why); }
 
 }  // namespace
 
