@@ -16,7 +16,6 @@ namespace {
 
 class EscapeKey : public SimTest {
 protected:
-    std::string scene() { return st()["scene"].get<std::string>(); }
     void escape() { ASSERT_EQ(sim->execute("escape").rfind("ok", 0), 0u); }
 };
 

@@ -20,7 +20,6 @@ class JumpKey : public SimTest {
 protected:
     void key() { ASSERT_EQ(sim->execute("jump").rfind("ok", 0), 0u); }
     void escape() { ASSERT_EQ(sim->execute("escape").rfind("ok", 0), 0u); }
-    std::string scene() { return st()["scene"].get<std::string>(); }
     void play(const char* file) {
         std::string error;
         auto run = Replay::load(std::string(HOPDASH_SOURCE_DIR) + "/tests/replays/" + file, error);

@@ -24,7 +24,6 @@ public:  // the cases' tables reach the screens through these
     using LevelPlayTest::start;
     using SimTest::sim;
     using SimTest::step;
-    std::string scene() { return st()["scene"].get<std::string>(); }
     void playLevel(int n) {
         start(n);
         step(30);

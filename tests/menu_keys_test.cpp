@@ -16,15 +16,6 @@ class MenuKeys : public SimTest {
 protected:
     void key(const std::string& name) { ASSERT_EQ(sim->execute("key " + name).rfind("ok", 0), 0u) << name; }
     void space() { ASSERT_EQ(sim->execute("jump").rfind("ok", 0), 0u); }
-    std::string ringOn() {
-        json s = st();
-        return s.contains("focus") ? s["focus"]["image"].get<std::string>() : std::string("(none)");
-    }
-    std::string scene() { return st()["scene"].get<std::string>(); }
-    void waitFor(const std::string& name) {
-        for (int i = 0; i < 300 && scene() != name; ++i) sim->frames(1);
-        ASSERT_EQ(scene(), name);
-    }
 };
 
 TEST_F(MenuKeys, FromTheHomeMenuToAPassedLevelAndBackWithKeysOnly) {
@@ -33,11 +24,11 @@ TEST_F(MenuKeys, FromTheHomeMenuToAPassedLevelAndBackWithKeysOnly) {
     EXPECT_EQ(ringOn(), "home-button-play.png") << "the first key shows the ring and presses nothing";
     EXPECT_EQ(scene(), "HomeScene");
     key("enter");
-    waitFor("SelectLevelScene");
+    waitForScene("SelectLevelScene");
     sim->frames(30);
     EXPECT_EQ(ringOn(), "img-map-block.png") << "the ring follows to the newest level opened";
     key("enter");
-    waitFor("GameScene");
+    waitForScene("GameScene");
     EXPECT_EQ(st()["level"]["number"], 1);
     // Level 1's stored pass, by Space alone: the first press starts the run, the rest jump.
     space();
@@ -54,11 +45,11 @@ TEST_F(MenuKeys, FromTheHomeMenuToAPassedLevelAndBackWithKeysOnly) {
     for (int i = 0; i < 3 && ringOn() != "img-list.png"; ++i) key("left");
     ASSERT_EQ(ringOn(), "img-list.png");
     key("enter");
-    waitFor("SelectLevelScene");
+    waitForScene("SelectLevelScene");
     sim->frames(30);
     EXPECT_NEAR(st()["focus"]["at"][0].get<double>(), 280, 1) << "level 2, opened by the pass, has the ring";
     ASSERT_EQ(sim->execute("back").rfind("ok", 0), 0u);
-    waitFor("HomeScene");
+    waitForScene("HomeScene");
 }
 
 TEST_F(MenuKeys, ArrowsGoToTheNearestButtonTheyPointAtAndTabGoesInReadingOrder) {

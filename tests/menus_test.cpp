@@ -44,7 +44,6 @@ void storeInt(const std::string& key, int value) {
 
 class Menus : public SimTest {
 protected:
-    std::string scene() { return st()["scene"].get<std::string>(); }
     // Clicks heard since the last clearHeard(), up to now.
     int clicks() { return timesHeard("button.mp3"); }
 

@@ -26,15 +26,6 @@ protected:
     }
     void tapSwitch() { hold(3); }
     void longPress() { hold(45); }  // 0.75 s
-    std::string ringOn() {
-        json s = st();
-        return s.contains("focus") ? s["focus"]["image"].get<std::string>() : std::string("(none)");
-    }
-    std::string scene() { return st()["scene"].get<std::string>(); }
-    void waitFor(const std::string& name) {
-        for (int i = 0; i < 300 && scene() != name; ++i) sim->frames(1);
-        ASSERT_EQ(scene(), name);
-    }
     // Short presses until the ring is on `image`; false if a whole round of the screen did not
     // reach it.
     bool scanTo(const std::string& image) {
@@ -48,11 +39,11 @@ TEST_F(OneSwitch, FromTheHomeMenuToAPassedLevelAndBackWithTheSwitchAlone) {
     tapSwitch();
     EXPECT_EQ(ringOn(), "home-button-play.png");
     longPress();
-    waitFor("SelectLevelScene");
+    waitForScene("SelectLevelScene");
     sim->frames(30);
     EXPECT_EQ(ringOn(), "img-map-block.png");
     longPress();
-    waitFor("GameScene");
+    waitForScene("GameScene");
     // Level 1's stored pass: the first press starts the run, the next two jump.
     say("switch down");
     say("switch up");
@@ -68,11 +59,11 @@ TEST_F(OneSwitch, FromTheHomeMenuToAPassedLevelAndBackWithTheSwitchAlone) {
     ASSERT_GT(st()["level"]["starCount"], 0);
     ASSERT_TRUE(scanTo("img-list.png"));
     longPress();
-    waitFor("SelectLevelScene");
+    waitForScene("SelectLevelScene");
     sim->frames(30);
     ASSERT_TRUE(scanTo("button-home.png"));
     longPress();
-    waitFor("HomeScene");
+    waitForScene("HomeScene");
 }
 
 TEST_F(OneSwitch, AShortPressOnlyMovesAndAHeldOnePressesOnceWhileStillHeld) {
@@ -91,7 +82,7 @@ TEST_F(OneSwitch, AShortPressOnlyMovesAndAHeldOnePressesOnceWhileStillHeld) {
     say("switch up");
     sim->frames(5);
     EXPECT_EQ(timesHeard("button.mp3"), 1) << "a long hold presses once";
-    waitFor("SelectLevelScene");
+    waitForScene("SelectLevelScene");
 }
 
 TEST_F(OneSwitch, OffTheSwitchIsSpaceAsBefore) {
@@ -100,7 +91,7 @@ TEST_F(OneSwitch, OffTheSwitchIsSpaceAsBefore) {
     hold(45);
     EXPECT_EQ(ringOn(), "home-button-play.png") << "Space's first press shows the ring";
     hold(3);
-    waitFor("SelectLevelScene");
+    waitForScene("SelectLevelScene");
 }
 
 }  // namespace

@@ -43,6 +43,19 @@ protected:
         return static_cast<int>(std::count(heard.begin(), heard.end(), effect));
     }
 
+    // The screen on show, by its scene's class.
+    std::string scene() { return st()["scene"].get<std::string>(); }
+    // Steps until that screen is on show, five seconds at most.
+    void waitForScene(const std::string& name) {
+        for (int i = 0; i < 300 && scene() != name; ++i) sim->frames(1);
+        ASSERT_EQ(scene(), name);
+    }
+    // The picture of the button the keyboard's ring is on, or "(none)" while it does not show.
+    std::string ringOn() {
+        nlohmann::json s = st();
+        return s.contains("focus") ? s["focus"]["image"].get<std::string>() : std::string("(none)");
+    }
+
     // Steps n frames and keeps what they played in heard, so a check right after a wait sees it.
     void step(int n = 1) {
         sim->frames(n);

@@ -91,7 +91,6 @@ protected:
         ADD_FAILURE() << "no button " << image << " on screen";
         return json();
     }
-    std::string scene() { return st()["scene"].get<std::string>(); }
 };
 
 TEST_F(TouchArea, EveryButtonTakesAThumbWhileItsPictureKeepsItsSize) {
