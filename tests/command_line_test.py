@@ -73,6 +73,8 @@ class Refusals(unittest.TestCase):
             (["play", "--level"], "--level needs a value"),
             (["play", "--bogus"], "'--bogus'"),
             (["play", "--survival", "--level", "3"], "--survival"),
+            (["play", "--one-switch", "yes"], "'yes'"),
+            (["play", "--jump-key"], "--jump-key needs a value"),
             (["replay", "level01", "--watch", "--level", "99"], "'99'"),
             (["solve"], "usage: ./hopdash solve N"),
             (["solve", "3x"], "'3x'"),
@@ -132,7 +134,8 @@ class Refusals(unittest.TestCase):
 
     def test_driver_lets_good_command_lines_through(self):
         for args in (["test"], ["test", "--quick"], ["play"], ["play", "--level", "50"], ["play", "--survival"],
-                     ["play", "--software", "--size", "1200x500", "--frames", "60"], ["fuzz"], ["fuzz", "1"],
+                     ["play", "--software", "--size", "1200x500", "--frames", "60"],
+                     ["play", "--jump-key", "KeyJ", "--pause-key", "KeyP", "--one-switch", "on", "--reduce-motion", "off"], ["fuzz"], ["fuzz", "1"],
                      ["web", "--build"], ["web", "--test"], ["web", "--port", str(free_port())],
                      ["replay", "level01"], ["replay", "level01", "--watch"], ["replay", "--list"],
                      ["replay", "level01", "--link", "--base", "https://example.org/hopdash/"],
