@@ -54,6 +54,8 @@ EM_JS(void, hd_page_vibrate, (int ms), {
     try {
         if (navigator.vibrate && touched) navigator.vibrate(ms);
     } catch (e) {}
+});
+
 // The drawing buffer chosen, for the page's tests and figures.
 EM_JS(void, hd_page_resolution, (int width, int height, int lowered), {
     var last = Module.hdResolution;

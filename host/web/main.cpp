@@ -24,8 +24,6 @@ namespace {
 
 WebHost* host = nullptr;  // lives as long as the page
 
-bool isKey(const EmscriptenKeyboardEvent* e, const char* code) { return std::strcmp(e->code, code) == 0; }
-
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     // Once the game has ended the keys are the page's: Space presses the focused "Start again".
     if (host->ended()) return EM_FALSE;

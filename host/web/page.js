@@ -1,5 +1,4 @@
 // The page around the game: passes the URL's query to the game (?seed=N, ?level=N,
-// The page around the game: passes the URL's query to the game (?seed=N, ?level=N,
 // ?survival, ?renderer=webgl or canvas, ?repaint=whole, ?pacing=raf, ?resolution=screen), loads it (the loading screen, one density's packs,
 // the failures a player can understand), says when the game has ended, keeps it for a
 // visit with no network, and makes the browser's Back the game's.

@@ -87,10 +87,16 @@ export async function stepUntil(page, done, limit) {
   throw new Error(`not reached in ${limit} frames: ${JSON.stringify(await state(page)).slice(0, 400)}`);
 }
 
-// A point of the game's design space (y up) as a point of the page.
+// A point of the game's design space (y up) as a point of the page. The canvas fills the page;
+// the game shows its design screen whole in the middle, at one scale each way, and more of the
+// design plane beside it (docs/wide-screens.md), so a point past 0..960 or 0..640 is on the page too.
 export async function pagePoint(page, x, y) {
   const box = await page.locator('#canvas').boundingBox();
-  return { x: box.x + (x * box.width) / DESIGN.width, y: box.y + ((DESIGN.height - y) * box.height) / DESIGN.height };
+  const perUnit = Math.min(box.width / DESIGN.width, box.height / DESIGN.height);
+  return {
+    x: box.x + box.width / 2 + (x - DESIGN.width / 2) * perUnit,
+    y: box.y + box.height / 2 - (y - DESIGN.height / 2) * perUnit,
+  };
 }
 
 // Mean brightness (0-255) and number of distinct colours (at 4 bits a channel) of the canvas

@@ -16,7 +16,8 @@ import {
 const why = await missingPart();
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-// A phone held each way: the picture is 585 by 390 CSS px beside bars, or 390 by 260 between them.
+// A phone held each way: the design screen is 585 by 390 CSS px with more of the game beside it,
+// or 390 by 260 with more above and below; the corner buttons sit at the screen's corners.
 const LANDSCAPE = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const PORTRAIT = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 // Screenshots for the people who look at the page's behaviour (not compared by any test).
@@ -30,10 +31,10 @@ const setHidden = (page, hidden) => page.evaluate((h) => {
   document.dispatchEvent(new Event('visibilitychange'));
 }, hidden);
 
-// The buttons of a screen as the native simulator lays them out (the same game): image -> box
-// in design units [x, y, width, height].
-async function buttonBoxes(commands) {
-  const { stdout } = await run(SIM, ['-e', `${commands}; tree`]);
+// The buttons of a screen as the native simulator lays them out on a surface of the page's
+// shape (the same game): image -> box in design units [x, y, width, height].
+async function buttonBoxes(commands, viewport) {
+  const { stdout } = await run(SIM, ['-e', `surface ${viewport.width} ${viewport.height}; ${commands}; tree`]);
   const out = {};
   const walk = (n) => {
     if (n.type.startsWith('MenuItem') && n.visible && n.image) out[n.image] = n.box;
@@ -172,26 +173,28 @@ describe('the page as a phone game', { skip: why || false }, () => {
     await page.context().close();
   });
 
-  describe('taps 10 px beside each corner button, and on the bar beside it, press the button', () => {
+  describe('taps 10 px beside each corner button, and on the screen\'s edge beside it, press the button', () => {
     // Each corner button: the screen it is on, how the simulator reaches that screen, the side
-    // of its picture a tap lands 10 px from, and what pressing it does.
+    // of its picture a tap lands 10 px from, and what pressing it does (a run's pause shows once
+    // the run is under way). Every one sits at a top
+    // corner: the top edge above it is the screen's edge beside it, and so is the side edge at
+    // its height, but for the sound switch, whose side has the music switch between.
     const corners = [
       { name: 'the home menu\'s music switch', query: '?seed=1', image: 'button-music.png', sim: 'frames 60',
         ready: (s) => 'home' in s, side: 'below', pressed: (s) => s.home.musicSwitch === false },
-      // Only in portrait is there a bar beside it, above; in landscape the bar at its height is the music switch's.
       { name: 'the home menu\'s sound switch', query: '?seed=1', image: 'button-sound.png', sim: 'frames 60',
-        ready: (s) => 'home' in s, side: 'below', portraitBarOnly: true, pressed: (s) => s.home.soundSwitch === false },
+        ready: (s) => 'home' in s, side: 'below', noSideEdge: true, pressed: (s) => s.home.soundSwitch === false },
       { name: 'the level list\'s home', query: '?seed=1&level=50', image: 'button-home.png', sim: 'scene select; frames 60',
         ready: (s) => 'select' in s, side: 'right', settle: 60, pressed: (s) => s.scene === 'HomeScene' },
-      { name: 'a level\'s pause', query: '?seed=1&level=1', image: 'img-icon-pause.png', sim: 'scene level 1; frames 60',
+      { name: 'a level\'s pause', query: '?seed=1&level=1', image: 'img-icon-pause.png', sim: 'scene level 1; frames 60; jump; frames 40',
         ready: (s) => 'level' in s, start: true, side: 'left', pressed: (s) => s.scene === 'PauseMenu' },
-      { name: 'the survival run\'s pause', query: '?seed=1&survival', image: 'img-icon-pause.png', sim: 'scene survival; frames 60',
+      { name: 'the survival run\'s pause', query: '?seed=1&survival', image: 'img-icon-pause.png', sim: 'scene survival; frames 60; jump; frames 40',
         ready: (s) => 'survival' in s, start: true, side: 'below', pressed: (s) => s.scene === 'PauseMenu' },
     ];
     for (const [device, context] of [['landscape', LANDSCAPE], ['portrait', PORTRAIT]]) {
       for (const c of corners) {
-        for (const where of ['10 px beside it', 'on the bar beside it']) {
-          if (c.portraitBarOnly && device === 'landscape' && where !== '10 px beside it') continue;
+        for (const where of ['10 px beside it', 'on the top edge above it', 'on the side edge beside it']) {
+          if (c.noSideEdge && where === 'on the side edge beside it') continue;
           test(`${device}: ${c.name}, ${where}`, async () => {
             const page = await phonePage(c.query, context);
             await stepUntil(page, c.ready, 120);
@@ -200,22 +203,23 @@ describe('the page as a phone game', { skip: why || false }, () => {
               await page.keyboard.press('Space');  // the run under way
               await step(page, 40);
             }
-            const [x, y, w, h] = (await buttonBoxes(c.sim))[c.image];
+            const [x, y, w, h] = (await buttonBoxes(c.sim, context.viewport))[c.image];
             const canvas = await page.locator('#canvas').boundingBox();
-            const perUnit = canvas.width / DESIGN.width;
             // The picture on the page, in CSS px.
-            const left = canvas.x + x * perUnit, right = left + w * perUnit;
-            const top = canvas.y + (DESIGN.height - y - h) * perUnit, bottom = top + h * perUnit;
+            const topLeft = await pagePoint(page, x, y + h), bottomRight = await pagePoint(page, x + w, y);
+            const left = topLeft.x, right = bottomRight.x, top = topLeft.y, bottom = bottomRight.y;
+            assert.ok(left >= canvas.x && right <= canvas.x + canvas.width && top >= canvas.y,
+              `the button is off the screen: ${left.toFixed(0)}-${right.toFixed(0)} by ${top.toFixed(0)}-${bottom.toFixed(0)}`);
             let px = (left + right) / 2, py = (top + bottom) / 2;
             if (where === '10 px beside it') {
               if (c.side === 'left') px = left - 10;
               else if (c.side === 'right') px = right + 10;
               else py = bottom + 10;
-            } else if (device === 'landscape') {
-              // The bar on the button's side, at its height.
-              px = left > canvas.x + canvas.width / 2 ? (canvas.x + canvas.width + context.viewport.width) / 2 : canvas.x / 2;
+            } else if (where === 'on the top edge above it') {
+              py = canvas.y + 1;
             } else {
-              py = canvas.y - 10;  // the bar above the picture, over the button
+              // The side of the screen the button is nearer.
+              px = px > canvas.x + canvas.width / 2 ? canvas.x + canvas.width - 1 : canvas.x + 1;
             }
             await page.touchscreen.tap(px, py);
             await step(page, 2 + (c.settle || 0));
@@ -242,7 +246,8 @@ describe('the page as a phone game', { skip: why || false }, () => {
         await stepUntil(page, (s) => 'home' in s, 120);
         await step(page, 30);
         if (!effects) {
-          await tapDesign(page, 820, 600);
+          const [x, y, w, h] = (await buttonBoxes('frames 60', LANDSCAPE.viewport))['button-sound.png'];
+          await tapDesign(page, x + w / 2, y + h / 2);
           await step(page, 3);
           assert.equal((await state(page)).home.soundSwitch, false);
         }

@@ -26,12 +26,13 @@ describe('the cost of a frame', { skip: why || false }, () => {
 
   test('the canvas holds the art\'s pixels; ?resolution=screen the screen\'s', async () => {
     const cases = [
-      // A phone held sideways: 585x390 CSS pixels at 3, the @2x art unstretched.
-      { view: PHONE, query: '', want: [1920, 1280] },
-      { view: PHONE, query: '&resolution=screen', want: [1755, 1170] },
-      // A desktop window: 1200x800 at 1, the 1x art.
-      { view: { viewport: { width: 1280, height: 800 } }, query: '', want: [960, 640] },
-      { view: { viewport: { width: 1280, height: 800 } }, query: '&resolution=screen', want: [1200, 800] },
+      // A phone held sideways: the canvas fills its 844x390 CSS pixels at 3; the design screen's
+      // 640 units of height hold the @2x art unstretched, and the sides go on at that density.
+      { view: PHONE, query: '', want: [2770, 1280] },
+      { view: PHONE, query: '&resolution=screen', want: [2532, 1170] },
+      // A desktop window: 1280x800 at 1 (1.25 px a design unit), the 1x art.
+      { view: { viewport: { width: 1280, height: 800 } }, query: '', want: [1024, 640] },
+      { view: { viewport: { width: 1280, height: 800 } }, query: '&resolution=screen', want: [1280, 800] },
     ];
     for (const c of cases) {
       const ctx = await soft.newContext(c.view);
@@ -50,7 +51,7 @@ describe('the cost of a frame', { skip: why || false }, () => {
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 10 });
     await page.touchscreen.tap(centre.x + centre.width / 2, centre.y + centre.height / 2);
     await page.waitForFunction(() => Module.hdResolution && Module.hdResolution.lowered, null, { timeout: 30000, polling: 500 });
-    assert.deepEqual(await buffer(page), [960, 640]);
+    assert.deepEqual(await buffer(page), [1385, 640]);  // the whole 844x390 at 1 px a design unit
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     await ctx.close();
   });
