@@ -36,10 +36,20 @@ CanvasBuffer chooseCanvasBuffer(double cssWidth, double cssHeight, double pixelR
 }
 
 bool FrameBudget::frame(double sinceLastMs, double workMs) {
-    // The first frame, or a stall: the window starts again after it.
-    if (!(sinceLastMs >= 0) || sinceLastMs > kStallMs) {
+    // The first frame, or a stall: the window starts again after it. Long gaps one after another
+    // are no stall but a machine that slow (a cheap phone under a big canvas): late frames.
+    if (!(sinceLastMs >= 0)) {
         restart();
         return false;
+    }
+    if (sinceLastMs > kStallMs) {
+        if (++longGaps_ < kLongGapsForSlow) {
+            restart();
+            return false;
+        }
+        settle_ = 0;
+    } else {
+        longGaps_ = 0;
     }
     if (settle_ > 0) {
         --settle_;

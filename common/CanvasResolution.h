@@ -44,8 +44,10 @@ public:
     // raise is soon followed by late frames, so a machine at the edge does not flip back and forth).
     static constexpr int kFirstWait = 180;
     static constexpr int kLongestWait = 60 * 60;
-    // A gap this long is a stall (a hidden page, a scene being built), not a late frame.
+    // A gap this long is a stall (a hidden page, a scene being built), not a late frame...
     static constexpr double kStallMs = 250;
+    // ... unless it is this many such gaps in a row: then the frames are just that slow.
+    static constexpr int kLongGapsForSlow = 3;
     // Frames passed over after a start or a stall: a new screen's first frames read its pictures.
     static constexpr int kSettle = 30;
 
@@ -64,4 +66,5 @@ private:
     int onTime_ = 0;          // frames in a row on time and with room, while lowered
     int wait_ = kFirstWait;   // frames on time before raising
     int sinceRaise_ = -1;     // frames since the last raise, -1 when none is recent
+    int longGaps_ = 0;        // gaps over kStallMs in a row
 };

@@ -76,8 +76,8 @@ TEST(FrameBudget, LowersOnLateFramesAndRaisesOnlyAfterRoom) {
         for (int k = 0; k < 30; ++k) b.frame(16.7, 4);
     }
     EXPECT_FALSE(b.lowered());
-    // A stall (a hidden page, a scene built) is no late frame.
-    for (int i = 0; i < 10; ++i) EXPECT_FALSE(b.frame(900, 4));
+    // A stall (a hidden page, a scene built) is no late frame, nor are two.
+    for (int i = 0; i < FrameBudget::kLongGapsForSlow - 1; ++i) EXPECT_FALSE(b.frame(900, 4));
     EXPECT_FALSE(b.lowered());
     // Frames at 30 a second lower it at once, once the frames after the stall are passed over.
     EXPECT_EQ(framesUntilChange(b, 100, 33.4, 14), FrameBudget::kSettle + FrameBudget::kLateToLower - 1);
@@ -87,6 +87,14 @@ TEST(FrameBudget, LowersOnLateFramesAndRaisesOnlyAfterRoom) {
     // On time with room: raised after the wait.
     EXPECT_EQ(framesUntilChange(b, 1200, 16.7, 2), FrameBudget::kFirstWait - 1);
     EXPECT_FALSE(b.lowered());
+}
+
+TEST(FrameBudget, FramesSlowerThanAStallOneAfterAnotherLowerIt) {
+    // A phone that draws the full canvas in 300 ms: no stall, only a very slow machine.
+    FrameBudget b;
+    EXPECT_EQ(framesUntilChange(b, FrameBudget::kSettle, 16.7, 4), -1);
+    EXPECT_EQ(framesUntilChange(b, 20, 300, 280), FrameBudget::kLongGapsForSlow + FrameBudget::kLateToLower - 2);
+    EXPECT_TRUE(b.lowered());
 }
 
 TEST(FrameBudget, WaitsLongerEachTimeARaiseBringsLateFramesBack) {
