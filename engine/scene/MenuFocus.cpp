@@ -38,6 +38,14 @@ void collect(Node* node, std::vector<MenuItem*>& out) {
     for (Node* child : node->getChildren()) collect(child, out);
 }
 
+// An insertion sort: a screen has a few dozen buttons at most, and std::stable_sort takes a
+// buffer from the heap each time, while the ring is looked for every frame it shows.
+template <class It, class Less>
+void stableSort(It first, It last, Less less) {
+    for (It i = first; i != last; ++i)
+        for (It j = i; j != first && less(*j, *(j - 1)); --j) std::iter_swap(j, j - 1);
+}
+
 Vec2 centre(const MenuItem* item) {
     Rect box = item->worldBoundingBox();
     return {box.midX(), box.midY()};
@@ -62,6 +70,7 @@ float distanceToward(MenuFocus::Move m, Vec2 from, Vec2 to) {
 
 MenuFocus* MenuFocus::create() {
     auto* focus = makeAutoreleased<MenuFocus>();
+    focus->reachable_.reserve(64);
     focus->scheduleUpdate();
     return focus;
 }
@@ -75,24 +84,25 @@ MenuFocus* MenuFocus::inOverlay() {
     return nullptr;
 }
 
-std::vector<MenuItem*> MenuFocus::reachable() {
-    std::vector<MenuItem*> items;
+const std::vector<MenuItem*>& MenuFocus::reachable() const {
+    std::vector<MenuItem*>& items = reachable_;
+    items.clear();
     Director& director = Director::instance();
     if (!director.runningScene() || director.inTransition()) return items;
     collect(director.runningScene(), items);
-    std::stable_sort(items.begin(), items.end(), [](MenuItem* a, MenuItem* b) { return centre(a).y > centre(b).y; });
+    stableSort(items.begin(), items.end(), [](MenuItem* a, MenuItem* b) { return centre(a).y > centre(b).y; });
     for (std::size_t row = 0; row < items.size();) {
         std::size_t end = row + 1;
         while (end < items.size() && centre(items[row]).y - centre(items[end]).y < kRowTolerance) ++end;
-        std::stable_sort(items.begin() + row, items.begin() + end,
-                         [](MenuItem* a, MenuItem* b) { return centre(a).x < centre(b).x; });
+        stableSort(items.begin() + static_cast<std::ptrdiff_t>(row), items.begin() + static_cast<std::ptrdiff_t>(end),
+                   [](MenuItem* a, MenuItem* b) { return centre(a).x < centre(b).x; });
         row = end;
     }
     return items;
 }
 
 MenuItem* MenuFocus::settle() {
-    std::vector<MenuItem*> items = reachable();
+    const std::vector<MenuItem*>& items = reachable();
     if (item_ && std::find(items.begin(), items.end(), item_.get()) != items.end()) return item_.get();
     item_.reset();
     if (items.empty()) return nullptr;
@@ -103,7 +113,7 @@ MenuItem* MenuFocus::settle() {
 
 MenuItem* MenuFocus::focused() const {
     if (!shown_ || !item_ || (held_ && held_())) return nullptr;
-    std::vector<MenuItem*> items = reachable();
+    const std::vector<MenuItem*>& items = reachable();
     return std::find(items.begin(), items.end(), item_.get()) != items.end() ? item_.get() : nullptr;
 }
 
@@ -115,7 +125,7 @@ bool MenuFocus::move(Move m) {
     shown_ = true;
     settledOn_ = Director::instance().runningScene();
     if (!wasShown) return true;  // the first key only shows where the ring is
-    std::vector<MenuItem*> items = reachable();
+    const std::vector<MenuItem*>& items = reachable();
     if (m == Move::Next || m == Move::Previous) {
         auto at = std::find(items.begin(), items.end(), from) - items.begin();
         auto n = static_cast<std::ptrdiff_t>(items.size());

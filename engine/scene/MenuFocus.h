@@ -44,8 +44,9 @@ public:
     void switchUp();
     void setHoldSeconds(float seconds) { holdSeconds_ = seconds; }
 
-    // The buttons a key can reach now, in reading order: top row first, left to right.
-    static std::vector<MenuItem*> reachable();
+    // The buttons a key can reach now, in reading order: top row first, left to right. Into
+    // the focus's own list, kept between frames: the ring is looked for every frame it shows.
+    const std::vector<MenuItem*>& reachable() const;
 
     void update(float dt) override;
     void draw(Renderer& r, const Affine& toWorld, uint8_t opacity) override;
@@ -58,6 +59,7 @@ private:
     // Keeps the ring on a button that can still be reached, or on the screen's first one.
     MenuItem* settle();
 
+    mutable std::vector<MenuItem*> reachable_;
     RefPtr<MenuItem> item_;
     bool shown_ = false;
     std::function<bool()> held_;
