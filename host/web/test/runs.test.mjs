@@ -165,9 +165,12 @@ describe('kept and shared runs', { skip: why || false }, () => {
   test('a survival run is offered for sharing and its watch ends at its distance', async () => {
     const page = await openGame(browser, server.url, { query: '?survival&seed=4' });
     await holdClock(page);
-    // The run's screen first: a key pressed while its pictures still come is no one's.
+    // The run's screen first, settled: a key pressed while its pictures still come, or while the
+    // scene change is still to take effect, is no one's.
     await stepUntil(page, (s) => 'survival' in s, 120);
+    await step(page, 10);
     await page.keyboard.press('Space');  // starts the run; no jump after it, the T-rex catches up
+    await stepUntil(page, (s) => s.survival.state === 1, 30);
     for (let i = 0; i < 300 && (await keptRuns(page)).length === 0; ++i) await step(page, 10);
     const [caught] = await keptRuns(page);
     assert.ok(caught, 'no survival run kept');
