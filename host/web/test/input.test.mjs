@@ -112,6 +112,9 @@ describe('the page under a player\'s fingers', { skip: why || false }, () => {
 
   test('Space presses the focused "Start again" once the game has ended', async () => {
     const page = await openGame(browser, server.url, { query: '?seed=1' });
+    // The packs of the screens one tap away come while the home menu shows; a reload would
+    // cancel the one under way, which is no fault of the page.
+    await page.waitForLoadState('networkidle');
     await page.keyboard.press('Escape');
     await page.locator('#ended').waitFor({ state: 'visible', timeout: 5000 });
     assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
